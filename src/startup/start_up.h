@@ -1,0 +1,15 @@
+#pragma once
+
+#include "simulation/simulator.h"
+
+namespace ebsim {
+
+// Reads Config.ecl (the texts file name and the help file name) and the nine
+// captions of the texts file into sim. Raises ProgramError 53, 76 or 62.
+void ReadStartupFiles(Simulator& sim);
+
+// The start-up loop: read the files, run the simulator, and after the help
+// read the files again and start over, until the exit key.
+void StartUp(Simulator& sim);
+
+}  // namespace ebsim

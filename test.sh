@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the test configuration (AddressSanitizer + UndefinedBehaviorSanitizer)
+# into build-test/ and runs every test. Installs what is missing first.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps
+jobs=$(nproc)
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEBSIM_SANITIZE=ON -DEBSIM_BENCHMARKS=OFF >/dev/null
+cmake --build build-test -j"$jobs"
+cd build-test
+ctest --output-on-failure -j"$jobs"
