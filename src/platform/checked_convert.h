@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+namespace ebsim {
+
+// The one way from a real to an integer. Rounds to the nearest integer, a half
+// to the even neighbour. NaN, infinities and values whose rounded result does
+// not fit in [lowest, highest] give nullopt, so no conversion downstream can
+// meet undefined behaviour.
+[[nodiscard]] inline std::optional<long long> RoundHalfEven(
+    long double value, long long lowest = -(1LL << 62), long long highest = (1LL << 62)) {
+  if (!std::isfinite(value)) return std::nullopt;
+  if (value < static_cast<long double>(lowest) - 1 || value > static_cast<long double>(highest) + 1)
+    return std::nullopt;
+  const long double rounded = std::nearbyint(value);  // default mode: to nearest, ties to even
+  if (rounded < static_cast<long double>(lowest) || rounded > static_cast<long double>(highest))
+    return std::nullopt;
+  return static_cast<long long>(rounded);
+}
+
+// A real given where a 16-bit integer is stored (colours, click positions):
+// nearest, half to even; saturates at the 16-bit range; NaN gives 0.
+[[nodiscard]] inline std::int16_t ToInt16(long double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 32767) return std::numeric_limits<std::int16_t>::max();
+  if (value <= -32768) return std::numeric_limits<std::int16_t>::min();
+  return static_cast<std::int16_t>(std::nearbyint(value));
+}
+
+}  // namespace ebsim
