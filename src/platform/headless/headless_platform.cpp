@@ -1,0 +1,99 @@
+#include "platform/headless/headless_platform.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include "platform/program_error.h"
+
+namespace ebsim {
+namespace {
+
+[[nodiscard]] std::string ShortestText(float value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+std::string ToneLogLine(const ToneRequest& tone) {
+  return "tone " + ShortestText(tone.frequency_hz) + " " + ShortestText(tone.duration_ticks);
+}
+
+std::string ShellLogLine(const std::string& command) {
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  std::string line = "shell ";
+  for (const char c : command) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      line += "\\\\";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      line += "\\x";
+      line += kHexDigits[byte >> 4];
+      line += kHexDigits[byte & 15];
+    } else {
+      line += c;
+    }
+  }
+  return line;
+}
+
+HeadlessPlatform::HeadlessPlatform(std::vector<std::string> keys, const std::string& logPath)
+    : keys_(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end())) {
+  if (logPath.empty()) return;
+  errno = 0;
+  logFile_.open(logPath, std::ios::out | std::ios::trunc | std::ios::binary);
+  if (!logFile_) {
+    const std::string reason = errno != 0 ? std::strerror(errno) : "cannot be created";
+    throw ProgramError(kPathNotFound, "cannot write the log '" + logPath + "': " + reason);
+  }
+}
+
+std::optional<std::string> HeadlessPlatform::TakeKey() {
+  if (keys_.empty()) return std::nullopt;
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+std::string HeadlessPlatform::PollKey() { return TakeKey().value_or(""); }
+
+void HeadlessPlatform::Idle() {
+  // Nothing can arrive later: with the queue empty the session is over.
+  if (keys_.empty()) throw ScriptEnded{};
+}
+
+char HeadlessPlatform::ReadKey() {
+  const auto key = TakeKey();
+  if (!key) throw ScriptEnded{};
+  return (*key)[0];
+}
+
+void HeadlessPlatform::PlayTone(const ToneRequest& tone) {
+  tones_.push_back(tone);
+  Log(ToneLogLine(tone));
+}
+
+void HeadlessPlatform::RunShellCommand(const std::string& command, Graphics& graphics) {
+  Log(ShellLogLine(command));
+  RunCommandInConsole(command, graphics);
+}
+
+void HeadlessPlatform::RunCommandInConsole(const std::string& /*command*/, Graphics& /*graphics*/) {}
+
+void HeadlessPlatform::StepDone(long long /*step*/, long long /*steps*/) {}
+
+void HeadlessPlatform::Present() {}
+
+void HeadlessPlatform::RestoreDisplay() {}
+
+void HeadlessPlatform::Log(const std::string& line) {
+  logLines_.push_back(line);
+  // Flushed line by line so that the log is complete whatever ends the program.
+  if (logFile_.is_open()) logFile_ << line << '\n' << std::flush;
+}
+
+}  // namespace ebsim

@@ -1,0 +1,92 @@
+#include "platform/headless/headless_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/program_error.h"
+#include "platform/tone.h"
+
+namespace ebsim {
+namespace {
+
+TEST(HeadlessPlatform, PollKeyGivesScriptedKeysThenEmptyText) {
+  HeadlessPlatform platform({"a", std::string("\0;", 2)});
+  EXPECT_EQ(platform.PollKey(), "a");
+  EXPECT_EQ(platform.PollKey(), std::string("\0;", 2));
+  EXPECT_EQ(platform.PollKey(), "");
+  EXPECT_EQ(platform.PollKey(), "");
+}
+
+TEST(HeadlessPlatform, ReadKeyGivesTheFirstCharacterOfAnExtendedKey) {
+  HeadlessPlatform platform({std::string("\0H", 2), "7"});
+  EXPECT_EQ(platform.ReadKey(), '\0');
+  EXPECT_EQ(platform.ReadKey(), '7');
+  EXPECT_THROW((void)platform.ReadKey(), ScriptEnded);
+}
+
+TEST(HeadlessPlatform, IdleEndsTheScriptOnlyWhenNoKeyIsLeft) {
+  HeadlessPlatform platform({"x"});
+  EXPECT_NO_THROW(platform.Idle());
+  EXPECT_EQ(platform.keysWaiting(), 1u);
+  (void)platform.PollKey();
+  EXPECT_THROW(platform.Idle(), ScriptEnded);
+}
+
+TEST(HeadlessPlatform, ToneAndShellCallsAreLoggedOneLineEach) {
+  const std::filesystem::path path =
+      std::filesystem::path(testing::TempDir()) / "headless_platform_log.txt";
+  {
+    HeadlessPlatform platform({}, path.string());
+    PlayTone(platform, 1000, 0.8f);
+    PlayTone(platform, 1000, 0);
+    Graphics graphics;
+    platform.RunShellCommand("more -- 'help en.txt'", graphics);
+    platform.RunShellCommand("a\nb\\c", graphics);
+    EXPECT_EQ(platform.logLines().size(), 4u);
+  }
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_EQ(text.str(),
+            "tone 1000 0.8\n"
+            "tone 1000 0\n"
+            "shell more -- 'help en.txt'\n"
+            "shell a\\x0ab\\\\c\n");
+  std::filesystem::remove(path);
+}
+
+TEST(HeadlessPlatform, ToneLogLineWritesTheRequestedValuesInShortestForm) {
+  const struct {
+    float frequency, duration;
+    const char* line;
+  } cases[] = {
+      {1000, 0.8f, "tone 1000 0.8"},
+      {440.5f, 2, "tone 440.5 2"},
+      {37, 67108864, "tone 37 67108864"},
+      {1000, 0.01f, "tone 1000 0.01"},
+  };
+  for (const auto& c : cases) {
+    ToneRequest tone;
+    tone.frequency_hz = c.frequency;
+    tone.duration_ticks = c.duration;
+    EXPECT_EQ(ToneLogLine(tone), c.line);
+  }
+}
+
+TEST(HeadlessPlatform, LogThatCannotBeCreatedIsError76) {
+  try {
+    HeadlessPlatform platform({}, "/nonexistent-folder-of-ebsim/log.txt");
+    ADD_FAILURE() << "the log was opened";
+  } catch (const ProgramError& error) {
+    EXPECT_EQ(error.code(), kPathNotFound);
+    EXPECT_NE(std::string(error.what()).find("/nonexistent-folder-of-ebsim/log.txt"),
+              std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace ebsim
