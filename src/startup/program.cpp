@@ -1,24 +1,140 @@
 #include "startup/program.h"
 
-#include <cstdio>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_platform.h"
 #include "platform/program_error.h"
+#include "platform/sdl/sdl_platform.h"
 #include "simulation/simulator.h"
+#include "startup/command_line.h"
 #include "startup/start_up.h"
 
-namespace ebsim {
+#if __has_include("platform/headless/png_file.h")
+#include "platform/headless/png_file.h"
+#define EBSIM_HAVE_PNG 1
+#endif
 
-int ProgramMain(int /*argc*/, char** /*argv*/) {
-  Simulator sim;
+namespace ebsim {
+namespace {
+
+void WriteScreenshot(const Framebuffer& pixels, const std::string& path) {
+#ifdef EBSIM_HAVE_PNG
+  WritePng(pixels, path);
+#else
+  (void)pixels;
+  throw ProgramError(kInvalidArgument, "cannot write '" + path + "': no PNG writer in this build");
+#endif
+}
+
+// The status of an ending that is a fault of the program itself, not of its
+// input: no ProgramError number stands for it.
+constexpr int kInternalFaultStatus = 70;
+
+// How a session ended: status 0 with no message is a normal end.
+struct Ending {
+  int status = 0;
+  std::string message;  // without the "ebsim: " in front
+};
+
+[[nodiscard]] Ending ErrorEnding(const ProgramError& error) {
+  return {error.code(), "error " + std::to_string(error.code()) + ": " + error.what()};
+}
+
+void ChangeDirectory(const std::string& directory) {
+  if (chdir(directory.c_str()) == 0) return;
+  const int error = errno;
+  throw ProgramError(kPathNotFound,
+                     "cannot change to the folder '" + directory + "': " + std::strerror(error));
+}
+
+[[nodiscard]] std::unique_ptr<Platform> MakePlatform(const CommandLine& commandLine,
+                                                     Simulator& sim) {
+  if (commandLine.headless)
+    return std::make_unique<HeadlessPlatform>(ScriptedKeys(commandLine), commandLine.logPath);
+  return MakeWindowPlatform(sim.graphics.pixels(), commandLine.window);
+}
+
+// Runs `step`, turning every way it can end into an Ending. A usage error
+// found late (a key script file with a bad escape) ends like a bad option.
+template <typename Step>
+[[nodiscard]] Ending Guarded(Step&& step) {
   try {
-    StartUp(sim);
-  } catch (const ProgramError& error) {
-    std::fprintf(stderr, "ebsim: error %d: %s\n", error.code(), error.what());
-    return error.code();
+    step();
   } catch (const WindowClosed&) {
   } catch (const ScriptEnded&) {
+  } catch (const ProgramError& error) {
+    return ErrorEnding(error);
+  } catch (const UsageError& error) {
+    return {2, std::string(error.what()) + "\n" + UsageText()};
+  } catch (const std::bad_alloc&) {
+    return {kOutOfMemory, "error 7: out of memory"};
+  } catch (const std::exception& error) {
+    return {kInternalFaultStatus, std::string("internal fault: ") + error.what()};
   }
-  return 0;
+  return {};
+}
+
+// Runs the session on its platform and ends it: the display is put back and
+// the screenshot written whatever the ending was. The first failure decides
+// the status.
+[[nodiscard]] Ending RunSession(const CommandLine& commandLine, Simulator& sim) {
+  std::unique_ptr<Platform> platform;
+  Ending ending = Guarded([&] {
+    if (!commandLine.directory.empty()) ChangeDirectory(commandLine.directory);
+    platform = MakePlatform(commandLine, sim);
+    sim.platformPtr = platform.get();
+    StartUp(sim);
+  });
+  std::vector<Ending> endings = {ending};
+  if (platform) endings.push_back(Guarded([&] { platform->RestoreDisplay(); }));
+  // No screenshot when the session never began (a bad -C or key script).
+  if (!commandLine.screenshotPath.empty() && platform)
+    endings.push_back(Guarded([&] { WriteScreenshot(sim.graphics.pixels(), commandLine.screenshotPath); }));
+  sim.platformPtr = nullptr;
+
+  Ending result;
+  for (const Ending& each : endings) {
+    if (each.message.empty()) continue;
+    if (result.status == 0) result.status = each.status;
+    result.message += (result.message.empty() ? "" : "\nebsim: ") + each.message;
+  }
+  return result;
+}
+
+}  // namespace
+
+int ProgramMain(int argc, char** argv) {
+  CommandLine commandLine;
+  try {
+    commandLine = ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "ebsim: %s\n%s", error.what(), UsageText().c_str());
+    return 2;
+  }
+  if (commandLine.action == ProgramAction::kShowHelp) {
+    std::fputs(HelpText().c_str(), stdout);
+    return 0;
+  }
+  if (commandLine.action == ProgramAction::kShowVersion) {
+    std::fputs(VersionText().c_str(), stdout);
+    return 0;
+  }
+
+  // The framebuffer is large; the one state object lives on the heap.
+  const auto sim = std::make_unique<Simulator>();
+  const Ending ending = RunSession(commandLine, *sim);
+  if (!ending.message.empty()) std::fprintf(stderr, "ebsim: %s\n", ending.message.c_str());
+  return ending.status;
 }
 
 }  // namespace ebsim

@@ -1,0 +1,257 @@
+#include "startup/command_line.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "platform/headless/key_script.h"
+#include "platform/program_error.h"
+
+namespace ebsim {
+namespace {
+
+// Which way of running an option belongs to.
+enum class Mode { kAny, kHeadless, kWindow };
+
+struct OptionSpec {
+  const char* name;
+  const char* valueName;  // nullptr for an option without a value
+  Mode mode;
+  const char* help;
+  void (*apply)(CommandLine& commandLine, const std::string& value);
+};
+
+constexpr int kLargestScale = 16;
+constexpr double kLongestRunSeconds = 3600;
+
+[[nodiscard]] std::vector<std::string> KeysFromScript(const std::string& script,
+                                                      const std::string& origin) {
+  try {
+    return ParseKeyScript(script);
+  } catch (const KeyScriptError& error) {
+    throw UsageError(origin + ": " + error.what());
+  }
+}
+
+[[nodiscard]] int ParseScale(const std::string& value) {
+  char* end = nullptr;
+  errno = 0;
+  const long scale = std::strtol(value.c_str(), &end, 10);
+  if (value.empty() || *end != '\0' || errno != 0 || scale < 1 || scale > kLargestScale)
+    throw UsageError("--scale needs a whole number from 1 to " + std::to_string(kLargestScale) +
+                     ", not '" + value + "'");
+  return static_cast<int>(scale);
+}
+
+[[nodiscard]] double ParseRunSeconds(const std::string& value) {
+  char* end = nullptr;
+  const double seconds = std::strtod(value.c_str(), &end);
+  if (value.empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
+      seconds > kLongestRunSeconds)
+    throw UsageError("--run-seconds needs a number of seconds from 0 to 3600, not '" + value +
+                     "'");
+  return seconds;
+}
+
+[[nodiscard]] std::string NonEmpty(const std::string& value, const char* option) {
+  if (value.empty()) throw UsageError(std::string(option) + " needs a non-empty value");
+  return value;
+}
+
+// The options, in the order --help lists them.
+const OptionSpec kOptions[] = {
+    {"--headless", nullptr, Mode::kAny, "draw into memory only, without a window",
+     [](CommandLine& c, const std::string&) { c.headless = true; }},
+    {"--keys", "TEXT", Mode::kHeadless,
+     "the keys of the session, in order; escapes \\r (Enter), \\b (Backspace),\n"
+     "\\e (Escape), \\\\ and \\xHH (any byte); \\x00 and one more byte make one\n"
+     "extended key (code 0 and a scan code)",
+     [](CommandLine& c, const std::string& v) { c.keys = KeysFromScript(v, "--keys"); }},
+    {"--keys-file", "FILE", Mode::kHeadless,
+     "the keys from a file, its bytes as they are, with the same escapes",
+     [](CommandLine& c, const std::string& v) { c.keysFile = NonEmpty(v, "--keys-file"); }},
+    {"--log", "FILE", Mode::kHeadless,
+     "write one line per tone and shell command: 'tone FREQUENCY DURATION',\n"
+     "'shell COMMAND'",
+     [](CommandLine& c, const std::string& v) { c.logPath = NonEmpty(v, "--log"); }},
+    {"--screenshot", "FILE.png", Mode::kAny,
+     "when the program ends, however it ends, write the screen as an indexed PNG",
+     [](CommandLine& c, const std::string& v) {
+       c.screenshotPath = NonEmpty(v, "--screenshot");
+     }},
+    {"-C", "DIR", Mode::kAny,
+     "change to DIR first: Config.ecl and every relative path are taken from there",
+     [](CommandLine& c, const std::string& v) { c.directory = NonEmpty(v, "-C"); }},
+    {"--scale", "N", Mode::kWindow,
+     "show each pixel as N x N (1 to 16; default: the largest that fits)",
+     [](CommandLine& c, const std::string& v) { c.window.scale = ParseScale(v); }},
+    {"--fullscreen", nullptr, Mode::kWindow, "start in full screen",
+     [](CommandLine& c, const std::string&) { c.window.fullscreen = true; }},
+    {"--run-seconds", "S", Mode::kWindow,
+     "spread the steps of a run over S seconds (default 4; 0: as fast as possible)",
+     [](CommandLine& c, const std::string& v) { c.window.run_seconds = ParseRunSeconds(v); }},
+    {"--help", nullptr, Mode::kAny, "print this help and end",
+     [](CommandLine& c, const std::string&) { c.action = ProgramAction::kShowHelp; }},
+    {"--version", nullptr, Mode::kAny, "print the version and end",
+     [](CommandLine& c, const std::string&) {
+       if (c.action == ProgramAction::kRun) c.action = ProgramAction::kShowVersion;
+     }},
+};
+
+[[nodiscard]] const OptionSpec* FindOption(const std::string& name) {
+  for (const OptionSpec& option : kOptions)
+    if (name == option.name) return &option;
+  return nullptr;
+}
+
+[[nodiscard]] std::string OptionWithValue(const OptionSpec& option) {
+  std::string text = option.name;
+  if (option.valueName != nullptr) text += std::string(" ") + option.valueName;
+  return text;
+}
+
+void CheckModes(const CommandLine& commandLine, const std::set<std::string>& seen) {
+  for (const OptionSpec& option : kOptions) {
+    if (seen.count(option.name) == 0) continue;
+    if (option.mode == Mode::kHeadless && !commandLine.headless)
+      throw UsageError(std::string(option.name) + " works only with --headless");
+    if (option.mode == Mode::kWindow && commandLine.headless)
+      throw UsageError(std::string(option.name) + " does not work with --headless");
+  }
+  if (seen.count("--keys") != 0 && seen.count("--keys-file") != 0)
+    throw UsageError("give either --keys or --keys-file, not both");
+}
+
+[[noreturn]] void RefuseKeysFile(const std::string& path, int error) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  std::error_code ignored;
+  const bool folderMissing =
+      error == ENOTDIR || (!parent.empty() && !std::filesystem::is_directory(parent, ignored));
+  throw ProgramError(folderMissing ? kPathNotFound : kFileNotFound,
+                     "cannot read the key script '" + path + "': " +
+                         (folderMissing ? "path not found" : std::strerror(error)));
+}
+
+[[nodiscard]] std::string ReadWholeFile(const std::string& path) {
+  struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  errno = 0;
+  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) RefuseKeysFile(path, errno);
+  std::string bytes;
+  char buffer[4096];
+  std::size_t count = 0;
+  while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, count);
+  if (std::ferror(file.get())) RefuseKeysFile(path, errno != 0 ? errno : EIO);
+  return bytes;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine commandLine;
+  std::set<std::string> seen;
+  for (std::size_t at = 0; at < args.size(); ++at) {
+    std::string name = args[at];
+    std::optional<std::string> value;
+    const std::size_t equals = name.find('=');
+    if (name.rfind("--", 0) == 0 && equals != std::string::npos) {
+      value = name.substr(equals + 1);
+      name.resize(equals);
+    }
+    const OptionSpec* option = FindOption(name);
+    if (option == nullptr) {
+      if (name.empty() || name[0] != '-') throw UsageError("unexpected argument '" + name + "'");
+      throw UsageError("unknown option '" + name + "'");
+    }
+    if (!seen.insert(option->name).second)
+      throw UsageError(std::string(option->name) + " is given twice");
+    if (option->valueName == nullptr && value)
+      throw UsageError(std::string(option->name) + " takes no value");
+    if (option->valueName != nullptr && !value) {
+      if (at + 1 >= args.size())
+        throw UsageError(std::string(option->name) + " needs a value: " + OptionWithValue(*option));
+      value = args[++at];
+    }
+    option->apply(commandLine, value.value_or(""));
+  }
+  if (commandLine.action != ProgramAction::kRun) return commandLine;
+  CheckModes(commandLine, seen);
+  return commandLine;
+}
+
+std::vector<std::string> ScriptedKeys(const CommandLine& commandLine) {
+  if (commandLine.keysFile.empty()) return commandLine.keys;
+  return KeysFromScript(ReadWholeFile(commandLine.keysFile), "--keys-file " + commandLine.keysFile);
+}
+
+std::string UsageText() {
+  return "usage: ebsim [-C DIR] [--screenshot FILE.png] [--scale N] [--fullscreen]"
+         " [--run-seconds S]\n"
+         "       ebsim --headless [--keys TEXT | --keys-file FILE] [--screenshot FILE.png]"
+         " [--log FILE] [-C DIR]\n"
+         "       ebsim --help | --version\n";
+}
+
+std::string HelpText() {
+  std::string text =
+      "ebsim: a simulator of an eclipsing binary star for teaching.\n"
+      "Two stars on a Keplerian orbit; a run sweeps one revolution and draws the\n"
+      "separation, the light curve, the orbit on the sky and a close-up of the discs.\n"
+      "\n" +
+      UsageText() + "\nOptions:\n";
+  for (const OptionSpec& option : kOptions) {
+    text += "  " + OptionWithValue(option) + "\n";
+    std::string help = option.help;
+    std::size_t start = 0;
+    while (start <= help.size()) {
+      const std::size_t end = help.find('\n', start);
+      text += "      " + help.substr(start, end - start) + "\n";
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+  }
+  text +=
+      "\n"
+      "Keys:\n"
+      "  R  r1 radius of star 1        r  r2 radius of star 2\n"
+      "  L  l1 light of star 1         l  l2 light of star 2\n"
+      "  t  period                     q  steps per radian of the orbit\n"
+      "  w  argument of periastron     i  inclination (90: edge-on)\n"
+      "  o  longitude of the node      e  eccentricity (0 to below 1)\n"
+      "  1 to 8  choose a colour and run the orbit\n"
+      "  c  clear the plots            a  help (then the program starts over)\n"
+      "  s  end the program\n"
+      "  A value is typed into its field and ended with Enter; Backspace takes back\n"
+      "  the last character. Angles are in degrees.\n"
+      "\n"
+      "Headless sessions end with status 0 when the keys run out and the program\n"
+      "would wait for one. The program reads Config.ecl from the working directory.\n"
+      "\n"
+      "Exit status:\n"
+      "  0   normal end: the s key, the window closed, the key script used up\n"
+      "  2   a bad command line\n"
+      "  5   an invalid graphics argument or tone\n"
+      "  7   not enough memory\n"
+      "  53  a file was not found (Config.ecl, the texts file, the key script)\n"
+      "  62  a file ended before all its fields were read\n"
+      "  76  a folder of a path was not found\n"
+      "  Errors are reported on stderr as 'ebsim: error N: message'.\n";
+  return text;
+}
+
+std::string VersionText() {
+#ifdef EBSIM_VERSION
+  return std::string("ebsim ") + EBSIM_VERSION + "\n";
+#else
+  return "ebsim\n";
+#endif
+}
+
+}  // namespace ebsim

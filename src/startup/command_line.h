@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/sdl_platform.h"
+
+namespace ebsim {
+
+// A command line that cannot be used: main prints the message and the usage
+// lines to stderr and ends with status 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class ProgramAction { kRun, kShowHelp, kShowVersion };
+
+// What the command line asks for. Paths are kept as given; relative ones are
+// taken from `directory` when it is set, since the program changes there first.
+struct CommandLine {
+  ProgramAction action = ProgramAction::kRun;
+  bool headless = false;
+  std::vector<std::string> keys;  // from --keys, escapes already read
+  std::string keysFile;           // --keys-file, read by ScriptedKeys
+  std::string screenshotPath;
+  std::string logPath;
+  std::string directory;  // -C
+  WindowOptions window;
+};
+
+// Reads the arguments after the program name. Throws UsageError for an
+// unknown option, a missing or bad value, an option given twice, --keys
+// together with --keys-file, and options of the window given with --headless
+// or options of the headless mode given without it. --help and --version win
+// over everything else that is valid.
+[[nodiscard]] CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The keys of the session: those of --keys, or the bytes of the --keys-file
+// read under the same escapes. A file that cannot be read is ProgramError 53
+// (76 when a folder of its path is missing); bad escapes are a UsageError.
+[[nodiscard]] std::vector<std::string> ScriptedKeys(const CommandLine& commandLine);
+
+[[nodiscard]] std::string UsageText();
+[[nodiscard]] std::string HelpText();
+[[nodiscard]] std::string VersionText();
+
+}  // namespace ebsim
