@@ -1,0 +1,184 @@
+#include "startup/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/program_error.h"
+
+namespace ebsim {
+namespace {
+
+using Args = std::vector<std::string>;
+using Keys = std::vector<std::string>;
+
+TEST(ParseCommandLine, GoodArgumentListsFillTheOptions) {
+  const struct {
+    Args args;
+    bool headless;
+    Keys keys;
+    std::string screenshot, log, directory, keysFile;
+    int scale;
+    bool fullscreen;
+    double runSeconds;
+  } cases[] = {
+      {{}, false, {}, "", "", "", "", 0, false, 4.0},
+      {{"--headless"}, true, {}, "", "", "", "", 0, false, 4.0},
+      {{"--headless", "--keys", "i90\\r3"}, true, {"i", "9", "0", "\r", "3"}, "", "", "", "", 0,
+       false, 4.0},
+      {{"--keys", "3", "--headless"}, true, {"3"}, "", "", "", "", 0, false, 4.0},
+      {{"--headless", "--keys=c=", "--screenshot=s.png"}, true, {"c", "="}, "s.png", "", "", "", 0,
+       false, 4.0},
+      {{"--headless", "--keys", "-", "--log", "calls.log", "-C", "data", "--screenshot", "a.png"},
+       true, {"-"}, "a.png", "calls.log", "data", "", 0, false, 4.0},
+      {{"--headless", "--keys-file", "keys.txt"}, true, {}, "", "", "", "keys.txt", 0, false, 4.0},
+      {{"--headless", "--keys", ""}, true, {}, "", "", "", "", 0, false, 4.0},
+      {{"--scale", "3", "--fullscreen", "--run-seconds", "0.5"}, false, {}, "", "", "", "", 3, true,
+       0.5},
+      {{"--run-seconds=0", "--scale=16", "--screenshot", "w.png", "-C", "/tmp"}, false, {}, "w.png",
+       "", "/tmp", "", 16, false, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.action, ProgramAction::kRun);
+    EXPECT_EQ(line.headless, c.headless);
+    EXPECT_EQ(line.keys, c.keys);
+    EXPECT_EQ(line.screenshotPath, c.screenshot);
+    EXPECT_EQ(line.logPath, c.log);
+    EXPECT_EQ(line.directory, c.directory);
+    EXPECT_EQ(line.keysFile, c.keysFile);
+    EXPECT_EQ(line.window.scale, c.scale);
+    EXPECT_EQ(line.window.fullscreen, c.fullscreen);
+    EXPECT_EQ(line.window.run_seconds, c.runSeconds);
+  }
+}
+
+TEST(ParseCommandLine, HelpAndVersionWinOverOtherOptions) {
+  const struct {
+    Args args;
+    ProgramAction action;
+  } cases[] = {
+      {{"--help"}, ProgramAction::kShowHelp},
+      {{"--version"}, ProgramAction::kShowVersion},
+      {{"--headless", "--keys", "3", "--help"}, ProgramAction::kShowHelp},
+      {{"--version", "--help"}, ProgramAction::kShowHelp},
+      {{"--help", "--version"}, ProgramAction::kShowHelp},
+      {{"--keys", "3", "--version"}, ProgramAction::kShowVersion},  // mode rules not checked
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_EQ(ParseCommandLine(c.args).action, c.action);
+  }
+}
+
+TEST(ParseCommandLine, BadArgumentListsAreUsageErrors) {
+  const Args cases[] = {
+      {"--bogus"},
+      {"-x"},
+      {"stray"},
+      {"--headless", "stray"},
+      {"--headless", "--keys"},                              // missing value
+      {"--headless", "--log"},
+      {"--screenshot"},
+      {"-C"},
+      {"--headless", "--screenshot", ""},                    // empty value
+      {"-C", ""},
+      {"--headless", "--keys", "\\q"},                       // bad escape
+      {"--headless", "--keys", "ab\\x4"},
+      {"--headless", "--keys", "\\x00"},                     // extended key without scan code
+      {"--keys", "3"},                                       // headless only
+      {"--log", "x.log"},
+      {"--keys-file", "k.txt"},
+      {"--headless", "--scale", "2"},                        // window only
+      {"--headless", "--fullscreen"},
+      {"--headless", "--run-seconds", "1"},
+      {"--headless", "--keys", "3", "--keys-file", "k.txt"}, // both sources of keys
+      {"--headless", "--headless"},                          // given twice
+      {"--headless", "--keys", "1", "--keys", "2"},
+      {"--scale", "0"},  {"--scale", "17"},  {"--scale", "2x"},  {"--scale", ""},
+      {"--scale", "-1"}, {"--scale", "99999999999999999999"},
+      {"--run-seconds", "-1"}, {"--run-seconds", "nan"}, {"--run-seconds", "inf"},
+      {"--run-seconds", "3601"}, {"--run-seconds", "1s"},
+      {"--fullscreen=yes"},                                  // a switch takes no value
+      {"--headless=1"},
+      {"-C=dir"},
+  };
+  for (const Args& args : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    EXPECT_THROW((void)ParseCommandLine(args), UsageError);
+  }
+}
+
+TEST(ParseCommandLine, HelpNamesEveryOptionTheKeysAndTheStatuses) {
+  const std::string help = HelpText();
+  for (const char* word : {"--headless", "--keys TEXT", "--keys-file FILE", "--log FILE",
+                           "--screenshot FILE.png", "-C DIR", "--scale N", "--fullscreen",
+                           "--run-seconds S", "--help", "--version", "tone FREQUENCY DURATION",
+                           "shell COMMAND", "Exit status", "53", "Config.ecl"})
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+  EXPECT_EQ(VersionText().rfind("ebsim ", 0), 0u);
+}
+
+class ScriptedKeysTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::path(testing::TempDir()) / "ebsim_scripted_keys";
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const std::filesystem::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(ScriptedKeysTest, KeysFileIsReadAsRawBytesWithTheSameEscapes) {
+  CommandLine line;
+  line.keysFile = Write("keys.txt", std::string("i90\\r\r\n\0;3", 10));
+  EXPECT_EQ(ScriptedKeys(line),
+            (Keys{"i", "9", "0", "\r", "\r", "\n", std::string("\0;", 2), "3"}));
+}
+
+TEST_F(ScriptedKeysTest, KeysFromTheCommandLineAreUsedWhenNoFileIsNamed) {
+  CommandLine line;
+  line.keys = {"3"};
+  EXPECT_EQ(ScriptedKeys(line), Keys{"3"});
+}
+
+TEST_F(ScriptedKeysTest, KeysFileWithABadEscapeIsAUsageError) {
+  CommandLine line;
+  line.keysFile = Write("bad.txt", "3\\");
+  EXPECT_THROW((void)ScriptedKeys(line), UsageError);
+}
+
+TEST_F(ScriptedKeysTest, MissingKeysFileIsError53AndAMissingFolder76) {
+  const struct {
+    std::string path;
+    int code;
+  } cases[] = {
+      {(folder_ / "absent.txt").string(), kFileNotFound},
+      {(folder_ / "absent" / "keys.txt").string(), kPathNotFound},
+  };
+  for (const auto& c : cases) {
+    CommandLine line;
+    line.keysFile = c.path;
+    try {
+      (void)ScriptedKeys(line);
+      ADD_FAILURE() << c.path << " was read";
+    } catch (const ProgramError& error) {
+      EXPECT_EQ(error.code(), c.code) << c.path;
+      EXPECT_NE(std::string(error.what()).find(c.path), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ebsim
