@@ -1,0 +1,386 @@
+#include "platform/graphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/checked_convert.h"
+#include "platform/program_error.h"
+
+namespace ebsim {
+namespace {
+
+// The only screen mode: 640 x 480 in 16 colours.
+constexpr int kScreenMode = 12;
+
+// Mapped points further than this from the origin are treated as unaddressable:
+// far beyond any viewport, yet small enough that clipping and the circle's
+// offsets stay exact in long double and never overflow a long long.
+constexpr long long kPixelLimit = 1LL << 40;
+
+// Circles of this pixel radius or more are not drawn.
+constexpr long long kMaxCircleRadius = 6554;
+
+// A flood fill gives up a run of the scanned row after passing over this many
+// pixels of the paint colour without finding a seed.
+constexpr int kPaintedPixelsBeforeGivingUp = 8;
+
+[[nodiscard]] std::uint8_t ColourIndex(int colour) {
+  return static_cast<std::uint8_t>(static_cast<unsigned>(colour) & 15U);
+}
+
+struct PixelPoint {
+  long long x = 0, y = 0;
+};
+
+[[nodiscard]] bool Inside(const Viewport& vp, long long x, long long y) {
+  return x >= vp.vpLeft && x <= vp.vpRight && y >= vp.vpTop && y <= vp.vpBottom;
+}
+
+[[nodiscard]] std::size_t IndexOf(long long x, long long y) {
+  return static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x);
+}
+
+// Caller guarantees (x, y) lies on the screen.
+void Put(Framebuffer& pixels, long long x, long long y, std::uint8_t colour) {
+  pixels[IndexOf(x, y)] = colour;
+}
+
+void PutIfInside(Framebuffer& pixels, const Viewport& vp, long long x, long long y,
+                 std::uint8_t colour) {
+  if (Inside(vp, x, y)) Put(pixels, x, y, colour);
+}
+
+// Every pixel of the inclusive rectangle that is on the screen.
+void FillScreenRect(Framebuffer& pixels, long long left, long long top, long long right,
+                    long long bottom, std::uint8_t colour) {
+  left = std::max(left, 0LL);
+  top = std::max(top, 0LL);
+  right = std::min(right, static_cast<long long>(kScreenWidth - 1));
+  bottom = std::min(bottom, static_cast<long long>(kScreenHeight - 1));
+  for (long long y = top; y <= bottom; ++y) {
+    if (left > right) break;
+    std::fill(pixels.begin() + static_cast<std::ptrdiff_t>(IndexOf(left, y)),
+              pixels.begin() + static_cast<std::ptrdiff_t>(IndexOf(right, y)) + 1, colour);
+  }
+}
+
+[[nodiscard]] float ScaleFor(int pixelCount, float low, float high) {
+  return static_cast<float>(static_cast<long double>(pixelCount) /
+                            (static_cast<long double>(high) - static_cast<long double>(low)));
+}
+
+void RecomputeScales(WorldWindow& world, const Viewport& vp) {
+  world.xScale = ScaleFor(vp.vpWidth, world.wxMin, world.wxMax);
+  world.yScale = ScaleFor(vp.vpHeight, world.wyMin, world.wyMax);
+}
+
+[[nodiscard]] std::optional<long long> RoundPixel(long double value) {
+  return RoundHalfEven(value, -kPixelLimit, kPixelLimit);
+}
+
+// Bresenham between two pixels of the viewport, walking from the end with the
+// smaller x; both ends are drawn and a zero decision value steps the minor axis.
+void DrawClippedLine(Framebuffer& pixels, PixelPoint from, PixelPoint to, std::uint8_t colour) {
+  if (to.x < from.x) std::swap(from, to);
+  const long long dx = to.x - from.x;  // >= 0
+  const long long dy = std::llabs(to.y - from.y);
+  const long long yStep = to.y >= from.y ? 1 : -1;
+  const bool xMajor = dx >= dy;
+  const long long major = xMajor ? dx : dy;
+  const long long minor = xMajor ? dy : dx;
+  long long decision = 2 * minor - major;
+  long long x = from.x;
+  long long y = from.y;
+  for (long long step = 0; step <= major; ++step) {
+    Put(pixels, x, y, colour);
+    if (decision >= 0) {
+      if (xMajor) {
+        y += yStep;
+      } else {
+        ++x;
+      }
+      decision += 2 * (minor - major);
+    } else {
+      decision += 2 * minor;
+    }
+    if (xMajor) {
+      ++x;
+    } else {
+      y += yStep;
+    }
+  }
+}
+
+// Narrows [tEnter, tLeave] by one edge of the clip rectangle (Liang-Barsky):
+// the segment p(t) = start + t * delta stays on the side where q - t * p >= 0.
+[[nodiscard]] bool ClipAgainstEdge(long double p, long double q, long double& tEnter,
+                                   long double& tLeave) {
+  if (p == 0) return q >= 0;
+  const long double t = q / p;
+  if (p < 0) {
+    if (t > tLeave) return false;
+    tEnter = std::max(tEnter, t);
+  } else {
+    if (t < tEnter) return false;
+    tLeave = std::min(tLeave, t);
+  }
+  return true;
+}
+
+[[nodiscard]] long long ClampTo(long long value, long long low, long long high) {
+  return std::min(std::max(value, low), high);
+}
+
+// The point at parameter t of the segment, rounded to the nearest pixel and kept
+// inside the viewport against the last bit of rounding error.
+[[nodiscard]] PixelPoint PointAt(const Viewport& vp, PixelPoint start, long double dx,
+                                 long double dy, long double t) {
+  const long long x = RoundPixel(static_cast<long double>(start.x) + t * dx).value_or(vp.vpLeft);
+  const long long y = RoundPixel(static_cast<long double>(start.y) + t * dy).value_or(vp.vpTop);
+  return {ClampTo(x, vp.vpLeft, vp.vpRight), ClampTo(y, vp.vpTop, vp.vpBottom)};
+}
+
+// Clips the segment to the viewport in real arithmetic; an end outside moves to
+// the edge crossing, rounded to the nearest pixel. Nothing when the segment
+// misses the viewport.
+[[nodiscard]] std::optional<std::pair<PixelPoint, PixelPoint>> ClipSegment(const Viewport& vp,
+                                                                           PixelPoint a,
+                                                                           PixelPoint b) {
+  if (Inside(vp, a.x, a.y) && Inside(vp, b.x, b.y)) return std::make_pair(a, b);
+  const auto dx = static_cast<long double>(b.x - a.x);
+  const auto dy = static_cast<long double>(b.y - a.y);
+  const auto ax = static_cast<long double>(a.x);
+  const auto ay = static_cast<long double>(a.y);
+  long double tEnter = 0;
+  long double tLeave = 1;
+  if (!ClipAgainstEdge(-dx, ax - vp.vpLeft, tEnter, tLeave) ||
+      !ClipAgainstEdge(dx, vp.vpRight - ax, tEnter, tLeave) ||
+      !ClipAgainstEdge(-dy, ay - vp.vpTop, tEnter, tLeave) ||
+      !ClipAgainstEdge(dy, vp.vpBottom - ay, tEnter, tLeave)) {
+    return std::nullopt;
+  }
+  const PixelPoint from = tEnter > 0 ? PointAt(vp, a, dx, dy, tEnter) : a;
+  const PixelPoint to = tLeave < 1 ? PointAt(vp, a, dx, dy, tLeave) : b;
+  return std::make_pair(from, to);
+}
+
+// v = round(sqrt(r^2 - u^2)) exactly: sqrt of an integer is never a half, so
+// the nearest integer v is the one with (v - 1/2)^2 < n < (v + 1/2)^2.
+[[nodiscard]] long long RoundedRoot(long long n) {
+  auto v = static_cast<long long>(std::lround(std::sqrt(static_cast<double>(n))));
+  while (v * v + v < n) ++v;
+  while (v > 0 && v * v - v >= n) --v;
+  return v;
+}
+
+// The four-way fill of the flood-fill operation: spans, rows scanned above
+// then below, a growable seed stack, no recursion.
+class SpanFill {
+ public:
+  SpanFill(Framebuffer& pixels, const Viewport& vp, std::uint8_t paint, std::uint8_t border)
+      : pixels_(pixels), vp_(vp), paint_(paint), border_(border) {}
+
+  void Run(PixelPoint seed) {
+    FillAndScan(seed);
+    while (!seeds_.empty()) {
+      const PixelPoint next = seeds_.back();
+      seeds_.pop_back();
+      // A seed painted since it was found lies in a span already filled and
+      // scanned, so taking it again could yield nothing new.
+      const std::uint8_t now = At(next.x, next.y);
+      if (now == paint_ || now == border_) continue;
+      FillAndScan(next);
+    }
+  }
+
+ private:
+  [[nodiscard]] std::uint8_t At(long long x, long long y) const { return pixels_[IndexOf(x, y)]; }
+
+  void FillAndScan(PixelPoint seed) {
+    long long left = seed.x;
+    while (left > vp_.vpLeft && At(left - 1, seed.y) != border_) --left;
+    long long right = seed.x;
+    while (right < vp_.vpRight && At(right + 1, seed.y) != border_) ++right;
+    for (long long x = left; x <= right; ++x) Put(pixels_, x, seed.y, paint_);
+    if (seed.y - 1 >= vp_.vpTop) ScanRow(seed.y - 1, left, right);
+    if (seed.y + 1 <= vp_.vpBottom) ScanRow(seed.y + 1, left, right);
+  }
+
+  // Splits columns left..right of the row into runs of non-border pixels and
+  // takes from each run at most one seed.
+  void ScanRow(long long y, long long left, long long right) {
+    long long x = left;
+    while (x <= right) {
+      if (At(x, y) == border_) {
+        ++x;
+        continue;
+      }
+      const long long runStart = x;
+      while (x <= right && At(x, y) != border_) ++x;
+      SeedFromRun(y, runStart, x - 1);
+    }
+  }
+
+  void SeedFromRun(long long y, long long runLeft, long long runRight) {
+    int paintedPassed = 0;
+    for (long long x = runLeft; x <= runRight; ++x) {
+      if (At(x, y) != paint_) {
+        seeds_.push_back({x, y});
+        return;
+      }
+      if (++paintedPassed == kPaintedPixelsBeforeGivingUp) return;
+    }
+  }
+
+  Framebuffer& pixels_;
+  const Viewport& vp_;
+  std::uint8_t paint_;
+  std::uint8_t border_;
+  std::vector<PixelPoint> seeds_;
+};
+
+}  // namespace
+
+void Graphics::SetScreenMode(int mode) {
+  if (mode != kScreenMode) {
+    throw ProgramError(kInvalidArgument,
+                       "screen mode " + std::to_string(mode) + " is not available (only 12)");
+  }
+  screenOpen_ = true;
+  viewport_ = Viewport{};
+  world_ = WorldWindow{};
+}
+
+void Graphics::ClearScreen() {
+  FillScreenRect(pixels_, viewport_.vpLeft, viewport_.vpTop, viewport_.vpRight, viewport_.vpBottom,
+                 0);
+  textPosition_ = TextPosition{};
+}
+
+void Graphics::SetViewport(int x1, int y1, int x2, int y2, std::optional<int> fill,
+                           std::optional<int> border) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  if (x1 == x2 || y1 == y2 || x1 < 0 || y1 < 0 || x2 > kScreenWidth - 1 ||
+      y2 > kScreenHeight - 1) {
+    throw ProgramError(kInvalidArgument, "invalid viewport (" + std::to_string(x1) + ", " +
+                                             std::to_string(y1) + ")-(" + std::to_string(x2) +
+                                             ", " + std::to_string(y2) + ")");
+  }
+  viewport_.vpLeft = static_cast<std::int16_t>(x1);
+  viewport_.vpTop = static_cast<std::int16_t>(y1);
+  viewport_.vpRight = static_cast<std::int16_t>(x2);
+  viewport_.vpBottom = static_cast<std::int16_t>(y2);
+  viewport_.vpWidth = x2 - x1 + 1;
+  viewport_.vpHeight = y2 - y1 + 1;
+  if (fill) FillScreenRect(pixels_, x1, y1, x2, y2, ColourIndex(*fill));
+  if (border) {
+    // One pixel outside the viewport; sides off the screen are cut away.
+    const std::uint8_t colour = ColourIndex(*border);
+    FillScreenRect(pixels_, x1 - 1, y1 - 1, x1 - 1, y2 + 1, colour);
+    FillScreenRect(pixels_, x2 + 1, y1 - 1, x2 + 1, y2 + 1, colour);
+    FillScreenRect(pixels_, x1 - 1, y1 - 1, x2 + 1, y1 - 1, colour);
+    FillScreenRect(pixels_, x1 - 1, y2 + 1, x2 + 1, y2 + 1, colour);
+  }
+  if (world_.enabled) RecomputeScales(world_, viewport_);
+}
+
+void Graphics::ResetViewport() {
+  viewport_ = Viewport{};
+  if (world_.enabled) RecomputeScales(world_, viewport_);
+}
+
+void Graphics::SetWorldWindow(float x1, float y1, float x2, float y2, bool yDown) {
+  if (x1 == x2 || y1 == y2) {
+    throw ProgramError(kInvalidArgument, "world window of zero width or height");
+  }
+  world_.wxMin = std::min(x1, x2);
+  world_.wxMax = std::max(x1, x2);
+  world_.wyMin = std::min(y1, y2);
+  world_.wyMax = std::max(y1, y2);
+  world_.yDown = yDown;
+  world_.enabled = true;
+  RecomputeScales(world_, viewport_);
+}
+
+void Graphics::ResetWorldWindow() { world_.enabled = false; }
+
+Graphics::MappedPixel Graphics::MapToPixel(float x, float y) const {
+  long double px = 0;
+  long double py = 0;
+  if (!world_.enabled) {
+    px = static_cast<long double>(x);
+    py = static_cast<long double>(y);
+  } else {
+    px = (static_cast<long double>(x) - world_.wxMin) * world_.xScale;
+    const long double down = (static_cast<long double>(y) - world_.wyMin) * world_.yScale;
+    py = world_.yDown ? down : static_cast<long double>(viewport_.vpHeight) - down;
+  }
+  const std::optional<long long> column = RoundPixel(px);
+  const std::optional<long long> row = RoundPixel(py);
+  if (!column || !row) return {};
+  return {viewport_.vpLeft + *column, viewport_.vpTop + *row, true};
+}
+
+void Graphics::DrawLine(float x1, float y1, float x2, float y2, int colour) {
+  const MappedPixel a = MapToPixel(x1, y1);
+  const MappedPixel b = MapToPixel(x2, y2);
+  if (!a.valid || !b.valid) return;
+  const auto clipped = ClipSegment(viewport_, {a.x, a.y}, {b.x, b.y});
+  if (!clipped) return;
+  DrawClippedLine(pixels_, clipped->first, clipped->second, ColourIndex(colour));
+}
+
+void Graphics::FillBox(float x1, float y1, float x2, float y2, int colour) {
+  const MappedPixel a = MapToPixel(x1, y1);
+  const MappedPixel b = MapToPixel(x2, y2);
+  if (!a.valid || !b.valid) return;
+  const long long left = std::max(std::min(a.x, b.x), static_cast<long long>(viewport_.vpLeft));
+  const long long right = std::min(std::max(a.x, b.x), static_cast<long long>(viewport_.vpRight));
+  const long long top = std::max(std::min(a.y, b.y), static_cast<long long>(viewport_.vpTop));
+  const long long bottom =
+      std::min(std::max(a.y, b.y), static_cast<long long>(viewport_.vpBottom));
+  if (left > right || top > bottom) return;
+  FillScreenRect(pixels_, left, top, right, bottom, ColourIndex(colour));
+}
+
+void Graphics::SetPixel(float x, float y, int colour) {
+  const MappedPixel p = MapToPixel(x, y);
+  if (!p.valid) return;
+  PutIfInside(pixels_, viewport_, p.x, p.y, ColourIndex(colour));
+}
+
+void Graphics::DrawCircle(float x, float y, float radius, int colour) {
+  const MappedPixel centre = MapToPixel(x, y);
+  if (!centre.valid) return;
+  const long double scaled = world_.enabled
+                                 ? static_cast<long double>(radius) * world_.yScale
+                                 : static_cast<long double>(radius);
+  const std::optional<long long> rounded = RoundPixel(scaled);
+  if (!rounded || *rounded < 0 || *rounded >= kMaxCircleRadius) return;
+  const long long r = std::max(*rounded, 1LL);
+  const std::uint8_t index = ColourIndex(colour);
+  for (long long u = 0;; ++u) {
+    const long long v = RoundedRoot(r * r - u * u);
+    if (u > v) break;
+    const PixelPoint octant[] = {{u, v}, {v, u}, {-u, v}, {-v, u},
+                                 {u, -v}, {v, -u}, {-u, -v}, {-v, -u}};
+    for (const PixelPoint& offset : octant) {
+      PutIfInside(pixels_, viewport_, centre.x + offset.x, centre.y + offset.y, index);
+    }
+  }
+}
+
+void Graphics::FloodFill(float x, float y, int paintColour, int borderColour) {
+  const MappedPixel seed = MapToPixel(x, y);
+  if (!seed.valid || !Inside(viewport_, seed.x, seed.y)) return;
+  const std::uint8_t border = ColourIndex(borderColour);
+  if (At(static_cast<int>(seed.x), static_cast<int>(seed.y)) == border) return;
+  SpanFill(pixels_, viewport_, ColourIndex(paintColour), border).Run({seed.x, seed.y});
+}
+
+}  // namespace ebsim
