@@ -4,6 +4,11 @@
 
 namespace ebsim {
 
+// The program's circle constant: 3.1415926 held in single precision, which is
+// 3.14159250, slightly below the true value. SetDefaults stores it in
+// SystemParams::pi; the eclipse geometry uses it directly.
+inline constexpr float kProgramPi = 3.1415926f;
+
 // The stored frame of the separation plot; the light-curve plot shares its x range.
 struct SeparationFrame {
   float left = 0, top = 0, width = 0, height = 0;

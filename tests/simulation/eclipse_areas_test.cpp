@@ -1,0 +1,206 @@
+#include "simulation/eclipse_areas.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "float_ulps.h"
+
+namespace ebsim {
+namespace {
+
+using testing::kTruePi;
+using testing::UlpDistance;
+
+// The lens common to two circles, straight from the geometry: two circular
+// sectors less the kite formed by the centres and the chord's end points.
+long double LensArea(long double r1, long double r2, long double d) {
+  if (d >= r1 + r2) return 0;
+  if (d <= std::fabs(r1 - r2)) return kTruePi * std::min(r1, r2) * std::min(r1, r2);
+  const long double angle1 = std::acos((d * d + r1 * r1 - r2 * r2) / (2 * d * r1));
+  const long double angle2 = std::acos((d * d + r2 * r2 - r1 * r1) / (2 * d * r2));
+  const long double kite =
+      0.5L * std::sqrt((-d + r1 + r2) * (d + r1 - r2) * (d - r1 + r2) * (d + r1 + r2));
+  return r1 * r1 * angle1 + r2 * r2 * angle2 - kite;
+}
+
+SystemParams Stars(float r1, float r2) {
+  SystemParams params;
+  SetDefaults(params);
+  params.r1 = r1;
+  params.r2 = r2;
+  return params;
+}
+
+TEST(EclipseAreas, GivesTheQuotedAreas) {
+  struct Case {
+    float r1, r2, d, frontSign, visible1, visible2;
+  };
+  const float unused = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {0.1f, 0.01f, 0.05f, 1, 0.031101767f, unused},
+      {0.1f, 0.01f, 0.05f, -1, unused, 0},
+      {1, 1, 1, 1, 1.9132227f, 1.9132227f},
+      {1, 1, 1, -1, 1.9132227f, 1.9132227f},
+      {0.1f, 0.05f, 0.06f, -1, unused, 0.00054022525f},
+  };
+  for (const Case& c : cases) {
+    float visible1 = -1, visible2 = -1;
+    EclipseAreas(c.r1, c.r2, c.d, visible1, visible2, c.frontSign);
+    if (!std::isnan(c.visible1)) {
+      EXPECT_LE(UlpDistance(visible1, c.visible1), 4)
+          << c.r1 << " " << c.r2 << " " << c.d << ": " << visible1;
+    }
+    if (!std::isnan(c.visible2)) {
+      EXPECT_LE(UlpDistance(visible2, c.visible2), 4)
+          << c.r1 << " " << c.r2 << " " << c.d << ": " << visible2;
+    }
+  }
+}
+
+TEST(EclipseAreas, RemovesTheLensOfTheGeometryFromBothDiscs) {
+  const float radii[][2] = {{0.1f, 0.01f}, {0.1f, 0.05f}, {0.05f, 0.1f}, {1, 1}, {1, 0.999f},
+                            {2, 0.3f},     {0.3f, 2},     {1e-3f, 1e-3f}};
+  for (const auto& pair : radii) {
+    const float r1 = pair[0], r2 = pair[1];
+    const float inner = std::fabs(r1 - r2), outer = r1 + r2;
+    for (int k = 1; k < 40; ++k) {
+      const float d = inner + (outer - inner) * static_cast<float>(k) / 40;
+      const long double lens = LensArea(r1, r2, d);
+      float visible1 = 0, visible2 = 0;
+      EclipseAreas(r1, r2, d, visible1, visible2, 1);
+      const long double tolerance = 2e-6L * std::max(r1, r2) * std::max(r1, r2);
+      EXPECT_NEAR(visible1, static_cast<double>(kTruePi * r1 * r1 - lens),
+                  static_cast<double>(tolerance))
+          << r1 << " " << r2 << " " << d;
+      EXPECT_NEAR(visible2, static_cast<double>(kTruePi * r2 * r2 - lens),
+                  static_cast<double>(tolerance))
+          << r1 << " " << r2 << " " << d;
+    }
+  }
+}
+
+TEST(EclipseAreas, HidesTheSmallerDiscInsideOrInFrontOfTheLarger) {
+  struct Case {
+    float r1, r2, d, frontSign;
+    float visible1, visible2;  // in units of pi
+  };
+  const Case cases[] = {
+      // star 1 larger
+      {0.1f, 0.01f, 0.05f, 1, 0.0099f, 0.0001f},
+      {0.1f, 0.01f, 0.05f, 0, 0.01f, 0},
+      {0.1f, 0.01f, 0.05f, -1, 0.01f, 0},
+      {0.5f, 0.25f, 0.25f, 1, 0.1875f, 0.0625f},  // touching from inside
+      {0.5f, 0.25f, 0.25f, -1, 0.25f, 0},
+      // star 1 smaller
+      {0.01f, 0.1f, 0.05f, 1, 0, 0.01f},
+      {0.01f, 0.1f, 0.05f, -1, 0.0001f, 0.0099f},
+      // equal radii, concentric: star 1 counts as the larger
+      {0.1f, 0.1f, 0, 1, 0, 0.01f},
+      {0.1f, 0.1f, 0, -1, 0.01f, 0},
+      {0.1f, 0.1f, 0, 0, 0.01f, 0},
+      // a radius of 0 inside the other disc
+      {0, 0.1f, 0.05f, 1, 0, 0.01f},
+      {0.1f, 0, 0.05f, -1, 0.01f, 0},
+      {0, 0, 0, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    float visible1 = -1, visible2 = -1;
+    EclipseAreas(c.r1, c.r2, c.d, visible1, visible2, c.frontSign);
+    const float expected1 = static_cast<float>(c.visible1 * static_cast<long double>(kProgramPi));
+    const float expected2 = static_cast<float>(c.visible2 * static_cast<long double>(kProgramPi));
+    EXPECT_LE(UlpDistance(visible1, expected1), 4)
+        << c.r1 << " " << c.r2 << " " << c.d << " " << c.frontSign << ": " << visible1;
+    EXPECT_LE(UlpDistance(visible2, expected2), 4)
+        << c.r1 << " " << c.r2 << " " << c.d << " " << c.frontSign << ": " << visible2;
+  }
+}
+
+TEST(EclipseAreas, GivesWholeDiscsWhenTheyDoNotOverlap) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const float d : {0.11f, 0.2f, 1e30f, nan}) {
+    float visible1 = 0, visible2 = 0;
+    EclipseAreas(0.1f, 0.01f, d, visible1, visible2, 1);
+    EXPECT_LE(UlpDistance(visible1, 0.01f * kProgramPi), 1) << d;
+    EXPECT_LE(UlpDistance(visible2, 0.0001f * kProgramPi), 1) << d;
+  }
+}
+
+TEST(SystemLight, GivesTheQuotedLight) {
+  struct Case {
+    float r1, r2, d, frontSign, light;
+  };
+  const Case cases[] = {
+      {0.1f, 0.01f, 0.05f, 1, 1.99f},        {0.1f, 0.01f, 0.05f, -1, 1},
+      {0.1f, 0.01f, 0.1f, 1, 1.9951062f},    {0.1f, 0.01f, 0.1f, -1, 1.5106131f},
+      {1, 1, 1, 1, 1.6089977f},              {1, 1, 1, -1, 1.6089977f},
+      {0.1f, 0.05f, 0.12f, 1, 1.9458561f},   {0.1f, 0.05f, 0.12f, -1, 1.7834244f},
+      {0.05f, 0.1f, 0.12f, 1, 1.7834244f},   {0.05f, 0.1f, 0.12f, -1, 1.9458561f},
+      {0.1f, 0.1f, 0, 1, 1},                 {0.1f, 0.1f, 0, -1, 1},
+      {0.1f, 0.01f, 0.05f, 0, 1},  // face-on: star 1 counts as in front
+      {0.1f, 0.01f, 0.11f, 1, 2},            {0.1f, 0.01f, 0.2f, -1, 2},
+  };
+  for (const Case& c : cases) {
+    const float light = SystemLight(Stars(c.r1, c.r2), c.d, c.frontSign);
+    EXPECT_LE(UlpDistance(light, c.light), 4)
+        << c.r1 << " " << c.r2 << " " << c.d << " " << c.frontSign << ": " << light;
+  }
+}
+
+TEST(SystemLight, ScalesTheLightOfTheStarBehindOnly) {
+  SystemParams params = Stars(0.1f, 0.01f);
+  params.l1 = 3;
+  params.l2 = 0.5f;
+  EXPECT_LE(UlpDistance(SystemLight(params, 0.05f, 1), 3 * 0.99f + 0.5f), 4);
+  EXPECT_EQ(SystemLight(params, 0.05f, -1), 3.0f);
+  EXPECT_EQ(SystemLight(params, 0.5f, -1), 3.5f);
+}
+
+TEST(SystemLight, CountsAPointStarBehindTheOtherAsHidden) {
+  struct Case {
+    float r1, r2, d, frontSign, light;
+  };
+  const Case cases[] = {
+      {0, 0.1f, 0.05f, 1, 1},   // star 1 a point behind star 2's disc
+      {0.1f, 0, 0.05f, -1, 1},  // star 2 a point behind star 1's disc
+      {0.1f, 0, 0.05f, 0, 1},
+      {0, 0.1f, 0.05f, -1, 2},  // the point is in front and hides nothing
+      {0.1f, 0, 0.05f, 1, 2},
+      {0, 0, 0, 1, 2},          // two points never overlap
+      {0, 0.1f, 0.2f, 1, 2},
+  };
+  for (const Case& c : cases) {
+    const float light = SystemLight(Stars(c.r1, c.r2), c.d, c.frontSign);
+    EXPECT_EQ(light, c.light) << c.r1 << " " << c.r2 << " " << c.d << " " << c.frontSign;
+  }
+}
+
+TEST(SystemLight, NeverDividesByZeroForAnyRadiiOrSign) {
+  const float values[] = {0, 1e-30f, 0.01f, 0.1f, 1, -0.05f};
+  for (const float r1 : values) {
+    for (const float r2 : values) {
+      for (const float d : {0.0f, 0.02f, 0.1f}) {
+        for (const float frontSign : {-1.0f, 0.0f, 1.0f}) {
+          const float light = SystemLight(Stars(r1, r2), d, frontSign);
+          EXPECT_TRUE(std::isfinite(light))
+              << r1 << " " << r2 << " " << d << " " << frontSign << ": " << light;
+        }
+      }
+    }
+  }
+}
+
+TEST(SystemLight, KeepsHugeLuminositiesWithinRange) {
+  SystemParams params = Stars(0.1f, 0.01f);
+  params.l1 = 1e38f;
+  params.l2 = 1e38f;
+  EXPECT_EQ(SystemLight(params, 0.5f, 1), 2e38f);
+  params.l1 = 3e38f;
+  params.l2 = 3e38f;
+  EXPECT_EQ(SystemLight(params, 0.5f, 1), std::numeric_limits<float>::infinity());
+}
+
+}  // namespace
+}  // namespace ebsim
