@@ -1,0 +1,98 @@
+#include "platform/headless/png_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/program_error.h"
+
+namespace ebsim {
+namespace {
+
+[[nodiscard]] std::string TempPath(const std::string& name) {
+  const std::filesystem::path folder = std::filesystem::path(EBSIM_TEST_OUTPUT_DIR) / "png_file";
+  std::filesystem::create_directories(folder);
+  return (folder / name).string();
+}
+
+// Every palette index in a pattern that differs from row to row and column to column.
+[[nodiscard]] std::unique_ptr<Framebuffer> Pattern() {
+  auto pixels = std::make_unique<Framebuffer>();
+  for (std::size_t i = 0; i < pixels->size(); ++i) {
+    const std::size_t x = i % kScreenWidth;
+    const std::size_t y = i / kScreenWidth;
+    (*pixels)[i] = static_cast<std::uint8_t>((x * 7 + y * 3 + x / 13) % 16);
+  }
+  return pixels;
+}
+
+struct PngHeader {
+  unsigned bitDepth = 0;
+  unsigned colourType = 0;
+};
+
+// Bit depth and colour type from the IHDR chunk, which follows the signature.
+[[nodiscard]] PngHeader ReadHeader(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  char bytes[26] = {};
+  file.read(bytes, sizeof bytes);
+  return {static_cast<unsigned char>(bytes[24]), static_cast<unsigned char>(bytes[25])};
+}
+
+TEST(PngFile, RoundTripKeepsEveryPaletteIndex) {
+  const auto pixels = Pattern();
+  const std::string path = TempPath("round_trip.png");
+  WritePng(*pixels, path);
+  const auto back = ReadPng(path);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_TRUE(*back == *pixels);
+}
+
+TEST(PngFile, WritesAFourBitPaletteImage) {
+  const auto pixels = Pattern();
+  const std::string path = TempPath("indexed.png");
+  WritePng(*pixels, path);
+  const PngHeader header = ReadHeader(path);
+  EXPECT_EQ(header.colourType, 3U);  // palette
+  EXPECT_EQ(header.bitDepth, 4U);
+  // 16 colours at 4 bits a pixel: a patterned screen stays far below 1 byte a pixel.
+  EXPECT_LT(std::filesystem::file_size(path), pixels->size() / 2 + 4096);
+}
+
+TEST(PngFile, UnwritablePathRaisesAnErrorAndLeavesNoFile) {
+  const auto pixels = std::make_unique<Framebuffer>();
+  const std::string path = TempPath("no_such_folder/frame.png");
+  try {
+    WritePng(*pixels, path);
+    FAIL() << "no error for " << path;
+  } catch (const ProgramError& error) {
+    EXPECT_EQ(error.code(), kPathNotFound);
+    EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(PngFile, PixelOutsideThePaletteIsRefused) {
+  auto pixels = std::make_unique<Framebuffer>();
+  (*pixels)[1234] = 16;
+  EXPECT_THROW(WritePng(*pixels, TempPath("bad_index.png")), ProgramError);
+}
+
+TEST(PngFile, ReadGivesNothingForFilesThatAreNotFrames) {
+  const std::string missing = TempPath("missing.png");
+  std::filesystem::remove(missing);
+  const std::string garbage = TempPath("garbage.png");
+  std::ofstream(garbage) << "not a png at all";
+
+  for (const std::string& path : {missing, garbage}) {
+    std::string whyNot;
+    EXPECT_FALSE(ReadPng(path, &whyNot).has_value()) << path;
+    EXPECT_NE(whyNot.find(path), std::string::npos) << whyNot;
+  }
+}
+}  // namespace
+}  // namespace ebsim
