@@ -1,0 +1,229 @@
+#include "panel/command_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "panel_fixture.h"
+#include "platform/program_error.h"
+
+namespace ebsim {
+namespace {
+
+using testing::StartedSimulator;
+
+struct KeyOutcome {
+  const char* key;
+  std::int16_t x, y;
+  ActionKind kind;
+  int index;
+};
+
+// Every click key, the click it makes and the action that click reaches.
+constexpr KeyOutcome kKeyOutcomes[] = {
+    {"w", 522, 369, ActionKind::kAngle, 0},     {"i", 522, 384, ActionKind::kAngle, 1},
+    {"o", 522, 400, ActionKind::kAngle, 2},     {"e", 522, 416, ActionKind::kEccentricity, 0},
+    {"R", 522, 215, ActionKind::kParameter, 0}, {"r", 522, 233, ActionKind::kParameter, 1},
+    {"t", 522, 269, ActionKind::kParameter, 2}, {"c", 522, 300, ActionKind::kClear, 0},
+    {"L", 572, 215, ActionKind::kParameter, 3}, {"l", 572, 233, ActionKind::kParameter, 4},
+    {"q", 572, 251, ActionKind::kParameter, 5}, {"s", 572, 300, ActionKind::kExit, 0},
+    {"1", 522, 323, ActionKind::kColour, 0},    {"2", 522, 333, ActionKind::kColour, 1},
+    {"3", 522, 343, ActionKind::kColour, 2},    {"4", 522, 353, ActionKind::kColour, 3},
+    {"5", 572, 323, ActionKind::kColour, 4},    {"6", 572, 333, ActionKind::kColour, 5},
+    {"7", 572, 343, ActionKind::kColour, 6},    {"8", 572, 353, ActionKind::kColour, 7},
+};
+
+TEST(KeyTable, EveryClickKeyReachesExactlyOneRegionAndItsAction) {
+  for (const KeyOutcome& c : kKeyOutcomes) {
+    SCOPED_TRACE(c.key);
+    const KeyBinding* binding = FindKey(c.key);
+    ASSERT_NE(binding, nullptr);
+    EXPECT_FALSE(binding->help);
+    EXPECT_EQ(binding->x, c.x);
+    EXPECT_EQ(binding->y, c.y);
+    int containing = 0;
+    for (const ClickRegion& region : kClickRegions) {
+      if (region.column == ClickColumn(c.x) && c.y >= region.yFrom && c.y <= region.yTo)
+        ++containing;
+    }
+    EXPECT_EQ(containing, 1);
+    const ClickRegion* hit = HitTest(c.x, c.y);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->kind, c.kind);
+    EXPECT_EQ(hit->index, c.index);
+  }
+}
+
+TEST(KeyTable, HelpKeyMakesNoClickAndOtherTextsAreNoKeys) {
+  const KeyBinding* help = FindKey("a");
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->help);
+  for (const char* text : {"W", "I", "O", "E", "T", "C", "Q", "S", "A", "9", "0", "x", " ", "\r",
+                           "ww", "", "\x1b"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(FindKey(text), nullptr);
+  }
+  EXPECT_EQ(FindKey(std::string("\0s", 2)), nullptr) << "an extended key is two characters";
+  EXPECT_EQ(FindKey(std::string("\0;", 2)), nullptr);
+}
+
+struct HitCase {
+  std::int16_t x, y;
+  bool hit;
+  ActionKind kind;
+  int index;
+};
+
+// The edges of every range and the columns' exclusive x bounds.
+constexpr HitCase kHitCases[] = {
+    {521, 215, true, ActionKind::kParameter, 0}, {566, 230, true, ActionKind::kParameter, 0},
+    {520, 220, false, {}, 0},                    {567, 220, false, {}, 0},
+    {521, 231, false, {}, 0},                    {521, 232, false, {}, 0},
+    {521, 233, true, ActionKind::kParameter, 1}, {521, 248, true, ActionKind::kParameter, 1},
+    {521, 250, false, {}, 0},                    {521, 268, false, {}, 0},
+    {521, 269, true, ActionKind::kParameter, 2}, {521, 287, true, ActionKind::kParameter, 2},
+    {521, 288, false, {}, 0},                    {521, 299, false, {}, 0},
+    {521, 300, true, ActionKind::kClear, 0},     {521, 315, true, ActionKind::kClear, 0},
+    {521, 316, false, {}, 0},                    {521, 322, false, {}, 0},
+    {521, 323, true, ActionKind::kColour, 0},    {521, 331, true, ActionKind::kColour, 0},
+    {521, 332, false, {}, 0},                    {521, 333, true, ActionKind::kColour, 1},
+    {521, 341, true, ActionKind::kColour, 1},    {521, 343, true, ActionKind::kColour, 2},
+    {521, 351, true, ActionKind::kColour, 2},    {521, 353, true, ActionKind::kColour, 3},
+    {521, 361, true, ActionKind::kColour, 3},    {521, 362, false, {}, 0},
+    {521, 368, true, ActionKind::kAngle, 0},     {521, 380, true, ActionKind::kAngle, 0},
+    {521, 381, false, {}, 0},                    {521, 384, true, ActionKind::kAngle, 1},
+    {521, 396, true, ActionKind::kAngle, 1},     {521, 400, true, ActionKind::kAngle, 2},
+    {521, 412, true, ActionKind::kAngle, 2},     {521, 416, true, ActionKind::kEccentricity, 0},
+    {521, 428, true, ActionKind::kEccentricity, 0}, {521, 429, false, {}, 0},
+    {571, 215, true, ActionKind::kParameter, 3}, {614, 230, true, ActionKind::kParameter, 3},
+    {570, 220, false, {}, 0},                    {615, 220, false, {}, 0},
+    {571, 233, true, ActionKind::kParameter, 4}, {571, 248, true, ActionKind::kParameter, 4},
+    {571, 251, true, ActionKind::kParameter, 5}, {571, 266, true, ActionKind::kParameter, 5},
+    {571, 269, false, {}, 0},                    {571, 300, true, ActionKind::kExit, 0},
+    {571, 315, true, ActionKind::kExit, 0},      {571, 323, true, ActionKind::kColour, 4},
+    {571, 331, true, ActionKind::kColour, 4},    {571, 333, true, ActionKind::kColour, 5},
+    {571, 343, true, ActionKind::kColour, 6},    {571, 361, true, ActionKind::kColour, 7},
+    {571, 368, false, {}, 0},                    {571, 416, false, {}, 0},
+    {568, 300, false, {}, 0},                    {0, 0, false, {}, 0},
+};
+
+TEST(HitTest, EachRangeEdgeLeadsToItsOutcomeAndGapsToNone) {
+  for (const HitCase& c : kHitCases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    const ClickRegion* hit = HitTest(c.x, c.y);
+    ASSERT_EQ(hit != nullptr, c.hit);
+    if (!c.hit) continue;
+    EXPECT_EQ(hit->kind, c.kind);
+    EXPECT_EQ(hit->index, c.index);
+  }
+}
+
+// Runs the loop until it ends or the script is used up at an idle pass.
+std::optional<SimulatorEnding> RunLoop(Simulator& sim) {
+  try {
+    return CommandLoop(sim);
+  } catch (const ScriptEnded&) {
+    return std::nullopt;
+  }
+}
+
+TEST(CommandLoop, CapitalsAndExtendedKeysDoNothing) {
+  const std::vector<std::string> ignored = {
+      "W", "T", "C", "Q", "S", "A", "I", "O", "E", "x", "0", "9",
+      std::string("\0;", 2), std::string("\0s", 2), std::string("\0" "3", 2)};
+  for (const std::string& key : ignored) {
+    SCOPED_TRACE(key);
+    StartedSimulator started({key});
+    const Framebuffer before = started.sim.graphics.pixels();
+    const SystemParams paramsBefore = started.sim.params;
+    EXPECT_EQ(RunLoop(started.sim), std::nullopt);
+    EXPECT_TRUE(started.sim.graphics.pixels() == before);
+    EXPECT_TRUE(started.platform->tones.empty());
+    EXPECT_EQ(started.sim.click.pending, 0);
+    EXPECT_EQ(started.sim.click.x, 0);
+    EXPECT_EQ(started.sim.params.t, paramsBefore.t);
+    EXPECT_EQ(started.platform->idles, 1) << "only the pass that found no key idles";
+  }
+}
+
+TEST(CommandLoop, ExitKeyEndsAtOnceWithoutDrawingOrSound) {
+  StartedSimulator started({"s", "3"});
+  const Framebuffer before = started.sim.graphics.pixels();
+  EXPECT_EQ(RunLoop(started.sim), SimulatorEnding::kExit);
+  EXPECT_TRUE(started.sim.graphics.pixels() == before);
+  EXPECT_TRUE(started.platform->tones.empty());
+  EXPECT_EQ(started.platform->idles, 0);
+  EXPECT_EQ(started.platform->keysWaiting(), 1u);
+}
+
+TEST(CommandLoop, ClickStaysSetAfterItsDispatchAndIsNotActedOnAgain) {
+  StartedSimulator started({"c"});
+  EXPECT_EQ(RunLoop(started.sim), std::nullopt);
+  EXPECT_EQ(started.sim.click.x, 522);
+  EXPECT_EQ(started.sim.click.y, 300);
+  EXPECT_EQ(started.sim.click.pending, 0);
+  EXPECT_EQ(started.platform->tones.size(), 1u) << "the idle pass does not clear again";
+}
+
+TEST(CommandLoop, EveryPassStartsOnTheWholeScreenWithoutWorldWindow) {
+  StartedSimulator started({"c", "W"});
+  started.sim.graphics.SetViewport(10, 10, 20, 20);
+  started.sim.graphics.SetWorldWindow(0, 0, 1, 1, false);
+  bool allReset = true;
+  Graphics& g = started.sim.graphics;
+  started.platform->onPoll = [&] {
+    allReset = allReset && g.viewport().vpLeft == 0 && g.viewport().vpRight == 639 &&
+               g.viewport().vpTop == 0 && g.viewport().vpBottom == 479 && !g.world().enabled;
+  };
+  EXPECT_EQ(RunLoop(started.sim), std::nullopt);
+  EXPECT_EQ(started.platform->polls, 3);
+  EXPECT_TRUE(allReset);
+}
+
+TEST(CommandLoop, IdlePassFinishesWithTheAngleRuleAndClearsTheConnectFlag) {
+  StartedSimulator started;
+  started.sim.params.iDeg = 90;
+  started.sim.run.connectFlag = 1;
+  EXPECT_EQ(RunLoop(started.sim), std::nullopt);
+  EXPECT_EQ(started.sim.params.i, 1.57079625f);
+  EXPECT_EQ(started.sim.run.connectFlag, 0);
+}
+
+TEST(CommandLoop, HelpKeyShowsTheHelpAndAsksForARestart) {
+  StartedSimulator started({"a", "x", "3"});
+  EXPECT_EQ(RunLoop(started.sim), SimulatorEnding::kRestart);
+  EXPECT_EQ(started.platform->polls, 1) << "nothing more of the pass, no further pass";
+}
+
+TEST(FinishPass, ClearsTheConnectFlagAndConvertsTheAnglesInOrder) {
+  Simulator sim;
+  SetDefaults(sim.params);
+  sim.run.connectFlag = 1;
+  sim.params.wDeg = 90;
+  sim.params.iDeg = -30;
+  sim.params.oDeg = 400;
+  FinishPass(sim);
+  EXPECT_EQ(sim.run.connectFlag, 0);
+  EXPECT_EQ(sim.params.w, 1.57079625f);
+  EXPECT_FLOAT_EQ(sim.params.i, -0.5235987f);
+  EXPECT_FLOAT_EQ(sim.params.o, 6.981317f);
+}
+
+}  // namespace
+}  // namespace ebsim
+
+namespace ebsim {
+namespace {
+
+// The run leaves the connect flag set; only a pass without a run clears it.
+TEST(CommandLoop, PassAfterARunGoesStraightToTheNextPollWithoutFinishing) {
+  StartedSimulator started({"3", "W"});
+  std::vector<float> flagsAtPoll;
+  started.platform->onPoll = [&] { flagsAtPoll.push_back(started.sim.run.connectFlag); };
+  EXPECT_EQ(RunLoop(started.sim), std::nullopt);
+  EXPECT_EQ(flagsAtPoll, (std::vector<float>{0, 1, 0}));
+  EXPECT_EQ(started.platform->idles, 1);
+}
+
+}  // namespace
+}  // namespace ebsim
