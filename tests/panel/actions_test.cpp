@@ -13,10 +13,10 @@
 namespace ebsim {
 namespace {
 
-using testing::CountColour;
-using testing::FakePlatform;
-using testing::SameRegion;
-using testing::StartedSimulator;
+using panel_test::CountColour;
+using panel_test::FakePlatform;
+using panel_test::SameRegion;
+using panel_test::StartedSimulator;
 
 // Runs an action that may stop in an entry field when the script is used up.
 template <typename Action>

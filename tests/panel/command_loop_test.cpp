@@ -10,7 +10,7 @@
 namespace ebsim {
 namespace {
 
-using testing::StartedSimulator;
+using panel_test::StartedSimulator;
 
 struct KeyOutcome {
   const char* key;

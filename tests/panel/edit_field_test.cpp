@@ -12,8 +12,8 @@
 namespace ebsim {
 namespace {
 
-using testing::CountColour;
-using testing::FakePlatform;
+using panel_test::CountColour;
+using panel_test::FakePlatform;
 
 constexpr FieldBox kR1Field{535, 443, 36, 14};
 constexpr float kSlot = 6;      // 36 / (4 + 2)

@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 #include "platform/program_error.h"
 
-namespace ebsim::testing {
+namespace ebsim::panel_test {
 
 // Scripted keys, recorded tones and shell commands. When the keys are used up,
 // Idle and ReadKey throw ScriptEnded, so a loop or an entry under test stops
@@ -64,4 +64,4 @@ class FakePlatform : public Platform {
   std::deque<std::string> keys_;
 };
 
-}  // namespace ebsim::testing
+}  // namespace ebsim::panel_test

@@ -12,8 +12,8 @@
 namespace ebsim {
 namespace {
 
-using testing::CountColour;
-using testing::StartedSimulator;
+using panel_test::CountColour;
+using panel_test::StartedSimulator;
 
 struct ButtonBox {
   const char* name;
@@ -147,7 +147,7 @@ TEST(DrawLayout, SkipsAFrameWhoseWorldWindowHasNoExtentOrIsNotFinite) {
   for (const SkippedFrameCase& c : kSkippedFrames) {
     SCOPED_TRACE(c.name);
     Simulator sim;
-    sim.texts = testing::SampleTexts();
+    sim.texts = panel_test::SampleTexts();
     sim.graphics.SetScreenMode(12);
     sim.graphics.ClearScreen();
     SetDefaults(sim.params);

@@ -6,7 +6,7 @@
 #include "panel/layout.h"
 #include "simulation/simulator.h"
 
-namespace ebsim::testing {
+namespace ebsim::panel_test {
 
 // Nine captions of plausible length.
 inline UiTexts SampleTexts() {
@@ -58,4 +58,4 @@ inline bool SameRegion(const Graphics& a, const Graphics& b, int x1, int y1, int
   return true;
 }
 
-}  // namespace ebsim::testing
+}  // namespace ebsim::panel_test
