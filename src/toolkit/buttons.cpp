@@ -13,7 +13,7 @@ using Real = long double;
 constexpr int kFaceColour = 7;
 constexpr int kLightEdge = 15;
 constexpr int kDarkEdge = 0;
-constexpr float kCaptionHeightShare = 0.7f;
+constexpr double kCaptionHeightShare = 0.7;  // a decimal constant enters at double precision
 
 // The caption: n cells (an empty label counts as one) with one empty cell's
 // width on either side fill the box; the cells' height leaves equal margins

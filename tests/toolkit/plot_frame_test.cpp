@@ -19,7 +19,8 @@ class PlotFrame : public ::testing::Test {
 
   // The separation plot as the layout draws it for period t and semi-major axis a.
   void DrawSeparationPlot(float t, float a) {
-    DrawPlotFrame(graphics, 5, 20, 510, 255, t, 2.1f * a, -0.1f * t, -a / 10, t / 4, a / 5);
+    DrawPlotFrame(graphics, 5, 20, 510, 255, t, static_cast<float>(2.1 * a),
+                  static_cast<float>(-0.1 * t), -a / 10, t / 4, a / 5);
   }
 
   [[nodiscard]] std::set<int> WhiteColumnsOfRow(int row) const {
