@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ebsim {
+
+// A console bitmap font of 8-pixel-wide glyphs: one byte per glyph row, the
+// leftmost pixel in the high bit, with the Unicode table that maps code points
+// to glyph numbers.
+class BitmapFont {
+ public:
+  static constexpr int kWidth_px = 8;
+
+  BitmapFont(int height_px, std::vector<std::uint8_t> rows, std::unordered_map<char32_t, int> glyphOf);
+
+  [[nodiscard]] int height_px() const { return height_px_; }
+  [[nodiscard]] int glyphCount() const { return static_cast<int>(rows_.size()) / height_px_; }
+  // Whether the font itself has a glyph for the code point (no fallback).
+  [[nodiscard]] bool Covers(char32_t codePoint) const;
+  // The rows of the glyph for a code point, height_px() bytes. A code point
+  // the font lacks falls back to a built-in block element (the font packages
+  // omit a few that code page 437 has), then to the font's replacement glyph
+  // or "?", and at last to a blank glyph.
+  [[nodiscard]] const std::uint8_t* Glyph(char32_t codePoint) const;
+
+ private:
+  [[nodiscard]] const std::uint8_t* RowsOf(int glyph) const;
+
+  int height_px_;
+  std::vector<std::uint8_t> rows_;
+  std::unordered_map<char32_t, int> glyphOf_;
+  std::vector<std::uint8_t> blank_;
+  std::vector<std::vector<std::uint8_t>> blocks_;  // the built-in block elements, scaled to the height
+};
+
+// Reads a PC Screen Font, version 1 or 2, from its uncompressed bytes. Only
+// 8-pixel-wide fonts with a Unicode table are accepted; anything truncated or
+// inconsistent gives nullopt and `error` says why.
+[[nodiscard]] std::optional<BitmapFont> ParsePsf(const std::vector<std::uint8_t>& bytes,
+                                                 std::string& error);
+
+}  // namespace ebsim

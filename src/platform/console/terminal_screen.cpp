@@ -1,0 +1,120 @@
+#include "platform/console/terminal_screen.h"
+
+#include <vterm.h>
+
+#include <algorithm>
+#include <new>
+
+#include "platform/program_error.h"
+
+namespace ebsim {
+namespace {
+
+constexpr std::uint8_t kForeground = 7;  // light grey
+constexpr std::uint8_t kBackground = 0;  // black
+constexpr int kCellHeight_px = 16;
+constexpr char32_t kLastCodePoint = 0x10FFFF;
+
+}  // namespace
+
+// The bridge from libvterm's C callbacks to the screen they report to.
+struct TerminalCallbacks {
+  static int OnDamage(VTermRect rect, void* user) {
+    static_cast<TerminalScreen*>(user)->AddDamage(
+        TerminalScreen::Damage{rect.start_row, rect.end_row, rect.start_col, rect.end_col});
+    return 1;
+  }
+  static void OnOutput(const char* bytes, std::size_t count, void* user) {
+    static_cast<TerminalScreen*>(user)->replies_.append(bytes, count);
+  }
+};
+
+void TerminalScreen::VTermFree::operator()(VTerm* vt) const { vterm_free(vt); }
+
+TerminalScreen::TerminalScreen(int rows, int columns, TextPosition start)
+    : rows_(rows), columns_(columns), vt_(vterm_new(rows, columns)) {
+  if (!vt_) throw ProgramError(kOutOfMemory, "not enough memory for the shell console");
+  vterm_set_utf8(vt_.get(), 1);
+  vterm_output_set_callback(vt_.get(), &TerminalCallbacks::OnOutput, this);
+  VTermScreen* screen = vterm_obtain_screen(vt_.get());
+  static const VTermScreenCallbacks callbacks = [] {
+    VTermScreenCallbacks c{};
+    c.damage = &TerminalCallbacks::OnDamage;
+    return c;
+  }();
+  vterm_screen_set_callbacks(screen, &callbacks, this);
+  vterm_screen_reset(screen, 1);
+  const int row = std::clamp(start.row, 0, rows - 1);
+  const int column = std::clamp(start.column, 0, columns - 1);
+  Feed("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H");
+  // The reset and the positioning changed no cell the command wrote.
+  damage_ = Damage{};
+  replies_.clear();
+}
+
+TerminalScreen::~TerminalScreen() = default;
+
+void TerminalScreen::AddDamage(const Damage& rect) {
+  Damage& d = damage_;
+  if (d.empty()) {
+    d = rect;
+  } else {
+    d.startRow = std::min(d.startRow, rect.startRow);
+    d.endRow = std::max(d.endRow, rect.endRow);
+    d.startColumn = std::min(d.startColumn, rect.startColumn);
+    d.endColumn = std::max(d.endColumn, rect.endColumn);
+  }
+}
+
+void TerminalScreen::Feed(const char* bytes, std::size_t count) {
+  vterm_input_write(vt_.get(), bytes, count);
+}
+
+std::string TerminalScreen::TakeReplies() {
+  std::string replies;
+  replies.swap(replies_);
+  return replies;
+}
+
+bool TerminalScreen::DrawChanges(Graphics& graphics, const BitmapFont& font) {
+  vterm_screen_flush_damage(vterm_obtain_screen(vt_.get()));
+  const Damage d = damage_;
+  damage_ = Damage{};
+  if (d.empty()) return false;
+  const int endRow = std::min(d.endRow, std::min(rows_, kScreenHeight / kCellHeight_px));
+  const int endColumn = std::min(d.endColumn, std::min(columns_, kScreenWidth / BitmapFont::kWidth_px));
+  for (int row = std::max(d.startRow, 0); row < endRow; ++row) {
+    for (int column = std::max(d.startColumn, 0); column < endColumn; ++column)
+      DrawCell(graphics, font, row, column);
+  }
+  return true;
+}
+
+void TerminalScreen::DrawCell(Graphics& graphics, const BitmapFont& font, int row, int column) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(vterm_obtain_screen(vt_.get()), VTermPos{row, column}, &cell);
+  const char32_t codePoint = cell.chars[0];
+  // An empty cell, the right half of a wide character and anything beyond
+  // Unicode show as a blank.
+  const bool blank = codePoint == 0 || codePoint > kLastCodePoint;
+  const std::uint8_t* glyph = font.Glyph(blank ? U' ' : codePoint);
+  const std::uint8_t ink = cell.attrs.reverse ? kBackground : kForeground;
+  const std::uint8_t paper = cell.attrs.reverse ? kForeground : kBackground;
+  const int height = std::min(font.height_px(), kCellHeight_px);
+  Framebuffer& pixels = graphics.pixels();
+  for (int y = 0; y < kCellHeight_px; ++y) {
+    const std::uint8_t bits = y < height ? glyph[y] : 0;
+    std::uint8_t* line = pixels.data() +
+                         static_cast<std::size_t>(row * kCellHeight_px + y) * kScreenWidth +
+                         static_cast<std::size_t>(column * BitmapFont::kWidth_px);
+    for (int x = 0; x < BitmapFont::kWidth_px; ++x) line[x] = (bits & (0x80 >> x)) != 0 ? ink : paper;
+  }
+}
+
+TextPosition TerminalScreen::cursor() const {
+  VTermPos position{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_.get()), &position);
+  return TextPosition{position.col, position.row};
+}
+
+}  // namespace ebsim
