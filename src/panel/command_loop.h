@@ -19,13 +19,12 @@ struct KeyBinding {
 
 // Tested in this order against the whole key text, capitals distinct.
 inline constexpr std::array<KeyBinding, 21> kKeyTable = {{
-    {"w", 522, 369, false}, {"i", 522, 384, false}, {"o", 522, 400, false},
-    {"e", 522, 416, false}, {"R", 522, 215, false}, {"r", 522, 233, false},
-    {"t", 522, 269, false}, {"c", 522, 300, false}, {"L", 572, 215, false},
-    {"l", 572, 233, false}, {"q", 572, 251, false}, {"s", 572, 300, false},
-    {"1", 522, 323, false}, {"2", 522, 333, false}, {"3", 522, 343, false},
-    {"4", 522, 353, false}, {"5", 572, 323, false}, {"6", 572, 333, false},
-    {"7", 572, 343, false}, {"8", 572, 353, false}, {"a", 0, 0, true},
+    {"w", 522, 369, false}, {"i", 522, 384, false}, {"o", 522, 400, false}, {"e", 522, 416, false},
+    {"R", 522, 215, false}, {"r", 522, 233, false}, {"t", 522, 269, false}, {"c", 522, 300, false},
+    {"L", 572, 215, false}, {"l", 572, 233, false}, {"q", 572, 251, false}, {"s", 572, 300, false},
+    {"1", 522, 323, false}, {"2", 522, 333, false}, {"3", 522, 343, false}, {"4", 522, 353, false},
+    {"5", 572, 323, false}, {"6", 572, 333, false}, {"7", 572, 343, false}, {"8", 572, 353, false},
+    {"a", 0, 0, true},
 }};
 
 // What a hit button does; `index` picks the row of the action's button table
@@ -33,8 +32,8 @@ inline constexpr std::array<KeyBinding, 21> kKeyTable = {{
 enum class ActionKind { kParameter, kAngle, kEccentricity, kColour, kClear, kExit };
 
 struct ClickRegion {
-  int column;                // 1 or 2
-  std::int16_t yFrom, yTo;   // inclusive
+  int column;               // 1 or 2
+  std::int16_t yFrom, yTo;  // inclusive
   ActionKind kind;
   int index;
 };

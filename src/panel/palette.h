@@ -9,8 +9,8 @@ namespace ebsim {
 // drawn beside it in the colour it selects.
 struct PaletteButton {
   std::string_view label;
-  float x, y;     // top-left corner of the button, screen pixels
-  float colour;   // palette index of the runs it starts
+  float x, y;    // top-left corner of the button, screen pixels
+  float colour;  // palette index of the runs it starts
   float lineX1, lineX2, lineY;
 };
 

@@ -21,8 +21,7 @@ namespace {
   if (!std::isfinite(narrowExtent) || narrowExtent == 0) return false;
   const float narrowScale = static_cast<float>(pixels) / narrowExtent;
   const float wideScale = static_cast<float>(static_cast<long double>(pixels) / wideExtent);
-  return std::isfinite(narrowScale) && narrowScale > 0 && std::isfinite(wideScale) &&
-         wideScale > 0;
+  return std::isfinite(narrowScale) && narrowScale > 0 && std::isfinite(wideScale) && wideScale > 0;
 }
 
 // Number of pixels from corner a to corner b inclusive, when both round onto

@@ -115,7 +115,7 @@ struct TypedCase {
 
 TEST(EnterParameter, TextThatIsNoNumberGivesZeroAndIsShownAsTyped) {
   const TypedCase cases[] = {
-      {"abc\r", 0, " abc"}, {"\r", 0, " "}, {"-3\r", -3, " -3"}, {"1,5\r", 1, " 1,5"},
+      {"abc\r", 0, " abc"},         {"\r", 0, " "}, {"-3\r", -3, " -3"}, {"1,5\r", 1, " 1,5"},
       {"12345\r", 12345, " 12345"},
   };
   for (const TypedCase& c : cases) {
@@ -167,9 +167,15 @@ struct EccentricityCase {
 
 TEST(EnterEccentricity, AsksAgainUntilTheValueLiesFromZeroUpToOne) {
   const EccentricityCase cases[] = {
-      {"0.5\r", true, 0.5f},    {"\r", true, 0},          {"0\r", true, 0},
-      {"1\r", false, 1},        {"2\r", false, 2},        {"-0.5\r", false, -0.5f},
-      {"1\r2\r-.5\r.25\r", true, 0.25f}, {"abc\r", true, 0}, {".999\r", true, 0.999f},
+      {"0.5\r", true, 0.5f},
+      {"\r", true, 0},
+      {"0\r", true, 0},
+      {"1\r", false, 1},
+      {"2\r", false, 2},
+      {"-0.5\r", false, -0.5f},
+      {"1\r2\r-.5\r.25\r", true, 0.25f},
+      {"abc\r", true, 0},
+      {".999\r", true, 0.999f},
   };
   for (const EccentricityCase& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -179,7 +185,8 @@ TEST(EnterEccentricity, AsksAgainUntilTheValueLiesFromZeroUpToOne) {
     EXPECT_EQ(started.platform->keysWaiting(), 0u);
     // Asked again: the button is pressed anew over the raised one.
     const bool pressed = !c.accepted;
-    EXPECT_TRUE(ShowsButton(started.sim.graphics, !pressed, 522, 416, 35, 12, "e", pressed ? 2 : 1));
+    EXPECT_TRUE(
+        ShowsButton(started.sim.graphics, !pressed, 522, 416, 35, 12, "e", pressed ? 2 : 1));
   }
 }
 
@@ -194,21 +201,24 @@ TEST(ClearPlots, SoundsTheToneRelabelsTheButtonAndEmptiesTheViews) {
   Simulator& sim = started.sim;
   const Framebuffer layout = sim.graphics.pixels();
   const int marks[][2] = {{10, 30}, {300, 200}, {10, 290}, {300, 400}, {570, 55}, {570, 160}};
-  for (const auto& m : marks) sim.graphics.SetPixel(static_cast<float>(m[0]), static_cast<float>(m[1]), 4);
+  for (const auto& m : marks)
+    sim.graphics.SetPixel(static_cast<float>(m[0]), static_cast<float>(m[1]), 4);
   sim.run.connectFlag = 1;
   ClearPlots(sim);
   ASSERT_EQ(started.platform->tones.size(), 1u);
   EXPECT_EQ(started.platform->tones[0].frequency_hz, 1000.0f);
   EXPECT_EQ(started.platform->tones[0].duration_ticks, 0.8f);
   EXPECT_TRUE(ShowsButton(sim.graphics, true, 522, 300, 45, 15, "cls", 0));
-  for (const auto& m : marks) EXPECT_EQ(sim.graphics.At(m[0], m[1]), layout[static_cast<std::size_t>(m[1] * 640 + m[0])]);
+  for (const auto& m : marks)
+    EXPECT_EQ(sim.graphics.At(m[0], m[1]), layout[static_cast<std::size_t>(m[1] * 640 + m[0])]);
   EXPECT_EQ(sim.run.connectFlag, 0);
   // The separation frame gets its y ticks every a/10 instead of a/5.
   Graphics relaidOut;
   relaidOut.pixels() = layout;
   EXPECT_FALSE(SameRegion(sim.graphics, relaidOut, 5, 20, 515, 275));
   EXPECT_TRUE(SameRegion(sim.graphics, relaidOut, 5, 280, 515, 470));
-  EXPECT_TRUE(SameRegion(sim.graphics, relaidOut, 0, 316, 639, 479)) << "panel below clear untouched";
+  EXPECT_TRUE(SameRegion(sim.graphics, relaidOut, 0, 316, 639, 479))
+      << "panel below clear untouched";
 }
 
 struct DegenerateClearCase {
@@ -222,7 +232,8 @@ TEST(ClearPlots, LeavesOutAFrameItCannotDrawAndKeepsRunning) {
       {"period 0", [](SystemParams& p) { p.t = 0; }, true, true},
       {"negative period", [](SystemParams& p) { p.t = -25; }, true, true},
       {"no luminosity", [](SystemParams& p) { p.l1 = p.l2 = 0; }, true, false},
-      {"infinite luminosity", [](SystemParams& p) { p.l1 = 1e38f, p.l2 = 1e38f * 10; }, true, false},
+      {"infinite luminosity", [](SystemParams& p) { p.l1 = 1e38f, p.l2 = 1e38f * 10; }, true,
+       false},
       {"huge luminosities", [](SystemParams& p) { p.l1 = 3e38f, p.l2 = 3e38f; }, true, false},
       {"stored period 0",
        [](SystemParams& p) { p.t = 0, p.separationFrame.xMin = p.separationFrame.xMax = 0; }, false,

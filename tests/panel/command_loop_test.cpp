@@ -58,8 +58,8 @@ TEST(KeyTable, HelpKeyMakesNoClickAndOtherTextsAreNoKeys) {
   const KeyBinding* help = FindKey("a");
   ASSERT_NE(help, nullptr);
   EXPECT_TRUE(help->help);
-  for (const char* text : {"W", "I", "O", "E", "T", "C", "Q", "S", "A", "9", "0", "x", " ", "\r",
-                           "ww", "", "\x1b"}) {
+  for (const char* text :
+       {"W", "I", "O", "E", "T", "C", "Q", "S", "A", "9", "0", "x", " ", "\r", "ww", "", "\x1b"}) {
     SCOPED_TRACE(text);
     EXPECT_EQ(FindKey(text), nullptr);
   }
@@ -76,35 +76,64 @@ struct HitCase {
 
 // The edges of every range and the columns' exclusive x bounds.
 constexpr HitCase kHitCases[] = {
-    {521, 215, true, ActionKind::kParameter, 0}, {566, 230, true, ActionKind::kParameter, 0},
-    {520, 220, false, {}, 0},                    {567, 220, false, {}, 0},
-    {521, 231, false, {}, 0},                    {521, 232, false, {}, 0},
-    {521, 233, true, ActionKind::kParameter, 1}, {521, 248, true, ActionKind::kParameter, 1},
-    {521, 250, false, {}, 0},                    {521, 268, false, {}, 0},
-    {521, 269, true, ActionKind::kParameter, 2}, {521, 287, true, ActionKind::kParameter, 2},
-    {521, 288, false, {}, 0},                    {521, 299, false, {}, 0},
-    {521, 300, true, ActionKind::kClear, 0},     {521, 315, true, ActionKind::kClear, 0},
-    {521, 316, false, {}, 0},                    {521, 322, false, {}, 0},
-    {521, 323, true, ActionKind::kColour, 0},    {521, 331, true, ActionKind::kColour, 0},
-    {521, 332, false, {}, 0},                    {521, 333, true, ActionKind::kColour, 1},
-    {521, 341, true, ActionKind::kColour, 1},    {521, 343, true, ActionKind::kColour, 2},
-    {521, 351, true, ActionKind::kColour, 2},    {521, 353, true, ActionKind::kColour, 3},
-    {521, 361, true, ActionKind::kColour, 3},    {521, 362, false, {}, 0},
-    {521, 368, true, ActionKind::kAngle, 0},     {521, 380, true, ActionKind::kAngle, 0},
-    {521, 381, false, {}, 0},                    {521, 384, true, ActionKind::kAngle, 1},
-    {521, 396, true, ActionKind::kAngle, 1},     {521, 400, true, ActionKind::kAngle, 2},
-    {521, 412, true, ActionKind::kAngle, 2},     {521, 416, true, ActionKind::kEccentricity, 0},
-    {521, 428, true, ActionKind::kEccentricity, 0}, {521, 429, false, {}, 0},
-    {571, 215, true, ActionKind::kParameter, 3}, {614, 230, true, ActionKind::kParameter, 3},
-    {570, 220, false, {}, 0},                    {615, 220, false, {}, 0},
-    {571, 233, true, ActionKind::kParameter, 4}, {571, 248, true, ActionKind::kParameter, 4},
-    {571, 251, true, ActionKind::kParameter, 5}, {571, 266, true, ActionKind::kParameter, 5},
-    {571, 269, false, {}, 0},                    {571, 300, true, ActionKind::kExit, 0},
-    {571, 315, true, ActionKind::kExit, 0},      {571, 323, true, ActionKind::kColour, 4},
-    {571, 331, true, ActionKind::kColour, 4},    {571, 333, true, ActionKind::kColour, 5},
-    {571, 343, true, ActionKind::kColour, 6},    {571, 361, true, ActionKind::kColour, 7},
-    {571, 368, false, {}, 0},                    {571, 416, false, {}, 0},
-    {568, 300, false, {}, 0},                    {0, 0, false, {}, 0},
+    {521, 215, true, ActionKind::kParameter, 0},
+    {566, 230, true, ActionKind::kParameter, 0},
+    {520, 220, false, {}, 0},
+    {567, 220, false, {}, 0},
+    {521, 231, false, {}, 0},
+    {521, 232, false, {}, 0},
+    {521, 233, true, ActionKind::kParameter, 1},
+    {521, 248, true, ActionKind::kParameter, 1},
+    {521, 250, false, {}, 0},
+    {521, 268, false, {}, 0},
+    {521, 269, true, ActionKind::kParameter, 2},
+    {521, 287, true, ActionKind::kParameter, 2},
+    {521, 288, false, {}, 0},
+    {521, 299, false, {}, 0},
+    {521, 300, true, ActionKind::kClear, 0},
+    {521, 315, true, ActionKind::kClear, 0},
+    {521, 316, false, {}, 0},
+    {521, 322, false, {}, 0},
+    {521, 323, true, ActionKind::kColour, 0},
+    {521, 331, true, ActionKind::kColour, 0},
+    {521, 332, false, {}, 0},
+    {521, 333, true, ActionKind::kColour, 1},
+    {521, 341, true, ActionKind::kColour, 1},
+    {521, 343, true, ActionKind::kColour, 2},
+    {521, 351, true, ActionKind::kColour, 2},
+    {521, 353, true, ActionKind::kColour, 3},
+    {521, 361, true, ActionKind::kColour, 3},
+    {521, 362, false, {}, 0},
+    {521, 368, true, ActionKind::kAngle, 0},
+    {521, 380, true, ActionKind::kAngle, 0},
+    {521, 381, false, {}, 0},
+    {521, 384, true, ActionKind::kAngle, 1},
+    {521, 396, true, ActionKind::kAngle, 1},
+    {521, 400, true, ActionKind::kAngle, 2},
+    {521, 412, true, ActionKind::kAngle, 2},
+    {521, 416, true, ActionKind::kEccentricity, 0},
+    {521, 428, true, ActionKind::kEccentricity, 0},
+    {521, 429, false, {}, 0},
+    {571, 215, true, ActionKind::kParameter, 3},
+    {614, 230, true, ActionKind::kParameter, 3},
+    {570, 220, false, {}, 0},
+    {615, 220, false, {}, 0},
+    {571, 233, true, ActionKind::kParameter, 4},
+    {571, 248, true, ActionKind::kParameter, 4},
+    {571, 251, true, ActionKind::kParameter, 5},
+    {571, 266, true, ActionKind::kParameter, 5},
+    {571, 269, false, {}, 0},
+    {571, 300, true, ActionKind::kExit, 0},
+    {571, 315, true, ActionKind::kExit, 0},
+    {571, 323, true, ActionKind::kColour, 4},
+    {571, 331, true, ActionKind::kColour, 4},
+    {571, 333, true, ActionKind::kColour, 5},
+    {571, 343, true, ActionKind::kColour, 6},
+    {571, 361, true, ActionKind::kColour, 7},
+    {571, 368, false, {}, 0},
+    {571, 416, false, {}, 0},
+    {568, 300, false, {}, 0},
+    {0, 0, false, {}, 0},
 };
 
 TEST(HitTest, EachRangeEdgeLeadsToItsOutcomeAndGapsToNone) {
@@ -128,9 +157,23 @@ std::optional<SimulatorEnding> RunLoop(Simulator& sim) {
 }
 
 TEST(CommandLoop, CapitalsAndExtendedKeysDoNothing) {
-  const std::vector<std::string> ignored = {
-      "W", "T", "C", "Q", "S", "A", "I", "O", "E", "x", "0", "9",
-      std::string("\0;", 2), std::string("\0s", 2), std::string("\0" "3", 2)};
+  const std::vector<std::string> ignored = {"W",
+                                            "T",
+                                            "C",
+                                            "Q",
+                                            "S",
+                                            "A",
+                                            "I",
+                                            "O",
+                                            "E",
+                                            "x",
+                                            "0",
+                                            "9",
+                                            std::string("\0;", 2),
+                                            std::string("\0s", 2),
+                                            std::string("\0"
+                                                        "3",
+                                                        2)};
   for (const std::string& key : ignored) {
     SCOPED_TRACE(key);
     StartedSimulator started({key});

@@ -16,8 +16,8 @@ using panel_test::CountColour;
 using panel_test::FakePlatform;
 
 constexpr FieldBox kR1Field{535, 443, 36, 14};
-constexpr float kSlot = 6;      // 36 / (4 + 2)
-constexpr int kCursorRow = 457; // 443 + 13.86
+constexpr float kSlot = 6;       // 36 / (4 + 2)
+constexpr int kCursorRow = 457;  // 443 + 13.86
 
 // The field after the keys of `script`: stops where EditField waits for more.
 struct EditOutcome {
@@ -101,8 +101,19 @@ TEST(EditField, EnterReturnsEverythingTypedAndErasesTheCursor) {
       {"12345\b\r", "1234", "1234"},
       {"\b\r", "", ""},
       {"abc\r", "abc", "abc"},
-      {"1\x1b" "2\r", "1\x1b" "2", "1\x1b" "2"},
-      {std::string("7\0" "8\r", 4), std::string("7\0" "8", 3), "7"},
+      {"1\x1b"
+       "2\r",
+       "1\x1b"
+       "2",
+       "1\x1b"
+       "2"},
+      {std::string("7\0"
+                   "8\r",
+                   4),
+       std::string("7\0"
+                   "8",
+                   3),
+       "7"},
   };
   for (const EnterCase& c : cases) {
     SCOPED_TRACE(c.text);

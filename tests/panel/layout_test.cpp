@@ -21,11 +21,11 @@ struct ButtonBox {
 };
 
 constexpr ButtonBox kStartButtons[] = {
-    {"r1", 522, 215, 45, 15},     {"l1", 570, 215, 45, 15},      {"r2", 522, 233, 45, 15},
-    {"l2", 570, 233, 45, 15},     {"a", 522, 251, 45, 15},       {"q", 570, 251, 45, 15},
-    {"t", 522, 269, 45, 15},      {"T(9)", 570, 269, 45, 15},    {"T(8) bar", 522, 287, 93, 10},
-    {"clear", 522, 300, 45, 15},  {"exit", 570, 300, 45, 15},    {"w", 522, 368, 35, 12},
-    {"i", 522, 384, 35, 12},      {"o", 522, 400, 35, 12},       {"e", 522, 416, 35, 12},
+    {"r1", 522, 215, 45, 15},       {"l1", 570, 215, 45, 15},       {"r2", 522, 233, 45, 15},
+    {"l2", 570, 233, 45, 15},       {"a", 522, 251, 45, 15},        {"q", 570, 251, 45, 15},
+    {"t", 522, 269, 45, 15},        {"T(9)", 570, 269, 45, 15},     {"T(8) bar", 522, 287, 93, 10},
+    {"clear", 522, 300, 45, 15},    {"exit", 570, 300, 45, 15},     {"w", 522, 368, 35, 12},
+    {"i", 522, 384, 35, 12},        {"o", 522, 400, 35, 12},        {"e", 522, 416, 35, 12},
     {"palette 1", 530, 323, 10, 8}, {"palette 2", 530, 333, 10, 8}, {"palette 3", 530, 343, 10, 8},
     {"palette 4", 530, 353, 10, 8}, {"palette 5", 575, 323, 10, 8}, {"palette 6", 575, 333, 10, 8},
     {"palette 7", 575, 343, 10, 8}, {"palette 8", 575, 353, 10, 8},
@@ -86,17 +86,28 @@ TEST(DrawLayout, PlotsAndViewsAreGreyInsideWhiteFrames) {
   StartedSimulator started;
   const Graphics& g = started.sim.graphics;
   const FramePixel pixels[] = {
-      {"separation frame left", 4, 100, 15},   {"separation frame right", 516, 100, 15},
-      {"separation frame top", 200, 19, 15},   {"separation frame bottom", 200, 276, 15},
-      {"separation inside", 10, 30, 7},        {"separation time axis", 200, 264, 0},
-      {"separation value axis", 51, 100, 0},   {"light frame left", 4, 400, 15},
-      {"light frame right", 516, 400, 15},     {"light frame top", 200, 279, 15},
-      {"light frame bottom", 200, 471, 15},    {"light inside", 10, 290, 7},
-      {"light time axis", 200, 455, 0},        {"light value axis", 51, 400, 0},
-      {"sky frame left", 519, 50, 15},         {"sky frame right", 621, 50, 15},
-      {"sky frame top", 570, 4, 15},           {"sky frame bottom", 570, 106, 15},
-      {"sky inside", 570, 55, 7},              {"eclipse frame top", 570, 109, 15},
-      {"eclipse frame bottom", 570, 211, 15},  {"eclipse inside", 570, 160, 7},
+      {"separation frame left", 4, 100, 15},
+      {"separation frame right", 516, 100, 15},
+      {"separation frame top", 200, 19, 15},
+      {"separation frame bottom", 200, 276, 15},
+      {"separation inside", 10, 30, 7},
+      {"separation time axis", 200, 264, 0},
+      {"separation value axis", 51, 100, 0},
+      {"light frame left", 4, 400, 15},
+      {"light frame right", 516, 400, 15},
+      {"light frame top", 200, 279, 15},
+      {"light frame bottom", 200, 471, 15},
+      {"light inside", 10, 290, 7},
+      {"light time axis", 200, 455, 0},
+      {"light value axis", 51, 400, 0},
+      {"sky frame left", 519, 50, 15},
+      {"sky frame right", 621, 50, 15},
+      {"sky frame top", 570, 4, 15},
+      {"sky frame bottom", 570, 106, 15},
+      {"sky inside", 570, 55, 7},
+      {"eclipse frame top", 570, 109, 15},
+      {"eclipse frame bottom", 570, 211, 15},
+      {"eclipse inside", 570, 160, 7},
   };
   for (const FramePixel& p : pixels) {
     SCOPED_TRACE(p.what);

@@ -11,8 +11,8 @@ namespace ebsim::panel_test {
 // Nine captions of plausible length.
 inline UiTexts SampleTexts() {
   UiTexts texts;
-  texts.entries = {"Period", "Light", "Separation", "Exit", "Clear",
-                   "Eclipsing binary", "by", "Set", "Orbit"};
+  texts.entries = {"Period",           "Light", "Separation", "Exit", "Clear",
+                   "Eclipsing binary", "by",    "Set",        "Orbit"};
   return texts;
 }
 
@@ -33,9 +33,7 @@ struct StartedSimulator {
     sim.graphics.ResetWorldWindow();
   }
 
-  void Script(const std::vector<std::string>& keys) {
-    *platform = FakePlatform(keys);
-  }
+  void Script(const std::vector<std::string>& keys) { *platform = FakePlatform(keys); }
 
   std::unique_ptr<FakePlatform> platform;
   Simulator sim;
