@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+
+namespace ebsim::session {
+
+// What one run of the ebsim program left behind.
+struct Session {
+  int status = -1;  // exit status; -1 when it did not end normally (signal, timeout)
+  std::string out;  // stdout
+  std::string err;  // stderr
+  std::string log;  // the --log file ("" when not written)
+  std::optional<Framebuffer> screen;  // the --screenshot, when one was written
+  std::string folder;  // where the files of this session are kept
+};
+
+// A folder with a Config.ecl, a texts file of nine short captions and a help
+// file, written once per test process. Sessions in it do not change when the
+// shipped captions are reworded.
+[[nodiscard]] const std::string& FixtureFolder();
+
+// The data folder that ships with the program.
+[[nodiscard]] std::string ShippedDataFolder();
+
+// Runs the built program with `args` (the program name is added) and waits
+// for it, at most `timeout_s` seconds; a program still running then is killed
+// by its process id and the session fails.
+[[nodiscard]] Session RunProgram(const std::vector<std::string>& args, double timeout_s = 120);
+
+// Runs `ebsim --headless -C folder --keys keys --screenshot ... --log ...` and
+// reads back the screenshot and the log.
+[[nodiscard]] Session RunHeadless(const std::string& keys,
+                                  const std::string& folder = FixtureFolder());
+
+}  // namespace ebsim::session
