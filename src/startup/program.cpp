@@ -13,28 +13,15 @@
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
+#include "platform/headless/png_file.h"
 #include "platform/program_error.h"
 #include "platform/sdl/sdl_platform.h"
 #include "simulation/simulator.h"
 #include "startup/command_line.h"
 #include "startup/start_up.h"
 
-#if __has_include("platform/headless/png_file.h")
-#include "platform/headless/png_file.h"
-#define EBSIM_HAVE_PNG 1
-#endif
-
 namespace ebsim {
 namespace {
-
-void WriteScreenshot(const Framebuffer& pixels, const std::string& path) {
-#ifdef EBSIM_HAVE_PNG
-  WritePng(pixels, path);
-#else
-  (void)pixels;
-  throw ProgramError(kInvalidArgument, "cannot write '" + path + "': no PNG writer in this build");
-#endif
-}
 
 // The status of an ending that is a fault of the program itself, not of its
 // input: no ProgramError number stands for it.
@@ -99,7 +86,7 @@ template <typename Step>
   if (platform) endings.push_back(Guarded([&] { platform->RestoreDisplay(); }));
   // No screenshot when the session never began (a bad -C or key script).
   if (!commandLine.screenshotPath.empty() && platform)
-    endings.push_back(Guarded([&] { WriteScreenshot(sim.graphics.pixels(), commandLine.screenshotPath); }));
+    endings.push_back(Guarded([&] { WritePng(sim.graphics.pixels(), commandLine.screenshotPath); }));
   sim.platformPtr = nullptr;
 
   Ending result;
