@@ -22,6 +22,19 @@ namespace ebsim {
   return static_cast<long long>(rounded);
 }
 
+// A real of a formula stored in single precision: nearest, half to even, as the
+// hardware rounds; magnitudes beyond the largest float become infinities of
+// their sign instead of an out-of-range conversion.
+[[nodiscard]] inline float ToSingle(long double value) {
+  constexpr long double kLargest = std::numeric_limits<float>::max();
+  // Half a unit in the last place above the largest float: from here on the
+  // nearest float is an infinity.
+  constexpr long double kOverflow = kLargest + 0x1p103L;
+  if (value >= kOverflow) return std::numeric_limits<float>::infinity();
+  if (value <= -kOverflow) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
+
 // A real given where a 16-bit integer is stored (colours, click positions):
 // nearest, half to even; saturates at the 16-bit range; NaN gives 0.
 [[nodiscard]] inline std::int16_t ToInt16(long double value) {

@@ -69,8 +69,8 @@ void FillScreenRect(Framebuffer& pixels, long long left, long long top, long lon
 }
 
 [[nodiscard]] float ScaleFor(int pixelCount, float low, float high) {
-  return static_cast<float>(static_cast<long double>(pixelCount) /
-                            (static_cast<long double>(high) - static_cast<long double>(low)));
+  return ToSingle(static_cast<long double>(pixelCount) /
+                  (static_cast<long double>(high) - static_cast<long double>(low)));
 }
 
 void RecomputeScales(WorldWindow& world, const Viewport& vp) {
