@@ -150,12 +150,18 @@ class MarkParser {
     const char c = Peek();
     ++pos_;
     switch (c) {
-      case 'L': return GridColumn::L;
-      case 'P': return GridColumn::P;
-      case 'M': return GridColumn::M;
-      case 'Q': return GridColumn::Q;
-      case 'R': return GridColumn::R;
-      default: throw std::logic_error("glyph table: unknown column");
+      case 'L':
+        return GridColumn::L;
+      case 'P':
+        return GridColumn::P;
+      case 'M':
+        return GridColumn::M;
+      case 'Q':
+        return GridColumn::Q;
+      case 'R':
+        return GridColumn::R;
+      default:
+        throw std::logic_error("glyph table: unknown column");
     }
   }
 
@@ -184,7 +190,8 @@ class MarkParser {
 
 constexpr std::array<Glyph, kGlyphTotal> ParseGlyphs() {
   std::array<Glyph, kGlyphTotal> glyphs{};
-  for (std::size_t i = 0; i < kGlyphTotal; ++i) glyphs[i] = MarkParser(kGlyphSources[i].marks).Parse();
+  for (std::size_t i = 0; i < kGlyphTotal; ++i)
+    glyphs[i] = MarkParser(kGlyphSources[i].marks).Parse();
   return glyphs;
 }
 

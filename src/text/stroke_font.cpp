@@ -30,8 +30,8 @@ float DotRadiusFor(DotRadius radius, float charWidth, float charHeight) {
   return static_cast<float>(std::fabs(r));
 }
 
-void DrawMark(Graphics& graphics, const ReferenceGrid& grid, const GlyphMark& mark,
-              float charWidth, float charHeight, int colour) {
+void DrawMark(Graphics& graphics, const ReferenceGrid& grid, const GlyphMark& mark, float charWidth,
+              float charHeight, int colour) {
   const WorldPoint from = Locate(grid, mark.from);
   if (mark.kind == MarkKind::Stroke) {
     const WorldPoint to = Locate(grid, mark.to);

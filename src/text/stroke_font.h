@@ -36,9 +36,7 @@ struct ReferenceGrid {
   std::array<float, kGridColumns> columns{};
   std::array<float, kGridRows> rows{};
 
-  [[nodiscard]] float column(GridColumn c) const {
-    return columns[static_cast<std::size_t>(c)];
-  }
+  [[nodiscard]] float column(GridColumn c) const { return columns[static_cast<std::size_t>(c)]; }
 };
 
 [[nodiscard]] ReferenceGrid ComputeReferenceGrid(float cellX, float y, float charWidth,

@@ -24,8 +24,8 @@ void DrawCaption(Graphics& graphics, float x, float y, float width, float height
   float charWidth = static_cast<float>(static_cast<Real>(width) / (2 + static_cast<Real>(n)));
   const float charHeight = static_cast<float>(static_cast<Real>(kCaptionHeightShare) * height);
   const float captionX = static_cast<float>(static_cast<Real>(x) + charWidth + shift);
-  const float captionY =
-      static_cast<float>(static_cast<Real>(y) + (static_cast<Real>(height) - charHeight) / 2 + shift);
+  const float captionY = static_cast<float>(static_cast<Real>(y) +
+                                            (static_cast<Real>(height) - charHeight) / 2 + shift);
   DrawText(graphics, captionX, captionY, charWidth, charHeight, labelColour, label, "DD");
 }
 
@@ -51,10 +51,10 @@ void DrawButtonDown(Graphics& graphics, float x, float y, float width, float hei
   const float right = x + width;
   const float bottom = y + height;
   graphics.FillBox(x, y, right, bottom, kFaceColour);
-  graphics.DrawLine(right, y, right, bottom, kLightEdge);  // right
-  graphics.DrawLine(x, bottom, right, bottom, kLightEdge); // bottom
-  graphics.DrawLine(x, y, x, bottom, kDarkEdge);           // left
-  graphics.DrawLine(x, y, right, y, kDarkEdge);            // top
+  graphics.DrawLine(right, y, right, bottom, kLightEdge);   // right
+  graphics.DrawLine(x, bottom, right, bottom, kLightEdge);  // bottom
+  graphics.DrawLine(x, y, x, bottom, kDarkEdge);            // left
+  graphics.DrawLine(x, y, right, y, kDarkEdge);             // top
   DrawCaption(graphics, x, y, width, height, label, labelColour, 1);
 }
 

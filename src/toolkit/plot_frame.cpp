@@ -55,8 +55,8 @@ void DrawTicks(Graphics& graphics, Axis axis, float start, float limit, float st
 
 }  // namespace
 
-void DrawPlotFrame(Graphics& graphics, float left, float top, float width, float height,
-                   float xMax, float yMax, float xMin, float yMin, float xStep, float yStep) {
+void DrawPlotFrame(Graphics& graphics, float left, float top, float width, float height, float xMax,
+                   float yMax, float xMin, float yMin, float xStep, float yStep) {
   graphics.SetViewport(CornerPixel(left, 0), CornerPixel(top, 0), CornerPixel(left, width),
                        CornerPixel(top, height), kPlotFill, kPlotFrame);
   graphics.SetWorldWindow(xMin, yMin, xMax, yMax, false);

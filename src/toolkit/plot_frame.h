@@ -18,8 +18,8 @@ namespace ebsim {
 // tick there is drawn once and the loop stops (a step of 0 gives one tick at
 // the start), and a part that would need more than kMaxTickPasses passes
 // draws no ticks at all.
-void DrawPlotFrame(Graphics& graphics, float left, float top, float width, float height,
-                   float xMax, float yMax, float xMin, float yMin, float xStep, float yStep);
+void DrawPlotFrame(Graphics& graphics, float left, float top, float width, float height, float xMax,
+                   float yMax, float xMin, float yMin, float xStep, float yStep);
 
 // Beyond this many passes a tick loop would only paint pixels it had painted
 // already, many times over; such a part is left without ticks.

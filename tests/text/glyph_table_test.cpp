@@ -11,7 +11,8 @@ TEST(GlyphTable, HasFiftyTwoGlyphsForSeventyNineCharacters) {
   EXPECT_EQ(GlyphCount(), 52);
   EXPECT_EQ(GlyphCharacterCount(), 79);
   int found = 0;
-  for (int code = 0; code < 256; ++code) found += FindGlyph(static_cast<unsigned char>(code)) ? 1 : 0;
+  for (int code = 0; code < 256; ++code)
+    found += FindGlyph(static_cast<unsigned char>(code)) ? 1 : 0;
   EXPECT_EQ(found, 79);
 }
 
@@ -60,7 +61,7 @@ TEST(GlyphTable, MarkCountsFollowTheTable) {
     int marks;
   };
   const Case cases[] = {{'A', 6}, {'E', 4}, {'e', 10}, {128, 6}, {165, 4}, {'8', 15},
-                        {'.', 1}, {':', 2}, {'+', 1}, {'*', 4},  {'0', 9}, {'O', 8}};
+                        {'.', 1}, {':', 2}, {'+', 1},  {'*', 4}, {'0', 9}, {'O', 8}};
   for (const Case& c : cases) {
     ASSERT_NE(FindGlyph(c.code), nullptr) << static_cast<int>(c.code);
     EXPECT_EQ(FindGlyph(c.code)->markCount, c.marks) << static_cast<int>(c.code);

@@ -19,8 +19,7 @@ class StrokeFont : public ::testing::Test {
   }
 
   // Rows top..bottom of columns left..right; '#' marks a pixel that is not 0.
-  [[nodiscard]] std::vector<std::string> Picture(int left, int top, int right,
-                                                 int bottom) const {
+  [[nodiscard]] std::vector<std::string> Picture(int left, int top, int right, int bottom) const {
     std::vector<std::string> rows;
     for (int y = top; y <= bottom; ++y) {
       std::string row;
@@ -36,8 +35,7 @@ class StrokeFont : public ::testing::Test {
     return lit;
   }
 
-  void Draw(float x, float y, float width, float height, std::string_view text,
-            float colour = 15) {
+  void Draw(float x, float y, float width, float height, std::string_view text, float colour = 15) {
     DrawText(graphics, x, y, width, height, colour, text, "DD");
   }
 
@@ -160,12 +158,12 @@ struct WidthCase {
 
 TEST_F(StrokeFont, WidthRuleIsWrittenBackToTheCaller) {
   const WidthCase cases[] = {
-      {"A", "DD", 2, 4},         {"A", "DD", 3.99f, 4},       {"A", "DD", -3.99f, -4},
-      {"A", "DD", 0, -4},        {"A", "DD", -0.0f, -4},      {"A", "DD", 4, 4},
-      {"A", "DD", -4, -4},       {"A", "DD", 1000, 1000},     {"A", "DD", -100, -100},
-      {"A", "DD", 0.001f, 4},    {" ", "DD", 2, 4},           {"!", "DD", 1, 4},
-      {"", "DD", 2, 2},          {"", "DD", 0, 0},            {"A", "dd", 2, 2},
-      {"A", "", 2, 2},           {"A", "DD ", 2, 2},          {"A", "D", 0, 0},
+      {"A", "DD", 2, 4},      {"A", "DD", 3.99f, 4},   {"A", "DD", -3.99f, -4},
+      {"A", "DD", 0, -4},     {"A", "DD", -0.0f, -4},  {"A", "DD", 4, 4},
+      {"A", "DD", -4, -4},    {"A", "DD", 1000, 1000}, {"A", "DD", -100, -100},
+      {"A", "DD", 0.001f, 4}, {" ", "DD", 2, 4},       {"!", "DD", 1, 4},
+      {"", "DD", 2, 2},       {"", "DD", 0, 0},        {"A", "dd", 2, 2},
+      {"A", "", 2, 2},        {"A", "DD ", 2, 2},      {"A", "D", 0, 0},
   };
   for (const WidthCase& c : cases) {
     float width = c.width;

@@ -17,8 +17,8 @@ TEST(PlotFrames, BothPlotsOfTheDefaultLayout) {
   Graphics graphics;
   graphics.SetScreenMode(12);
   graphics.ClearScreen();
-  DrawPlotFrame(graphics, 5, 20, 510, 255, xMax, static_cast<float>(2.1 * a), xMin, -a / 10,
-                t / 4, a / 5);
+  DrawPlotFrame(graphics, 5, 20, 510, 255, xMax, static_cast<float>(2.1 * a), xMin, -a / 10, t / 4,
+                a / 5);
   DrawPlotFrame(graphics, 5, 280, 510, 190, xMax, static_cast<float>(1.1 * light), xMin,
                 -light / 10, t / 4, light / 10);
   ExpectMatchesGolden(graphics.pixels(), "plot_frames");
