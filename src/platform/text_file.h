@@ -1,25 +1,57 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace ebsim {
 
-// Sequential field-by-field reading of small text files, read as bytes.
-// One file at a time; the program always uses file number 1.
+// Sequential field-by-field reading of small text files, read as bytes (code
+// page 437, nothing converted). One file at a time; the program always uses
+// file number 1. The file is read in chunks as the fields need it, so a file
+// of any size (or a device that never ends) costs only what is read of it.
 class TextFiles {
  public:
-  // Raises ProgramError 53 (file not found) or 76 (a directory of the path
-  // does not exist), with a message naming the file.
+  TextFiles() = default;
+  TextFiles(const TextFiles&) = delete;
+  TextFiles& operator=(const TextFiles&) = delete;
+  ~TextFiles();
+
+  // Opens the named file (relative to the working directory unless it carries
+  // a path) for reading from its beginning; a file open before is closed.
+  // Raises ProgramError 76 when a folder of the path does not exist or a part
+  // of it is not a folder, and 53 for every other failure (no such file,
+  // permission denied, a folder, a name holding a NUL byte); the message
+  // names the file and the failure.
   void OpenTextFile(int fileNumber, const std::string& name);
-  // The next field by the field rules; ProgramError 62 when no data remain.
+
+  // The next field by the field rules: blanks in front skipped (tabs kept),
+  // a quoted field may hold commas and line ends, a comma or a line end ends
+  // a field, at most 255 characters, the data end at the last byte or the
+  // first Ctrl-Z. ProgramError 62 when no data remain (or the file cannot be
+  // read). std::logic_error when fileNumber is not the number of an open file.
   [[nodiscard]] std::string ReadTextField(int fileNumber);
+
+  // Closes every open file; nothing happens when none is open.
   void CloseAllFiles();
 
  private:
+  static constexpr int kEndOfData = -1;
+
+  [[nodiscard]] int Peek();  // the next byte 0..255, or kEndOfData
+  void Skip();               // passes over the byte Peek gave
+  void FillBuffer();
+  void ConsumeLineEnd();     // at a CR or LF
+  void ConsumeDelimiter();   // at a comma, CR or LF; anything else stays
+  [[nodiscard]] std::string QuotedField();
+  [[nodiscard]] std::string PlainField();
+
+  int fd_ = -1;
+  int fileNumber_ = 0;
   std::string name_;
-  std::string data_;       // the bytes up to the end of data (last byte or first Ctrl-Z)
+  std::string buffer_;  // bytes read from the file and not yet taken
   std::size_t position_ = 0;
-  bool open_ = false;
+  bool fileEnded_ = false;  // the last byte or a Ctrl-Z is in the buffer
+  int fieldsRead_ = 0;
 };
 
 }  // namespace ebsim

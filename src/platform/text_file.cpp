@@ -1,0 +1,181 @@
+#include "platform/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "platform/program_error.h"
+
+namespace ebsim {
+namespace {
+
+constexpr std::size_t kMostFieldCharacters = 255;
+constexpr char kEndOfFileMark = 26;  // Ctrl-Z
+constexpr std::size_t kChunkBytes = 64 * 1024;
+
+// The name as it can be shown in a message: control bytes become \xNN, so a
+// name read from a damaged file cannot upset the terminal.
+[[nodiscard]] std::string Shown(const std::string& name) {
+  std::string shown;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+      shown += escape;
+    } else {
+      shown += c;
+    }
+  }
+  return "'" + shown + "'";
+}
+
+// The folder part of a path ("" when it has none; "/" for a file at the root).
+[[nodiscard]] std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return "";
+  const std::size_t end = path.find_last_not_of('/', slash);
+  return end == std::string::npos ? "/" : path.substr(0, end + 1);
+}
+
+[[nodiscard]] bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+[[nodiscard]] ProgramError OpenError(const std::string& name, int error) {
+  const std::string prefix = "cannot open " + Shown(name) + ": ";
+  if (error == ENOTDIR) return {kPathNotFound, prefix + "a part of the path is not a folder"};
+  if (error == ENOENT) {
+    const std::string folder = FolderOf(name);
+    if (!folder.empty() && !IsFolder(folder))
+      return {kPathNotFound, prefix + "the folder " + Shown(folder) + " does not exist"};
+    return {kFileNotFound, prefix + "file not found"};
+  }
+  if (error == EACCES || error == EPERM) return {kFileNotFound, prefix + "permission denied"};
+  if (error == EISDIR) return {kFileNotFound, prefix + "it is a folder, not a file"};
+  return {kFileNotFound, prefix + std::strerror(error)};
+}
+
+[[nodiscard]] bool IsLineEnd(int c) { return c == '\r' || c == '\n'; }
+
+}  // namespace
+
+TextFiles::~TextFiles() { CloseAllFiles(); }
+
+void TextFiles::OpenTextFile(int fileNumber, const std::string& name) {
+  CloseAllFiles();
+  if (name.find('\0') != std::string::npos)
+    throw ProgramError(kFileNotFound, "cannot open " + Shown(name) +
+                                          ": file not found (the name holds a NUL byte)");
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw OpenError(name, errno);
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    close(fd);
+    throw OpenError(name, EISDIR);
+  }
+  fd_ = fd;
+  fileNumber_ = fileNumber;
+  name_ = name;
+}
+
+void TextFiles::CloseAllFiles() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  fileNumber_ = 0;
+  name_.clear();
+  buffer_.clear();
+  position_ = 0;
+  fileEnded_ = false;
+  fieldsRead_ = 0;
+}
+
+void TextFiles::FillBuffer() {
+  buffer_.erase(0, position_);
+  position_ = 0;
+  std::string chunk(kChunkBytes, '\0');
+  ssize_t count = 0;
+  do {
+    count = read(fd_, chunk.data(), chunk.size());
+  } while (count < 0 && errno == EINTR);
+  if (count < 0)
+    throw ProgramError(kInputPastEnd, "cannot read " + Shown(name_) + ": " + std::strerror(errno));
+  chunk.resize(static_cast<std::size_t>(count));
+  const std::size_t mark = chunk.find(kEndOfFileMark);
+  if (mark != std::string::npos) chunk.resize(mark);
+  if (count == 0 || mark != std::string::npos) fileEnded_ = true;
+  buffer_ += chunk;
+}
+
+int TextFiles::Peek() {
+  while (position_ == buffer_.size()) {
+    if (fileEnded_) return kEndOfData;
+    FillBuffer();
+  }
+  return static_cast<unsigned char>(buffer_[position_]);
+}
+
+void TextFiles::Skip() { ++position_; }
+
+void TextFiles::ConsumeLineEnd() {
+  if (Peek() == '\r') {
+    Skip();
+  } else {
+    Skip();  // the line feed
+    if (IsLineEnd(Peek())) Skip();
+  }
+  while (Peek() == '\n') Skip();
+}
+
+void TextFiles::ConsumeDelimiter() {
+  if (Peek() == ',') {
+    Skip();
+  } else if (IsLineEnd(Peek())) {
+    ConsumeLineEnd();
+  }
+}
+
+std::string TextFiles::QuotedField() {
+  Skip();  // the opening quote
+  std::string field;
+  for (int c = Peek(); c != kEndOfData && c != '"'; c = Peek()) {
+    field += static_cast<char>(c);
+    Skip();
+    if (field.size() == kMostFieldCharacters) return field;
+  }
+  if (Peek() == '"') Skip();
+  while (Peek() == ' ' || Peek() == '\t' || Peek() == '"') Skip();
+  ConsumeDelimiter();
+  return field;
+}
+
+std::string TextFiles::PlainField() {
+  std::string field;
+  for (int c = Peek(); c != kEndOfData && c != ',' && !IsLineEnd(c); c = Peek()) {
+    field += static_cast<char>(c);
+    Skip();
+    if (field.size() == kMostFieldCharacters) return field;
+  }
+  ConsumeDelimiter();
+  return field;
+}
+
+std::string TextFiles::ReadTextField(int fileNumber) {
+  if (fd_ < 0 || fileNumber != fileNumber_)
+    throw std::logic_error("file number " + std::to_string(fileNumber) + " is not open");
+  if (Peek() == kEndOfData)
+    throw ProgramError(kInputPastEnd, "cannot read field " + std::to_string(fieldsRead_ + 1) +
+                                          " of " + Shown(name_) + ": input past end of file");
+  ++fieldsRead_;
+  while (Peek() == ' ') Skip();
+  return Peek() == '"' ? QuotedField() : PlainField();
+}
+
+}  // namespace ebsim
