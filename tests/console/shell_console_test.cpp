@@ -5,6 +5,7 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,22 @@ TEST_F(ShellConsoleTest, ScriptRunningOutWhileTheCommandWaitsEndsIt) {
   EXPECT_THROW(RunConsoleCommand("read line; sleep 60", graphics, host, ShOptions()), ScriptEnded);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_TRUE(NoChildLeft()) << "the interpreter was hung up and reaped";
+}
+
+TEST_F(ShellConsoleTest, PagerWaitsForAKeyAfterEachScreenful) {
+  const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "pager_lines.txt";
+  {
+    std::ofstream out(file);
+    for (int line = 1; line <= 40; ++line) out << "line " << line << "\n";
+  }
+  ScriptedHost host({" ", "z"});
+  RunConsoleCommand("more -e -- '" + file.string() + "'", graphics, host, ShOptions());
+  EXPECT_EQ(host.keys, (std::deque<std::string>{"z"})) << "one key for the second page";
+  // The last page ends with line 40 above the cursor's row.
+  const int lastRow = graphics.textPosition().row - 1;
+  ASSERT_GE(lastRow, 0);
+  EXPECT_EQ(RowText(graphics, font, lastRow, 7), "line 40");
+  std::filesystem::remove(file);
 }
 
 TEST_F(ShellConsoleTest, TheCommandGetsNoDescriptorOfTheProgram) {

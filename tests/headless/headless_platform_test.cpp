@@ -45,7 +45,7 @@ TEST(HeadlessPlatform, ToneAndShellCallsAreLoggedOneLineEach) {
     PlayTone(platform, 1000, 0);
     Graphics graphics;
     platform.RunShellCommand("more -- 'help en.txt'", graphics);
-    platform.RunShellCommand("a\nb\\c", graphics);
+    platform.RunShellCommand("echo a\necho b\\c", graphics);
     EXPECT_EQ(platform.logLines().size(), 4u);
   }
   std::ifstream file(path);
@@ -55,7 +55,7 @@ TEST(HeadlessPlatform, ToneAndShellCallsAreLoggedOneLineEach) {
             "tone 1000 0.8\n"
             "tone 1000 0\n"
             "shell more -- 'help en.txt'\n"
-            "shell a\\x0ab\\\\c\n");
+            "shell echo a\\x0aecho b\\\\c\n");
   std::filesystem::remove(path);
 }
 

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/console/shell_console.h"
 #include "platform/program_error.h"
 
 namespace ebsim {
@@ -82,7 +83,31 @@ void HeadlessPlatform::RunShellCommand(const std::string& command, Graphics& gra
   RunCommandInConsole(command, graphics);
 }
 
-void HeadlessPlatform::RunCommandInConsole(const std::string& /*command*/, Graphics& /*graphics*/) {}
+void HeadlessPlatform::RunCommandInConsole(const std::string& command, Graphics& graphics) {
+  // Scripted keys go to the command one at a time and only while it waits for
+  // input, as a person would type them; a script used up while the command
+  // waits ends the session. Keys it never read go back to the head of the queue.
+  class ScriptFeed : public ConsoleHost {
+   public:
+    explicit ScriptFeed(std::deque<std::string>& queue) : queue_(queue) {}
+    std::string NextKey(bool commandWaits) override {
+      if (!commandWaits) return "";
+      if (queue_.empty()) throw ScriptEnded{};
+      std::string key = std::move(queue_.front());
+      queue_.pop_front();
+      return key;
+    }
+    void ReturnKeys(const std::vector<std::string>& unread) override {
+      queue_.insert(queue_.begin(), unread.begin(), unread.end());
+    }
+    void Present() override {}
+
+   private:
+    std::deque<std::string>& queue_;
+  };
+  ScriptFeed feed(keys_);
+  RunConsoleCommand(command, graphics, feed);
+}
 
 void HeadlessPlatform::StepDone(long long /*step*/, long long /*steps*/) {}
 
