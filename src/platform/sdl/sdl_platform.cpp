@@ -1,13 +1,451 @@
 #include "platform/sdl/sdl_platform.h"
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "platform/program_error.h"
+#include "platform/sdl/key_translation.h"
+#include "platform/sdl/run_pacer.h"
+#include "platform/sdl/tone_synth.h"
+#include "platform/sdl/window_scale.h"
 
 namespace ebsim {
+namespace {
 
-// Placeholder until the window is in.
-std::unique_ptr<Platform> MakeWindowPlatform(const Framebuffer& /*surface*/,
-                                             const WindowOptions& /*options*/) {
-  throw ProgramError(kInvalidArgument, "the window is not available in this build");
+using Clock = RunPacer::Clock;
+using Milliseconds = std::chrono::milliseconds;
+
+constexpr int kFallbackRefresh_hz = 60;
+constexpr int kAudioRate_hz = 48000;
+constexpr Uint16 kAudioBufferSamples = 512;
+constexpr std::size_t kToneQueueCapacity = 4;
+// After the last tone the device plays out what it already holds before it is
+// closed; a closed device costs no processor time while the program idles.
+constexpr Milliseconds kAudioDrain{250};
+// During a run the event queue is read this often, so that keys and a close
+// are taken in time without costing every step a trip to the display server.
+constexpr Milliseconds kRunPumpInterval{4};
+
+[[nodiscard]] std::array<Uint32, 16> ArgbPalette() {
+  std::array<Uint32, 16> argb{};
+  for (std::size_t k = 0; k < argb.size(); ++k)
+    argb[k] = 0xFF000000u | Uint32{kPalette[k].r} << 16 | Uint32{kPalette[k].g} << 8 |
+              Uint32{kPalette[k].b};
+  return argb;
+}
+
+// The 640 x 480 screen mode cannot be set: the invalid-argument error with
+// which setting a mode the machine lacks fails.
+[[nodiscard]] ProgramError WindowRefused(const std::string& what, const std::string& why) {
+  return ProgramError(kInvalidArgument, "cannot open the window: " + what + ": " + why +
+                                            " (without a display, use --headless)");
+}
+
+struct WindowDeleter {
+  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+struct RendererDeleter {
+  void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+};
+struct TextureDeleter {
+  void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+
+// The audio device, opened at the first tone and closed when the tones have
+// been played out. No device (none present, none allowed) means silence.
+class TonePlayer {
+ public:
+  ~TonePlayer() { Close(); }
+  TonePlayer() = default;
+  TonePlayer(const TonePlayer&) = delete;
+  TonePlayer& operator=(const TonePlayer&) = delete;
+
+  // Appends a tone; false when the queue is full (the caller waits and retries).
+  // True also when there is no device: the tone is not heard.
+  [[nodiscard]] bool Enqueue(const ToneRequest& tone) {
+    if (!Open()) return true;
+    SDL_LockAudioDevice(device_);
+    const bool accepted = synth_.Enqueue(tone.divisor, tone.length_32nds);
+    SDL_UnlockAudioDevice(device_);
+    lastBusy_ = Clock::now();
+    SDL_PauseAudioDevice(device_, 0);
+    return accepted;
+  }
+
+  void Silence() {
+    if (device_ == 0) return;
+    SDL_LockAudioDevice(device_);
+    synth_.Silence();
+    SDL_UnlockAudioDevice(device_);
+  }
+
+  // How long the caller may wait for events before it must call again:
+  // nullopt when no tone is left to look after. Closes the device once the
+  // queue has been played out.
+  [[nodiscard]] std::optional<Milliseconds> Tend() {
+    if (device_ == 0) return std::nullopt;
+    const auto now = Clock::now();
+    const long long samples = RemainingSamples();
+    if (samples > 0) {
+      lastBusy_ = now;
+      return Milliseconds{samples * 1000 / synth_.sampleRate_hz() + 1} + kAudioDrain;
+    }
+    if (now - lastBusy_ >= kAudioDrain) {
+      Close();
+      return std::nullopt;
+    }
+    return std::chrono::ceil<Milliseconds>(lastBusy_ + kAudioDrain - now);
+  }
+
+  // Waits until the queued tones have been heard, then closes the device.
+  void PlayOut() {
+    while (const auto wait = Tend()) SDL_Delay(static_cast<Uint32>(wait->count()));
+  }
+
+  // Stops at once; the next tone opens the device again.
+  void Close() {
+    if (device_ == 0) return;
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    device_ = 0;
+  }
+
+ private:
+  [[nodiscard]] bool Open() {
+    if (device_ != 0) return true;
+    if (failed_) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      failed_ = true;
+      return false;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = kAudioRate_hz;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = kAudioBufferSamples;
+    wanted.callback = &TonePlayer::Fill;
+    wanted.userdata = this;
+    SDL_AudioSpec obtained{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (device_ == 0) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      failed_ = true;
+      return false;
+    }
+    synth_ = ToneSynth(obtained.freq, kToneQueueCapacity);
+    return true;
+  }
+
+  [[nodiscard]] long long RemainingSamples() {
+    SDL_LockAudioDevice(device_);
+    const long long samples = synth_.remainingSamples();
+    SDL_UnlockAudioDevice(device_);
+    return samples;
+  }
+
+  static void Fill(void* self, Uint8* stream, int length_bytes) {
+    auto* player = static_cast<TonePlayer*>(self);
+    player->synth_.Render(reinterpret_cast<std::int16_t*>(stream),
+                          static_cast<std::size_t>(length_bytes) / sizeof(std::int16_t));
+  }
+
+  SDL_AudioDeviceID device_ = 0;
+  bool failed_ = false;
+  ToneSynth synth_{kAudioRate_hz, kToneQueueCapacity};
+  Clock::time_point lastBusy_{};
+};
+
+class WindowPlatform final : public Platform {
+ public:
+  WindowPlatform(const Framebuffer& surface, const WindowOptions& options);
+  ~WindowPlatform() override;
+  WindowPlatform(const WindowPlatform&) = delete;
+  WindowPlatform& operator=(const WindowPlatform&) = delete;
+
+  std::string PollKey() override;
+  void Idle() override;
+  char ReadKey() override;
+  void PlayTone(const ToneRequest& tone) override;
+  void RunShellCommand(const std::string& command, Graphics& graphics) override;
+  void StepDone(long long step, long long steps) override;
+  void Present() override;
+  void RestoreDisplay() override;
+
+ private:
+  // Takes every waiting event; throws WindowClosed once the window was closed.
+  void PumpEvents();
+  // Waits for one event (at most `timeout`) and takes it with those behind it.
+  void WaitForEvents(std::optional<Milliseconds> timeout);
+  void HandleEvent(const SDL_Event& event);
+  void HandleKeyDown(const SDL_KeyboardEvent& key);
+  // Shows the surface unless the window already shows exactly that.
+  void PresentFrame();
+  void ToggleFullscreen();
+  // Gives up the window and SDL; nothing of SDL may be used afterwards.
+  void Release();
+  // Releases what is open and refuses the window.
+  [[noreturn]] void Refuse(const std::string& what);
+  // Runs the command line with the console drawn into the surface.
+  void RunCommandInConsole(const std::string& command, Graphics& graphics);
+
+  const Framebuffer& surface_;
+  const std::array<Uint32, 16> argb_ = ArgbPalette();
+  std::unique_ptr<SDL_Window, WindowDeleter> window_;
+  std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
+  std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
+  Framebuffer shown_{};
+  bool shownValid_ = false;  // shown_ is what the window shows
+  bool windowShown_ = false;
+  bool closed_ = false;
+  bool released_ = false;
+  std::deque<std::string> keys_;
+  RunPacer pacer_;
+  Clock::time_point lastPump_{};
+  TonePlayer tones_;
+};
+
+[[nodiscard]] Clock::duration RefreshPeriod(SDL_Window* window) {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  int rate_hz = kFallbackRefresh_hz;
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+    rate_hz = mode.refresh_rate;
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate_hz));
+}
+
+WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& options)
+    : surface_(surface), pacer_(options.run_seconds, Milliseconds{16}) {
+  // A window that stays in a composited desktop, and pixels that stay square.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) Refuse("no video device");
+
+  SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kScreenWidth, kScreenHeight};
+  const int scale = WindowScale(options.scale, usable.w, usable.h);
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_.reset(SDL_CreateWindow("ebsim", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 kScreenWidth * scale, kScreenHeight * scale, flags));
+  if (!window_) Refuse("no window");
+  SDL_SetWindowMinimumSize(window_.get(), kScreenWidth, kScreenHeight);
+  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED));
+  if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  if (renderer_) {
+    // Integer scaling with the aspect kept; the rest of a larger window is black.
+    SDL_RenderSetLogicalSize(renderer_.get(), kScreenWidth, kScreenHeight);
+    SDL_RenderSetIntegerScale(renderer_.get(), SDL_TRUE);
+    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight));
+  }
+  if (!texture_) Refuse("no renderer");
+  if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  pacer_ = RunPacer(options.run_seconds, RefreshPeriod(window_.get()));
+  SDL_StartTextInput();
+}
+
+WindowPlatform::~WindowPlatform() { Release(); }
+
+void WindowPlatform::Refuse(const std::string& what) {
+  const std::string why = SDL_GetError();
+  Release();
+  throw WindowRefused(what, why);
+}
+
+void WindowPlatform::Release() {
+  if (released_) return;
+  released_ = true;
+  tones_.Close();
+  texture_.reset();
+  renderer_.reset();
+  window_.reset();
+  SDL_Quit();
+}
+
+void WindowPlatform::PumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) HandleEvent(event);
+  lastPump_ = Clock::now();
+  if (closed_) throw WindowClosed{};
+}
+
+void WindowPlatform::WaitForEvents(std::optional<Milliseconds> timeout) {
+  if (const auto toneWait = tones_.Tend()) timeout = timeout ? std::min(*timeout, *toneWait) : toneWait;
+  SDL_Event event;
+  const bool got = timeout ? SDL_WaitEventTimeout(&event, static_cast<int>(timeout->count())) != 0
+                           : SDL_WaitEvent(&event) != 0;
+  if (got) HandleEvent(event);
+  PumpEvents();
+}
+
+void WindowPlatform::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+      // Whatever uncovered, moved or resized the window, it shows the surface again.
+      shownValid_ = false;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      shownValid_ = false;
+      break;
+    case SDL_KEYDOWN:
+      HandleKeyDown(event.key);
+      break;
+    case SDL_TEXTINPUT:
+      for (std::string& key : TranslateTextInput(event.text.text)) keys_.push_back(std::move(key));
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowPlatform::HandleKeyDown(const SDL_KeyboardEvent& key) {
+  const KeyPress press =
+      TranslateKeyDown(key.keysym.sym, key.keysym.scancode, key.keysym.mod, key.repeat != 0);
+  if (press.togglesFullscreen) ToggleFullscreen();
+  if (!press.keyText.empty()) keys_.push_back(press.keyText);
+  if (!press.dropsText) return;
+  // The text event of a key comes right behind its key event, from the same
+  // pass over the display server's events.
+  SDL_Event next;
+  if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+      next.type == SDL_TEXTINPUT)
+    (void)SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+}
+
+void WindowPlatform::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // No pointing device is used: the pointer is hidden over a full screen.
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  shownValid_ = false;
+}
+
+void WindowPlatform::PresentFrame() {
+  if (shownValid_ && shown_ == surface_) return;
+  void* pixels = nullptr;
+  int pitch_bytes = 0;
+  if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch_bytes) == 0) {
+    for (int y = 0; y < kScreenHeight; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) +
+                                            static_cast<std::ptrdiff_t>(y) * pitch_bytes);
+      const std::uint8_t* source = surface_.data() + static_cast<std::size_t>(y) * kScreenWidth;
+      for (int x = 0; x < kScreenWidth; ++x) row[x] = argb_[source[x] & 15u];
+    }
+    SDL_UnlockTexture(texture_.get());
+  }
+  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+  SDL_RenderClear(renderer_.get());
+  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+  if (!windowShown_) {
+    // Shown only now, so that the window never shows a surface not yet drawn.
+    SDL_ShowWindow(window_.get());
+    windowShown_ = true;
+  }
+  SDL_RenderPresent(renderer_.get());
+  shown_ = surface_;
+  shownValid_ = true;
+  pacer_.FramePresented(Clock::now());
+}
+
+std::string WindowPlatform::PollKey() {
+  PumpEvents();
+  if (keys_.empty()) return "";
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+void WindowPlatform::Idle() {
+  PumpEvents();
+  PresentFrame();
+  if (keys_.empty()) WaitForEvents(std::nullopt);
+}
+
+char WindowPlatform::ReadKey() {
+  PumpEvents();
+  while (keys_.empty()) {
+    PresentFrame();
+    WaitForEvents(std::nullopt);
+  }
+  const char first = keys_.front()[0];
+  keys_.pop_front();
+  return first;
+}
+
+void WindowPlatform::PlayTone(const ToneRequest& tone) {
+  if (tone.silence) {
+    tones_.Silence();
+    return;
+  }
+  // The queue is full only when tones come faster than they play: wait for
+  // room while the window stays responsive.
+  while (!tones_.Enqueue(tone)) WaitForEvents(Milliseconds{5});
+}
+
+void WindowPlatform::RunShellCommand(const std::string& command, Graphics& graphics) {
+  RunCommandInConsole(command, graphics);
+}
+
+void WindowPlatform::RunCommandInConsole(const std::string& /*command*/, Graphics& /*graphics*/) {}
+
+void WindowPlatform::StepDone(long long step, long long steps) {
+  const bool last = step + 1 >= steps;
+  auto now = Clock::now();
+  if (last || now - lastPump_ >= kRunPumpInterval) PumpEvents();
+  const auto due = pacer_.StepDone(step, steps, now);
+  if (last || pacer_.FrameDue(now)) PresentFrame();
+  // Ahead of time: wait for the step's turn, showing the surface when a frame
+  // falls due meanwhile.
+  for (now = Clock::now(); now < due; now = Clock::now()) {
+    const bool pending = !(shownValid_ && shown_ == surface_);
+    if (pending && pacer_.FrameDue(now)) {
+      PresentFrame();
+      continue;
+    }
+    const auto until = pending ? std::min(due, pacer_.nextFrame()) : due;
+    const auto wait = std::chrono::duration_cast<Milliseconds>(until - now);
+    if (wait.count() <= 0) {
+      // Less than a millisecond: the next steps make up for it.
+      if (!pending || until == due) break;
+      continue;
+    }
+    WaitForEvents(wait);
+  }
+}
+
+void WindowPlatform::Present() {
+  PumpEvents();
+  PresentFrame();
+}
+
+void WindowPlatform::RestoreDisplay() {
+  if (released_) return;
+  // A window closed by the user goes at once; a clear's tone is still heard.
+  if (closed_) SDL_HideWindow(window_.get());
+  tones_.PlayOut();
+  Release();
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> MakeWindowPlatform(const Framebuffer& surface,
+                                             const WindowOptions& options) {
+  return std::make_unique<WindowPlatform>(surface, options);
 }
 
 }  // namespace ebsim
