@@ -172,33 +172,53 @@ struct Position {
   return 0;
 }
 
-[[nodiscard]] Position PositionAt(const SystemParams& p, float nu) {
+// What the orbit formulas take from the parameters, the same at every step.
+struct OrbitConstants {
+  Real e, semiLatus;  // (1 - e^2) a
+  Real sinI, cosI, sinO, cosO;
+};
+
+[[nodiscard]] OrbitConstants MakeOrbitConstants(const SystemParams& p) {
   const Real e = p.e, a = p.a, i = p.i, o = p.o;
-  const Real along = static_cast<Real>(nu) + p.w;  // nu + w, from the ascending node
-  const Real sinAlong = std::sin(along), cosAlong = std::cos(along);
-  const Real sinI = std::sin(i);
-  const Real cosNu = std::cos(static_cast<Real>(nu));
-  const Real semiLatus = (1 - e * e) * a;
+  return {e, (1 - e * e) * a, std::sin(i), std::cos(i), std::sin(o), std::cos(o)};
+}
+
+[[nodiscard]] Position PositionAt(const SystemParams& p, const OrbitConstants& k, float nu) {
+  const Real sinNu = std::sin(static_cast<Real>(nu)), cosNu = std::cos(static_cast<Real>(nu));
+  // nu + w, the angle from the ascending node; with w = 0 it is nu itself.
+  const Real along = static_cast<Real>(nu) + p.w;
+  const bool fromPeriastron = along == static_cast<Real>(nu);
+  const Real sinAlong = fromPeriastron ? sinNu : std::sin(along);
+  const Real cosAlong = fromPeriastron ? cosNu : std::cos(along);
 
   Position pos{};
-  pos.tau = TimeFromAnomaly(nu, p.e, p.t, p.pi);
-  const float N = StoreReal(semiLatus * std::sqrt(1 - sinAlong * sinAlong * sinI * sinI));
-  const float D = StoreReal(cosNu * e + 1);
+  pos.tau = TimeFromAnomaly(nu, sinNu, cosNu, p.e, p.t, p.pi);
+  const float N =
+      StoreReal(k.semiLatus * std::sqrt(1 - sinAlong * sinAlong * k.sinI * k.sinI));
+  const float D = StoreReal(cosNu * k.e + 1);
   pos.d = StoreReal(Quotient(N, D));
-  const float r = StoreReal(Quotient(semiLatus, cosNu * e + 1));
-  const Real cosI = std::cos(i), sinO = std::sin(o), cosO = std::cos(o);
-  pos.sky.x = StoreReal((cosO * cosAlong - sinO * sinAlong * cosI) * r);
-  pos.sky.y = StoreReal((sinO * cosAlong + cosO * sinAlong * cosI) * r);
-  pos.frontSign = FrontSign(sinI * sinAlong);
+  const float r = StoreReal(Quotient(k.semiLatus, cosNu * k.e + 1));
+  pos.sky.x = StoreReal((k.cosO * cosAlong - k.sinO * sinAlong * k.cosI) * r);
+  pos.sky.y = StoreReal((k.sinO * cosAlong + k.cosO * sinAlong * k.cosI) * r);
+  pos.frontSign = FrontSign(k.sinI * sinAlong);
   pos.light = SystemLight(p, pos.d, pos.frontSign);
   return pos;
 }
 
-void DrawStep(Simulator& sim, const RunViews& views, int colour, float nu) {
+// A run's fixed quantities: its views, colour and orbit constants.
+struct RunSetup {
+  RunViews views;
+  int colour;
+  OrbitConstants orbit;
+};
+
+void DrawStep(Simulator& sim, const RunSetup& setup, float nu) {
   Graphics& g = sim.graphics;
   const SystemParams& p = sim.params;
   RunState& run = sim.run;
-  const Position pos = PositionAt(p, nu);
+  const RunViews& views = setup.views;
+  const int colour = setup.colour;
+  const Position pos = PositionAt(p, setup.orbit, nu);
   const bool connect = run.connectFlag == 1;
 
   const Point separation{pos.tau, pos.d};
@@ -276,10 +296,10 @@ void SweepOrbit(Simulator& sim) {
   StartRun(sim.params, sim.run);
   DrawLabels(sim);
   const long long steps = CountSweepSteps(sim.params);
-  const RunViews views = MakeRunViews(sim.params, sim.run);
-  const int colour = ToInt16(sim.params.colour);
+  const RunSetup setup{MakeRunViews(sim.params, sim.run), ToInt16(sim.params.colour),
+                       MakeOrbitConstants(sim.params)};
   Sweep(sim.params, steps, [&](long long step, float nu) {
-    DrawStep(sim, views, colour, nu);
+    DrawStep(sim, setup, nu);
     platform.StepDone(step, steps);
   });
 }

@@ -14,4 +14,9 @@ namespace ebsim {
 // t or pi give whatever the arithmetic yields (NaN or an infinity), never a trap.
 [[nodiscard]] float TimeFromAnomaly(float nu, float e, float t, float pi);
 
+// The same for a caller that has sin(nu) and cos(nu) at hand already (in
+// extended precision); gives exactly the result of the form above.
+[[nodiscard]] float TimeFromAnomaly(float nu, long double sinNu, long double cosNu, float e,
+                                    float t, float pi);
+
 }  // namespace ebsim
