@@ -48,8 +48,8 @@ void ContainedAreas(float r1, float r2, bool star1IsLarger, float frontSign, flo
 // so d > 0, rho > 0 and R > 0).
 [[nodiscard]] float LensArea(float R, float rho, float d) {
   const Real dd = d;
-  const float x = StoreReal((dd * dd + static_cast<Real>(R) * R - static_cast<Real>(rho) * rho) /
-                            (2 * dd));
+  const float x =
+      StoreReal((dd * dd + static_cast<Real>(R) * R - static_cast<Real>(rho) * rho) / (2 * dd));
   // Negative when the smaller disc's centre lies on the larger disc's side
   // of the chord, that is when more than half of the smaller disc is inside.
   const float c2 = StoreReal((dd - x) / rho);
@@ -64,8 +64,7 @@ void ContainedAreas(float r1, float r2, bool star1IsLarger, float frontSign, flo
 
 }  // namespace
 
-void EclipseAreas(float r1, float r2, float d, float& visible1, float& visible2,
-                  float frontSign) {
+void EclipseAreas(float r1, float r2, float d, float& visible1, float& visible2, float frontSign) {
   const float R = r2 >= r1 ? r2 : r1;
   const float rho = r2 >= r1 ? r1 : r2;
   // With equal radii R is r2, which equals r1: star 1 counts as the larger.

@@ -18,10 +18,10 @@ namespace {
 
 using Real = long double;
 
-constexpr int kLabelColour = 8;     // dark grey
-constexpr int kStar1Colour = 14;    // yellow
+constexpr int kLabelColour = 8;      // dark grey
+constexpr int kStar1Colour = 14;     // yellow
 constexpr int kSkyFrameColour = 15;  // white
-constexpr int kViewBackground = 7;  // light grey: erases in the eclipse view
+constexpr int kViewBackground = 7;   // light grey: erases in the eclipse view
 
 // ---- Labels -----------------------------------------------------------------
 
@@ -36,20 +36,26 @@ struct Label {
 // In drawing order: the separation plot's axis value, caption and period,
 // then the light-curve plot's symbol, caption and period.
 constexpr Label kLabels[] = {
-    {LabelText::kAxisValue, 1, 25, 8},     {LabelText::kCaption3, 5, 45, 6},
-    {LabelText::kCaption1, 400, 267, 6},   {LabelText::kPeriodValue, 480, 267, 6},
-    {LabelText::kLightSymbol, 5, 295, 6},  {LabelText::kCaption2, 5, 315, 6},
-    {LabelText::kCaption1, 400, 460, 6},   {LabelText::kPeriodValue, 480, 460, 6},
+    {LabelText::kAxisValue, 1, 25, 8},    {LabelText::kCaption3, 5, 45, 6},
+    {LabelText::kCaption1, 400, 267, 6},  {LabelText::kPeriodValue, 480, 267, 6},
+    {LabelText::kLightSymbol, 5, 295, 6}, {LabelText::kCaption2, 5, 315, 6},
+    {LabelText::kCaption1, 400, 460, 6},  {LabelText::kPeriodValue, 480, 460, 6},
 };
 
 [[nodiscard]] std::string LabelString(const Simulator& sim, LabelText text) {
   switch (text) {
-    case LabelText::kAxisValue: return NumberToText(sim.params.a);
-    case LabelText::kPeriodValue: return NumberToText(sim.params.t);
-    case LabelText::kCaption1: return sim.texts.T(1);
-    case LabelText::kCaption2: return sim.texts.T(2);
-    case LabelText::kCaption3: return sim.texts.T(3);
-    case LabelText::kLightSymbol: return "l1+l2";
+    case LabelText::kAxisValue:
+      return NumberToText(sim.params.a);
+    case LabelText::kPeriodValue:
+      return NumberToText(sim.params.t);
+    case LabelText::kCaption1:
+      return sim.texts.T(1);
+    case LabelText::kCaption2:
+      return sim.texts.T(2);
+    case LabelText::kCaption3:
+      return sim.texts.T(3);
+    case LabelText::kLightSymbol:
+      return "l1+l2";
   }
   return {};
 }
@@ -105,8 +111,8 @@ struct View {
 }
 
 void Enter(Graphics& graphics, const View& view) {
-  graphics.SetViewport(view.pixels.x1, view.pixels.y1, view.pixels.x2, view.pixels.y2,
-                       std::nullopt, view.border);
+  graphics.SetViewport(view.pixels.x1, view.pixels.y1, view.pixels.x2, view.pixels.y2, std::nullopt,
+                       view.border);
   graphics.SetWorldWindow(view.world.x1, view.world.y1, view.world.x2, view.world.y2, false);
 }
 
@@ -147,7 +153,8 @@ void PlotPoint(Graphics& graphics, const Point& previous, const Point& point, bo
                int colour) {
   if (!Finite(point)) return;
   graphics.SetPixel(point.x, point.y, colour);
-  if (connect && Finite(previous)) graphics.DrawLine(previous.x, previous.y, point.x, point.y, colour);
+  if (connect && Finite(previous))
+    graphics.DrawLine(previous.x, previous.y, point.x, point.y, colour);
 }
 
 void Circle(Graphics& graphics, const Point& centre, float radius, int colour) {
@@ -193,8 +200,7 @@ struct OrbitConstants {
 
   Position pos{};
   pos.tau = TimeFromAnomaly(nu, sinNu, cosNu, p.e, p.t, p.pi);
-  const float N =
-      StoreReal(k.semiLatus * std::sqrt(1 - sinAlong * sinAlong * k.sinI * k.sinI));
+  const float N = StoreReal(k.semiLatus * std::sqrt(1 - sinAlong * sinAlong * k.sinI * k.sinI));
   const float D = StoreReal(cosNu * k.e + 1);
   pos.d = StoreReal(Quotient(N, D));
   const float r = StoreReal(Quotient(k.semiLatus, cosNu * k.e + 1));

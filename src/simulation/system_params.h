@@ -23,8 +23,8 @@ struct SystemParams {
   float anomalyStart = 0, anomalyEnd = 0;
   float r1 = 0, r2 = 0;
   std::string r1Text, r2Text;
-  float a = 0;  // semi-major axis
-  float e = 0;  // eccentricity, 0 <= e < 1
+  float a = 0;                         // semi-major axis
+  float e = 0;                         // eccentricity, 0 <= e < 1
   float w = 0, i = 0, o = 0;           // radians, from the angle rule
   float wDeg = 0, iDeg = 0, oDeg = 0;  // as last entered
   float q = 0;                         // steps per radian of true anomaly

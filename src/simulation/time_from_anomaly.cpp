@@ -16,8 +16,7 @@ float TimeFromAnomaly(float nu, float e, float t, float pi) {
   return TimeFromAnomaly(nu, std::sin(angle), std::cos(angle), e, t, pi);
 }
 
-float TimeFromAnomaly(float nu, long double sinNu, long double cosNu, float e, float t,
-                      float pi) {
+float TimeFromAnomaly(float nu, long double sinNu, long double cosNu, float e, float t, float pi) {
   if (!(e >= 0 && e < 1) || !(pi > 0)) return std::numeric_limits<float>::quiet_NaN();
   const long double ee = e;
   const long double squareMinusOne = ee * ee - 1;  // < 0 for 0 <= e < 1
@@ -28,10 +27,9 @@ float TimeFromAnomaly(float nu, long double sinNu, long double cosNu, float e, f
   const float B = StoreReal(std::tan(static_cast<long double>(nu) / 2) * root / (ee + 1));
   const float C =
       StoreReal((1 / squareMinusOne) * (2 / root) * std::atan(static_cast<long double>(B)));
-  const float result =
-      StoreReal((static_cast<long double>(t) * (static_cast<long double>(A) - C) /
-                 (static_cast<long double>(pi) * 2)) *
-                (oneMinusSquare * root));  // (1 - e^2)^1.5
+  const float result = StoreReal((static_cast<long double>(t) * (static_cast<long double>(A) - C) /
+                                  (static_cast<long double>(pi) * 2)) *
+                                 (oneMinusSquare * root));  // (1 - e^2)^1.5
   if (pi < nu) return StoreReal(static_cast<long double>(t) + result);
   return result;
 }

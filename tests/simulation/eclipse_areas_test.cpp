@@ -61,8 +61,8 @@ TEST(EclipseAreas, GivesTheQuotedAreas) {
 }
 
 TEST(EclipseAreas, RemovesTheLensOfTheGeometryFromBothDiscs) {
-  const float radii[][2] = {{0.1f, 0.01f}, {0.1f, 0.05f}, {0.05f, 0.1f}, {1, 1}, {1, 0.999f},
-                            {2, 0.3f},     {0.3f, 2},     {1e-3f, 1e-3f}};
+  const float radii[][2] = {{0.1f, 0.01f}, {0.1f, 0.05f}, {0.05f, 0.1f}, {1, 1},
+                            {1, 0.999f},   {2, 0.3f},     {0.3f, 2},     {1e-3f, 1e-3f}};
   for (const auto& pair : radii) {
     const float r1 = pair[0], r2 = pair[1];
     const float inner = std::fabs(r1 - r2), outer = r1 + r2;
@@ -133,14 +133,21 @@ TEST(SystemLight, GivesTheQuotedLight) {
     float r1, r2, d, frontSign, light;
   };
   const Case cases[] = {
-      {0.1f, 0.01f, 0.05f, 1, 1.99f},        {0.1f, 0.01f, 0.05f, -1, 1},
-      {0.1f, 0.01f, 0.1f, 1, 1.9951062f},    {0.1f, 0.01f, 0.1f, -1, 1.5106131f},
-      {1, 1, 1, 1, 1.6089977f},              {1, 1, 1, -1, 1.6089977f},
-      {0.1f, 0.05f, 0.12f, 1, 1.9458561f},   {0.1f, 0.05f, 0.12f, -1, 1.7834244f},
-      {0.05f, 0.1f, 0.12f, 1, 1.7834244f},   {0.05f, 0.1f, 0.12f, -1, 1.9458561f},
-      {0.1f, 0.1f, 0, 1, 1},                 {0.1f, 0.1f, 0, -1, 1},
+      {0.1f, 0.01f, 0.05f, 1, 1.99f},
+      {0.1f, 0.01f, 0.05f, -1, 1},
+      {0.1f, 0.01f, 0.1f, 1, 1.9951062f},
+      {0.1f, 0.01f, 0.1f, -1, 1.5106131f},
+      {1, 1, 1, 1, 1.6089977f},
+      {1, 1, 1, -1, 1.6089977f},
+      {0.1f, 0.05f, 0.12f, 1, 1.9458561f},
+      {0.1f, 0.05f, 0.12f, -1, 1.7834244f},
+      {0.05f, 0.1f, 0.12f, 1, 1.7834244f},
+      {0.05f, 0.1f, 0.12f, -1, 1.9458561f},
+      {0.1f, 0.1f, 0, 1, 1},
+      {0.1f, 0.1f, 0, -1, 1},
       {0.1f, 0.01f, 0.05f, 0, 1},  // face-on: star 1 counts as in front
-      {0.1f, 0.01f, 0.11f, 1, 2},            {0.1f, 0.01f, 0.2f, -1, 2},
+      {0.1f, 0.01f, 0.11f, 1, 2},
+      {0.1f, 0.01f, 0.2f, -1, 2},
   };
   for (const Case& c : cases) {
     const float light = SystemLight(Stars(c.r1, c.r2), c.d, c.frontSign);
@@ -163,12 +170,10 @@ TEST(SystemLight, CountsAPointStarBehindTheOtherAsHidden) {
     float r1, r2, d, frontSign, light;
   };
   const Case cases[] = {
-      {0, 0.1f, 0.05f, 1, 1},   // star 1 a point behind star 2's disc
-      {0.1f, 0, 0.05f, -1, 1},  // star 2 a point behind star 1's disc
-      {0.1f, 0, 0.05f, 0, 1},
-      {0, 0.1f, 0.05f, -1, 2},  // the point is in front and hides nothing
-      {0.1f, 0, 0.05f, 1, 2},
-      {0, 0, 0, 1, 2},          // two points never overlap
+      {0, 0.1f, 0.05f, 1, 1},                            // star 1 a point behind star 2's disc
+      {0.1f, 0, 0.05f, -1, 1},                           // star 2 a point behind star 1's disc
+      {0.1f, 0, 0.05f, 0, 1},  {0, 0.1f, 0.05f, -1, 2},  // the point is in front and hides nothing
+      {0.1f, 0, 0.05f, 1, 2},  {0, 0, 0, 1, 2},          // two points never overlap
       {0, 0.1f, 0.2f, 1, 2},
   };
   for (const Case& c : cases) {

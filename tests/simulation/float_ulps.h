@@ -14,7 +14,8 @@ namespace ebsim::testing {
   auto ordered = [](float value) {
     std::int32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    return bits < 0 ? -static_cast<std::int64_t>(bits & 0x7fffffff) : static_cast<std::int64_t>(bits);
+    return bits < 0 ? -static_cast<std::int64_t>(bits & 0x7fffffff)
+                    : static_cast<std::int64_t>(bits);
   };
   const std::int64_t difference = ordered(a) - ordered(b);
   return difference < 0 ? -difference : difference;

@@ -109,7 +109,8 @@ TEST(SweepOrbit, DefaultRunMakes315StepsOnAStraightLightCurve) {
 
   const Graphics& g = bench.sim->graphics;
   const long long row = LightRow(2);
-  const int onCurve = CountColour(g, {5, static_cast<int>(row), 515, static_cast<int>(row)}, kRunColour);
+  const int onCurve =
+      CountColour(g, {5, static_cast<int>(row), 515, static_cast<int>(row)}, kRunColour);
   EXPECT_GT(onCurve, 450) << "a line across the plot";
   EXPECT_EQ(CountColour(g, kLightCurvePlot, kRunColour), onCurve) << "nothing off the line";
   EXPECT_GT(CountColour(g, kSeparationPlot, kRunColour), 450);
@@ -163,7 +164,7 @@ struct OutlineParts {
 
 OutlineParts Star2OutlineParts(const Graphics& g) {
   const Graphics::MappedPixel centre = g.MapToPixel(0, 0);  // the eclipse view's window is set
-  const long long radius = 17;                               // 0.1 at 101 / 0.6 pixels per unit
+  const long long radius = 17;                              // 0.1 at 101 / 0.6 pixels per unit
   OutlineParts parts;
   for (int y = kEclipseView.y1; y <= kEclipseView.y2; ++y) {
     for (int x = kEclipseView.x1; x <= kEclipseView.x2; ++x) {
@@ -293,6 +294,7 @@ TEST(SweepOrbit, DegenerateValuesEndTheRunNormally) {
     long long steps;
     bool separation, light, eclipse;
   };
+  // clang-format off
   const Case cases[] = {
       {"q 0", [](SystemParams& p) { p.q = 0; }, 1, true, true, true},
       {"q -0", [](SystemParams& p) { p.q = -0.0f; }, 0, false, false, false},
@@ -323,6 +325,7 @@ TEST(SweepOrbit, DegenerateValuesEndTheRunNormally) {
        true},
       {"colour out of range", [](SystemParams& p) { p.colour = 1e30f; }, 315, true, true, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Bench bench;
     c.set(bench.sim->params);

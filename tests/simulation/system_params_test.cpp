@@ -121,10 +121,7 @@ TEST(StartRun, ScalesTheEclipseViewByTheLargerRadius) {
     float r1, r2, scale;
   };
   const Case cases[] = {
-      {0.1f, 0.01f, 0.15f},
-      {0.01f, 0.1f, 0.15f},
-      {0.2f, 0.2f, 0.3f},
-      {0, 0, 0},
+      {0.1f, 0.01f, 0.15f},   {0.01f, 0.1f, 0.15f}, {0.2f, 0.2f, 0.3f}, {0, 0, 0},
       {-0.1f, -0.2f, -0.15f},
   };
   for (const Case& c : cases) {
