@@ -13,13 +13,23 @@ namespace ebsim {
 // meet undefined behaviour.
 [[nodiscard]] inline std::optional<long long> RoundHalfEven(
     long double value, long long lowest = -(1LL << 62), long long highest = (1LL << 62)) {
-  if (!std::isfinite(value)) return std::nullopt;
-  if (value < static_cast<long double>(lowest) - 1 || value > static_cast<long double>(highest) + 1)
-    return std::nullopt;
-  const long double rounded = std::nearbyint(value);  // default mode: to nearest, ties to even
-  if (rounded < static_cast<long double>(lowest) || rounded > static_cast<long double>(highest))
-    return std::nullopt;
-  return static_cast<long long>(rounded);
+  // Only values strictly inside +-2^63 truncate to a long long without
+  // overflow; NaN fails the comparison too.
+  constexpr long double kTwoTo63 = 0x1p63L;
+  if (!(value > -kTwoTo63 && value < kTwoTo63)) return std::nullopt;
+  // Truncation and the exact fraction it leaves; far cheaper than switching the
+  // rounding mode, and independent of it. Values of 2^62 or more have no
+  // fraction, so the steps below cannot overflow.
+  long long whole = static_cast<long long>(value);
+  const long double fraction = value - static_cast<long double>(whole);
+  const bool odd = whole % 2 != 0;
+  if (fraction > 0.5L || (fraction == 0.5L && odd)) {
+    ++whole;
+  } else if (fraction < -0.5L || (fraction == -0.5L && odd)) {
+    --whole;
+  }
+  if (whole < lowest || whole > highest) return std::nullopt;
+  return whole;
 }
 
 // A real of a formula stored in single precision: nearest, half to even, as the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -199,40 +200,49 @@ class SpanFill {
 
  private:
   [[nodiscard]] std::uint8_t At(long long x, long long y) const { return pixels_[IndexOf(x, y)]; }
+  [[nodiscard]] std::uint8_t* Row(long long y) { return pixels_.data() + IndexOf(0, y); }
+
+  // The first column from `from` to `last` holding the border colour, or last + 1.
+  [[nodiscard]] long long FirstBorderFrom(const std::uint8_t* row, long long from,
+                                          long long last) const {
+    if (from > last) return from;
+    const void* found = std::memchr(row + from, border_, static_cast<std::size_t>(last - from + 1));
+    return found == nullptr ? last + 1 : static_cast<const std::uint8_t*>(found) - row;
+  }
 
   void FillAndScan(PixelPoint seed) {
+    std::uint8_t* const row = Row(seed.y);
     long long left = seed.x;
-    while (left > vp_.vpLeft && At(left - 1, seed.y) != border_) --left;
-    long long right = seed.x;
-    while (right < vp_.vpRight && At(right + 1, seed.y) != border_) ++right;
-    for (long long x = left; x <= right; ++x) Put(pixels_, x, seed.y, paint_);
+    while (left > vp_.vpLeft && row[left - 1] != border_) --left;
+    const long long right = FirstBorderFrom(row, seed.x, vp_.vpRight) - 1;
+    std::fill(row + left, row + right + 1, paint_);
     if (seed.y - 1 >= vp_.vpTop) ScanRow(seed.y - 1, left, right);
     if (seed.y + 1 <= vp_.vpBottom) ScanRow(seed.y + 1, left, right);
   }
 
   // Splits columns left..right of the row into runs of non-border pixels and
-  // takes from each run at most one seed.
+  // takes from each run at most one seed: its first pixel not of the paint
+  // colour, unless 8 pixels of the paint colour come before it (the rest of
+  // the run is then given up).
   void ScanRow(long long y, long long left, long long right) {
+    const std::uint8_t* const row = Row(y);
     long long x = left;
     while (x <= right) {
-      if (At(x, y) == border_) {
-        ++x;
-        continue;
-      }
+      while (x <= right && row[x] == border_) ++x;
       const long long runStart = x;
-      while (x <= right && At(x, y) != border_) ++x;
-      SeedFromRun(y, runStart, x - 1);
+      x = FirstBorderFrom(row, x, right);
+      if (runStart < x) SeedFromRun(row, y, runStart, x);
     }
   }
 
-  void SeedFromRun(long long y, long long runLeft, long long runRight) {
-    int paintedPassed = 0;
-    for (long long x = runLeft; x <= runRight; ++x) {
-      if (At(x, y) != paint_) {
+  // Columns runStart .. runEnd - 1 form the run.
+  void SeedFromRun(const std::uint8_t* row, long long y, long long runStart, long long runEnd) {
+    const long long searchEnd = std::min(runEnd, runStart + kPaintedPixelsBeforeGivingUp);
+    for (long long x = runStart; x < searchEnd; ++x) {
+      if (row[x] != paint_) {
         seeds_.push_back({x, y});
         return;
       }
-      if (++paintedPassed == kPaintedPixelsBeforeGivingUp) return;
     }
   }
 

@@ -1,0 +1,57 @@
+#include "support/golden.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/headless/png_file.h"
+
+namespace ebsim {
+namespace {
+
+// Both tests compare against frames that must not be written.
+[[nodiscard]] bool Updating() {
+  const char* value = std::getenv("EBSIM_UPDATE_GOLDEN");
+  return value != nullptr && std::string(value) == "1";
+}
+
+TEST(MatchesGolden, MismatchGivesCountAndFirstPixelAndWritesActualAndDiff) {
+  if (Updating()) GTEST_SKIP() << "compares a deliberately changed frame";
+  const auto golden = ReadPng(GoldenPath("raster_scene"));
+  ASSERT_TRUE(golden.has_value());
+  auto frame = std::make_unique<Framebuffer>(*golden);
+  (*frame)[4 * kScreenWidth + 3] ^= 1;
+  (*frame)[400 * kScreenWidth + 600] ^= 2;
+  const std::string actual = std::string(EBSIM_TEST_OUTPUT_DIR) + "/raster_scene.actual.png";
+  const std::string diff = std::string(EBSIM_TEST_OUTPUT_DIR) + "/raster_scene.diff.png";
+  std::filesystem::remove(actual);
+  std::filesystem::remove(diff);
+
+  const testing::AssertionResult result = MatchesGolden(*frame, "raster_scene");
+  EXPECT_FALSE(result);
+  const std::string message = result.message();
+  EXPECT_NE(message.find("in 2 pixels; first at (3, 4)"), std::string::npos) << message;
+  const auto written = ReadPng(actual);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_TRUE(*written == *frame);
+  const auto marks = ReadPng(diff);
+  ASSERT_TRUE(marks.has_value());
+  EXPECT_EQ((*marks)[4 * kScreenWidth + 3], 12);
+  EXPECT_EQ((*marks)[400 * kScreenWidth + 600], 12);
+  EXPECT_NE((*marks)[0], 12);
+}
+
+TEST(MatchesGolden, MissingGoldenFailsWithHowToCreateIt) {
+  if (Updating()) GTEST_SKIP() << "would create the missing frame";
+  auto frame = std::make_unique<Framebuffer>();
+  const testing::AssertionResult result = MatchesGolden(*frame, "no_such_frame");
+  EXPECT_FALSE(result);
+  EXPECT_NE(std::string(result.message()).find("EBSIM_UPDATE_GOLDEN=1"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(GoldenPath("no_such_frame")));
+}
+
+}  // namespace
+}  // namespace ebsim
