@@ -1,0 +1,2 @@
+texts-en.txt
+help-en.txt
