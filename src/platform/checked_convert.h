@@ -11,8 +11,9 @@ namespace ebsim {
 // to the even neighbour. NaN, infinities and values whose rounded result does
 // not fit in [lowest, highest] give nullopt, so no conversion downstream can
 // meet undefined behaviour.
-[[nodiscard]] inline std::optional<long long> RoundHalfEven(
-    long double value, long long lowest = -(1LL << 62), long long highest = (1LL << 62)) {
+[[nodiscard]] inline std::optional<long long> RoundHalfEven(long double value,
+                                                            long long lowest = -(1LL << 62),
+                                                            long long highest = (1LL << 62)) {
   // Only values strictly inside +-2^63 truncate to a long long without
   // overflow; NaN fails the comparison too.
   constexpr long double kTwoTo63 = 0x1p63L;

@@ -275,8 +275,7 @@ void Graphics::SetViewport(int x1, int y1, int x2, int y2, std::optional<int> fi
                            std::optional<int> border) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  if (x1 == x2 || y1 == y2 || x1 < 0 || y1 < 0 || x2 > kScreenWidth - 1 ||
-      y2 > kScreenHeight - 1) {
+  if (x1 == x2 || y1 == y2 || x1 < 0 || y1 < 0 || x2 > kScreenWidth - 1 || y2 > kScreenHeight - 1) {
     throw ProgramError(kInvalidArgument, "invalid viewport (" + std::to_string(x1) + ", " +
                                              std::to_string(y1) + ")-(" + std::to_string(x2) +
                                              ", " + std::to_string(y2) + ")");
@@ -352,8 +351,7 @@ void Graphics::FillBox(float x1, float y1, float x2, float y2, int colour) {
   const long long left = std::max(std::min(a.x, b.x), static_cast<long long>(viewport_.vpLeft));
   const long long right = std::min(std::max(a.x, b.x), static_cast<long long>(viewport_.vpRight));
   const long long top = std::max(std::min(a.y, b.y), static_cast<long long>(viewport_.vpTop));
-  const long long bottom =
-      std::min(std::max(a.y, b.y), static_cast<long long>(viewport_.vpBottom));
+  const long long bottom = std::min(std::max(a.y, b.y), static_cast<long long>(viewport_.vpBottom));
   if (left > right || top > bottom) return;
   FillScreenRect(pixels_, left, top, right, bottom, ColourIndex(colour));
 }
@@ -367,9 +365,8 @@ void Graphics::SetPixel(float x, float y, int colour) {
 void Graphics::DrawCircle(float x, float y, float radius, int colour) {
   const MappedPixel centre = MapToPixel(x, y);
   if (!centre.valid) return;
-  const long double scaled = world_.enabled
-                                 ? static_cast<long double>(radius) * world_.yScale
-                                 : static_cast<long double>(radius);
+  const long double scaled = world_.enabled ? static_cast<long double>(radius) * world_.yScale
+                                            : static_cast<long double>(radius);
   const std::optional<long long> rounded = RoundPixel(scaled);
   if (!rounded || *rounded < 0 || *rounded >= kMaxCircleRadius) return;
   const long long r = std::max(*rounded, 1LL);
@@ -377,7 +374,7 @@ void Graphics::DrawCircle(float x, float y, float radius, int colour) {
   for (long long u = 0;; ++u) {
     const long long v = RoundedRoot(r * r - u * u);
     if (u > v) break;
-    const PixelPoint octant[] = {{u, v}, {v, u}, {-u, v}, {-v, u},
+    const PixelPoint octant[] = {{u, v},  {v, u},  {-u, v},  {-v, u},
                                  {u, -v}, {v, -u}, {-u, -v}, {-v, -u}};
     for (const PixelPoint& offset : octant) {
       PutIfInside(pixels_, viewport_, centre.x + offset.x, centre.y + offset.y, index);

@@ -18,11 +18,24 @@ TEST(RoundHalfEven, RoundsToNearestWithHalvesToTheEvenNeighbour) {
     long long expected;
   };
   const Case cases[] = {
-      {0, 0},           {0.5L, 0},         {1.5L, 2},          {2.5L, 2},
-      {-0.5L, 0},       {-1.5L, -2},       {-2.5L, -2},        {-3.5L, -4},
-      {2.4999999L, 2},  {0.5000001L, 1},   {-0.5000001L, -1},  {-0.4999999L, 0},
-      {1e-30L, 0},      {7.75L, 8},        {-7.25L, -7},       {0x1p62L, 1LL << 62},
-      {0x1p61L + 0.5L, (1LL << 61)},       {0x1p61L + 1.5L, (1LL << 61) + 2},
+      {0, 0},
+      {0.5L, 0},
+      {1.5L, 2},
+      {2.5L, 2},
+      {-0.5L, 0},
+      {-1.5L, -2},
+      {-2.5L, -2},
+      {-3.5L, -4},
+      {2.4999999L, 2},
+      {0.5000001L, 1},
+      {-0.5000001L, -1},
+      {-0.4999999L, 0},
+      {1e-30L, 0},
+      {7.75L, 8},
+      {-7.25L, -7},
+      {0x1p62L, 1LL << 62},
+      {0x1p61L + 0.5L, (1LL << 61)},
+      {0x1p61L + 1.5L, (1LL << 61) + 2},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RoundHalfEven(c.value), std::optional<long long>(c.expected))
@@ -36,10 +49,14 @@ TEST(RoundHalfEven, GivesNothingForNonFiniteOrOutOfRangeValues) {
     long long lowest, highest;
   };
   const Case cases[] = {
-      {kNaN, -10, 10},      {kInf, -10, 10},     {-kInf, -10, 10},
-      {1e30L, -(1LL << 62), 1LL << 62},          {-1e30L, -(1LL << 62), 1LL << 62},
+      {kNaN, -10, 10},
+      {kInf, -10, 10},
+      {-kInf, -10, 10},
+      {1e30L, -(1LL << 62), 1LL << 62},
+      {-1e30L, -(1LL << 62), 1LL << 62},
       {0x1p63L, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max()},
-      {32767.5L, -32768, 32767},                 {-32768.6L, -32768, 32767},
+      {32767.5L, -32768, 32767},
+      {-32768.6L, -32768, 32767},
       {10.5000001L, -10, 10},
   };
   for (const Case& c : cases) {
@@ -56,9 +73,11 @@ TEST(ToInt16, SaturatesAtTheSixteenBitRangeAndTakesNaNAsZero) {
     long double value;
     std::int16_t expected;
   };
-  const Case cases[] = {{2.5L, 2}, {3.5L, 4}, {-0.5L, 0}, {40000, 32767}, {-40000, -32768},
-                        {kInf, 32767}, {-kInf, -32768}, {kNaN, 0}, {31, 31}};
-  for (const Case& c : cases) EXPECT_EQ(ToInt16(c.value), c.expected) << static_cast<double>(c.value);
+  const Case cases[] = {{2.5L, 2},       {3.5L, 4},        {-0.5L, 0},
+                        {40000, 32767},  {-40000, -32768}, {kInf, 32767},
+                        {-kInf, -32768}, {kNaN, 0},        {31, 31}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ToInt16(c.value), c.expected) << static_cast<double>(c.value);
 }
 
 TEST(ToSingle, RoundsToNearestAndOverflowsToInfinity) {

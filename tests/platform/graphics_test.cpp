@@ -186,7 +186,7 @@ TEST(SetViewport, EmptyOrOffScreenRectangleIsAnErrorAndChangesNothing) {
     int x1, y1, x2, y2;
   };
   const Case cases[] = {
-      {10, 10, 10, 20}, {10, 10, 20, 10}, {-1, 0, 10, 10},  {0, -1, 10, 10},
+      {10, 10, 10, 20}, {10, 10, 20, 10}, {-1, 0, 10, 10},    {0, -1, 10, 10},
       {0, 0, 640, 10},  {0, 0, 10, 480},  {700, 10, 639, 20}, {-40000, 0, 40000, 10},
   };
   for (const Case& c : cases) {
@@ -286,7 +286,7 @@ TEST(MapToPixel, WithoutWorldWindowOffsetsAreRoundedHalfToEven) {
     long long px, py;
   };
   const Case cases[] = {
-      {0, 0, 100, 200},       {0.5F, 1.5F, 100, 202}, {2.5F, -0.5F, 102, 200},
+      {0, 0, 100, 200},        {0.5F, 1.5F, 100, 202}, {2.5F, -0.5F, 102, 200},
       {-1.5F, 3.49F, 98, 203}, {10.51F, 0, 111, 200},
   };
   for (const Case& c : cases) {
@@ -349,20 +349,48 @@ TEST(DrawLine, IsClippedToTheViewportEdges) {
   };
   // Viewport (100, 100)-(109, 109); coordinates are offsets from its corner.
   const Case cases[] = {
-      {"leaves to the right", 5, 3, 50, 3,
+      {"leaves to the right",
+       5,
+       3,
+       50,
+       3,
        {{105, 103}, {106, 103}, {107, 103}, {108, 103}, {109, 103}}},
       {"enters from the top-left", -3, -3, 2, 2, {{100, 100}, {101, 101}, {102, 102}}},
-      {"crosses from bottom to top", 2, 20, 2, -20,
-       {{102, 100}, {102, 101}, {102, 102}, {102, 103}, {102, 104}, {102, 105}, {102, 106},
-        {102, 107}, {102, 108}, {102, 109}}},
+      {"crosses from bottom to top",
+       2,
+       20,
+       2,
+       -20,
+       {{102, 100},
+        {102, 101},
+        {102, 102},
+        {102, 103},
+        {102, 104},
+        {102, 105},
+        {102, 106},
+        {102, 107},
+        {102, 108},
+        {102, 109}}},
       {"wholly above", -5, -2, 20, -1, {}},
       {"wholly left", -5, 0, -1, 9, {}},
       {"passes the corner outside", 5, -7, 17, 5, {}},
       // From (95, 104) to (115, 109): the left edge is crossed at y = 105.25 -> 105 and
       // the right one at y = 107.5 -> 108 (half to even); (100, 105)-(109, 108) is drawn.
-      {"slope clipped at both ends", -5, 4, 15, 9,
-       {{100, 105}, {101, 105}, {102, 106}, {103, 106}, {104, 106}, {105, 107}, {106, 107},
-        {107, 107}, {108, 108}, {109, 108}}},
+      {"slope clipped at both ends",
+       -5,
+       4,
+       15,
+       9,
+       {{100, 105},
+        {101, 105},
+        {102, 106},
+        {103, 106},
+        {104, 106},
+        {105, 107},
+        {106, 107},
+        {107, 107},
+        {108, 108},
+        {109, 108}}},
   };
   for (const Case& c : cases) {
     auto graphics = OpenScreen();
@@ -422,8 +450,8 @@ TEST(Colour, OnlyTheLowFourBitsCount) {
     graphics->FillBox(7, 1, 8, 2, c.colour);
     graphics->DrawCircle(20, 20, 3, c.colour);
     graphics->SetViewport(50, 50, 60, 60, c.colour, c.colour);
-    for (const Pixel& p : {Pixel{1, 1}, Pixel{4, 1}, Pixel{8, 2}, Pixel{23, 20}, Pixel{55, 55},
-                           Pixel{49, 49}}) {
+    for (const Pixel& p :
+         {Pixel{1, 1}, Pixel{4, 1}, Pixel{8, 2}, Pixel{23, 20}, Pixel{55, 55}, Pixel{49, 49}}) {
       EXPECT_EQ(graphics->At(p.first, p.second), c.drawn) << c.colour;
     }
   }
@@ -433,18 +461,17 @@ TEST(Colour, OnlyTheLowFourBitsCount) {
 
 TEST(DrawCircle, SmallRadiiGiveTheDigitalCircle) {
   const PixelSet four = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-  const PixelSet twelve = {{0, 2},  {0, -2},  {2, 0},  {-2, 0},  {1, 2},   {-1, 2},
-                           {1, -2}, {-1, -2}, {2, 1},  {2, -1},  {-2, 1},  {-2, -1}};
-  const PixelSet sixteen = {{0, 3},   {0, -3},  {3, 0},  {-3, 0},  {1, 3},   {-1, 3},
-                            {1, -3},  {-1, -3}, {3, 1},  {3, -1},  {-3, 1},  {-3, -1},
-                            {2, 2},   {2, -2},  {-2, 2}, {-2, -2}};
+  const PixelSet twelve = {{0, 2},  {0, -2},  {2, 0}, {-2, 0}, {1, 2},  {-1, 2},
+                           {1, -2}, {-1, -2}, {2, 1}, {2, -1}, {-2, 1}, {-2, -1}};
+  const PixelSet sixteen = {{0, 3}, {0, -3}, {3, 0},  {-3, 0},  {1, 3}, {-1, 3}, {1, -3}, {-1, -3},
+                            {3, 1}, {3, -1}, {-3, 1}, {-3, -1}, {2, 2}, {2, -2}, {-2, 2}, {-2, -2}};
   struct Case {
     float radius;
     PixelSet offsets;
   };
   const Case cases[] = {
-      {0, four},      {0.4F, four}, {-0.4F, four}, {1, four},   {1.5F, twelve},
-      {2, twelve},    {3, sixteen}, {-0.6F, {}},    {-1, {}},    {-100, {}},
+      {0, four},   {0.4F, four}, {-0.4F, four}, {1, four}, {1.5F, twelve},
+      {2, twelve}, {3, sixteen}, {-0.6F, {}},   {-1, {}},  {-100, {}},
   };
   for (const Case& c : cases) {
     auto graphics = OpenScreen();
@@ -458,8 +485,8 @@ TEST(DrawCircle, LargeRadiiAreDrawnUpToTheLimit) {
     float radius;
     bool drawn;
   };
-  const Case cases[] = {{6553, true}, {6553.4F, true}, {6553.5F, false}, {6554, false},
-                        {1e9F, false}, {kInf, false}, {kNaN, false}};
+  const Case cases[] = {{6553, true},  {6553.4F, true}, {6553.5F, false}, {6554, false},
+                        {1e9F, false}, {kInf, false},   {kNaN, false}};
   for (const Case& c : cases) {
     auto graphics = OpenScreen();
     // Centre far to the left: the arc of a 6553-pixel circle crosses the screen.
@@ -510,8 +537,8 @@ TEST(FloodFill, RadiusZeroCircleHoldsOnlyTheCentre) {
   auto graphics = OpenScreen();
   graphics->DrawCircle(50, 40, 0, 14);
   graphics->FloodFill(50, 40, 14, 14);
-  EXPECT_EQ(PixelsOfColour(*graphics, 14), Shifted({{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}},
-                                                   50, 40));
+  EXPECT_EQ(PixelsOfColour(*graphics, 14),
+            Shifted({{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}}, 50, 40));
 }
 
 TEST(FloodFill, SeedOnTheBorderColourOrOutsideTheViewportPaintsNothing) {
@@ -546,7 +573,7 @@ TEST(FloodFill, RunOfThePaintColourIsEnteredOnlyThroughItsFirstEightPixels) {
   struct Case {
     const char* name;
     int painted;
-    int wall;  // column of a border pixel in row 99, or 0 for none
+    int wall;            // column of a border pixel in row 99, or 0 for none
     int firstBlackLeft;  // first column of row 99 still black afterwards, or 0 for none
   };
   const Case cases[] = {

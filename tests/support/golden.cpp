@@ -11,8 +11,8 @@
 namespace ebsim {
 namespace {
 
-constexpr std::uint8_t kDiffMarkColour = 12;    // light red
-constexpr std::uint8_t kDiffInkColour = 8;      // dark grey: golden pixels other than black
+constexpr std::uint8_t kDiffMarkColour = 12;  // light red
+constexpr std::uint8_t kDiffInkColour = 8;    // dark grey: golden pixels other than black
 constexpr std::uint8_t kDiffPaperColour = 0;
 
 [[nodiscard]] bool UpdateRequested() {
@@ -96,8 +96,7 @@ testing::AssertionResult MatchesGolden(const Framebuffer& frame, const std::stri
     const std::string failure = WriteFrame(frame, actualPath);
     return testing::AssertionFailure()
            << "no usable golden frame '" << name << "': " << whyNot << "\n  create it with "
-           << HowToCreate() << "\n  this run's frame: "
-           << (failure.empty() ? actualPath : failure);
+           << HowToCreate() << "\n  this run's frame: " << (failure.empty() ? actualPath : failure);
   }
 
   const Difference difference = Compare(*golden, frame);

@@ -66,8 +66,8 @@ void WritePng(const Framebuffer& pixels, const std::string& path) {
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = static_cast<png_uint_32>(kPalette.size());
   const std::vector<png_byte> colours = PaletteAsRgb();
-  const int written = png_image_write_to_stdio(&image, file, 0, pixels.data(), kScreenWidth,
-                                               colours.data());
+  const int written =
+      png_image_write_to_stdio(&image, file, 0, pixels.data(), kScreenWidth, colours.data());
   const std::string libraryMessage = image.message;
   png_image_free(&image);
   const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
