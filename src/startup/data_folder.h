@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace ebsim {
+
+// True for a language code that names one folder and nothing else: one or
+// more ASCII letters, digits, '-' or '_'. "", ".", "..", "de/x" and "/tmp"
+// are not plain.
+[[nodiscard]] bool IsPlainLanguageCode(const std::string& code);
+
+// The folder whose Config.ecl the program reads, given the working folder,
+// the code of --lang (nullopt without it) and the installed data folder.
+//
+// Without a language: the working folder when it holds a Config.ecl, else the
+// installed folder when it holds one, else the working folder again, so that
+// the start-up reports the missing Config.ecl as usual.
+// With a language CODE: workingFolder/CODE when it holds a Config.ecl, else
+// installedFolder/CODE when it does; else ProgramError 53 naming CODE/Config.ecl
+// and both places looked in. A code that is not plain is a UsageError.
+//
+// "Holds a Config.ecl" means a file (or a link to one) of that name; a folder
+// called Config.ecl does not count. The result is one of the folders given,
+// joined with CODE where one was used; nothing is changed on disk.
+[[nodiscard]] std::filesystem::path ChooseDataFolder(const std::filesystem::path& workingFolder,
+                                                     const std::optional<std::string>& language,
+                                                     const std::filesystem::path& installedFolder);
+
+// Where the installed data files are: the folder that lies, from the folder of
+// the running program (/proc/self/exe), where the installed share/ebsim lies
+// from the installed bin/, so that an installation moved to another prefix
+// still finds its data; when that folder does not exist, the data folder the
+// program was built for.
+[[nodiscard]] std::filesystem::path InstalledDataFolder();
+
+}  // namespace ebsim

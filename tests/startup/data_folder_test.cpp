@@ -1,0 +1,144 @@
+#include "startup/data_folder.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/program_error.h"
+#include "startup/command_line.h"
+
+namespace ebsim {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder holding a working folder "work" and an installed data folder
+// "share/ebsim", removed afterwards.
+class Folders {
+ public:
+  Folders() {
+    std::string pattern = (fs::temp_directory_path() / "ebsim-data-folder-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    root_ = pattern;
+    fs::create_directories(working());
+    fs::create_directories(installed());
+  }
+  Folders(const Folders&) = delete;
+  Folders& operator=(const Folders&) = delete;
+  ~Folders() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  [[nodiscard]] fs::path working() const { return root_ / "work"; }
+  [[nodiscard]] fs::path installed() const { return root_ / "share" / "ebsim"; }
+
+  // `where` is "work", "share/ebsim" or one of those with a language folder.
+  void AddConfig(const std::string& where) const {
+    fs::create_directories(root_ / where);
+    std::ofstream(root_ / where / "Config.ecl") << "texts.txt\nhelp.txt\n";
+  }
+  void AddFolderNamedConfig(const std::string& where) const {
+    fs::create_directories(root_ / where / "Config.ecl");
+  }
+
+  [[nodiscard]] fs::path At(const std::string& where) const { return root_ / where; }
+
+ private:
+  fs::path root_;
+};
+
+struct Case {
+  const char* name;
+  std::vector<const char*> configs;  // folders given a Config.ecl
+  std::optional<std::string> language;
+  const char* expected;  // the folder chosen, relative to the test's root
+};
+
+const Case kChosen[] = {
+    {"working folder first", {"work", "share/ebsim"}, std::nullopt, "work"},
+    {"installed folder when the working one has none", {"share/ebsim"}, std::nullopt,
+     "share/ebsim"},
+    {"working folder when neither has one", {}, std::nullopt, "work"},
+    {"working folder when only a language folder has one", {"share/ebsim/de"}, std::nullopt,
+     "work"},
+    {"language folder of the working folder first", {"work/de", "share/ebsim/de"}, "de",
+     "work/de"},
+    {"installed language folder otherwise", {"work", "share/ebsim/de"}, "de", "share/ebsim/de"},
+    {"code with digits, dash and underscore", {"share/ebsim/pt-BR_2"}, "pt-BR_2",
+     "share/ebsim/pt-BR_2"},
+};
+
+TEST(ChooseDataFolder, TakesTheFirstFolderThatHoldsAConfigEcl) {
+  for (const Case& c : kChosen) {
+    SCOPED_TRACE(c.name);
+    const Folders folders;
+    for (const char* where : c.configs) folders.AddConfig(where);
+    EXPECT_EQ(ChooseDataFolder(folders.working(), c.language, folders.installed()),
+              folders.At(c.expected));
+  }
+}
+
+TEST(ChooseDataFolder, AFolderNamedConfigEclDoesNotCount) {
+  const Folders folders;
+  folders.AddFolderNamedConfig("work");
+  folders.AddConfig("share/ebsim");
+  EXPECT_EQ(ChooseDataFolder(folders.working(), std::nullopt, folders.installed()),
+            folders.installed());
+}
+
+TEST(ChooseDataFolder, MissingLanguageIsError53NamingTheFileAndBothPlaces) {
+  const Folders folders;
+  folders.AddConfig("work");
+  folders.AddConfig("share/ebsim");
+  folders.AddConfig("share/ebsim/fr");
+  try {
+    (void)ChooseDataFolder(folders.working(), std::string("de"), folders.installed());
+    FAIL() << "no error";
+  } catch (const ProgramError& error) {
+    EXPECT_EQ(error.code(), kFileNotFound);
+    const std::string message = error.what();
+    EXPECT_NE(message.find("de/Config.ecl"), std::string::npos) << message;
+    EXPECT_NE(message.find((folders.working() / "de").string()), std::string::npos) << message;
+    EXPECT_NE(message.find((folders.installed() / "de").string()), std::string::npos) << message;
+  }
+}
+
+TEST(ChooseDataFolder, CodeThatIsNotAPlainNameIsAUsageError) {
+  const Folders folders;
+  folders.AddConfig("work");
+  folders.AddConfig("share/ebsim");
+  // A Config.ecl where a path-like code would lead must not make it acceptable.
+  folders.AddConfig("work/de");
+  for (const char* code : {"", ".", "..", "../work", "de/", "/tmp", "d e", "de\n", "é"}) {
+    SCOPED_TRACE(code);
+    EXPECT_THROW((void)ChooseDataFolder(folders.working(), std::string(code), folders.installed()),
+                 UsageError);
+  }
+}
+
+TEST(IsPlainLanguageCode, AcceptsLettersDigitsDashAndUnderscoreOnly) {
+  struct CodeCase {
+    const char* code;
+    bool plain;
+  };
+  const CodeCase cases[] = {
+      {"de", true},   {"EN", true},    {"pt-BR", true}, {"sr_Latn", true}, {"x1", true},
+      {"", false},    {".", false},    {"..", false},   {"a.b", false},    {"a/b", false},
+      {"\\x", false}, {"de ", false},  {"-", true},     {"~", false},      {"de\t", false},
+  };
+  for (const CodeCase& c : cases) EXPECT_EQ(IsPlainLanguageCode(c.code), c.plain) << c.code;
+}
+
+TEST(InstalledDataFolder, IsAnAbsoluteFolder) {
+  EXPECT_TRUE(InstalledDataFolder().is_absolute()) << InstalledDataFolder();
+}
+
+}  // namespace
+}  // namespace ebsim
