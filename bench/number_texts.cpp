@@ -14,7 +14,8 @@
 namespace {
 
 constexpr std::array<float, 6> kValues = {25.0f, 0.5f, 0.3f, 10.1f, 0.01f, 1e20f};
-constexpr std::array<const char*, 6> kTexts = {"25", " -.5", "1.2E-3", "&HFFFF", "123456789", "abc"};
+constexpr std::array<const char*, 6> kTexts = {"25",     " -.5",      "1.2E-3",
+                                               "&HFFFF", "123456789", "abc"};
 
 void BM_NumberToText(benchmark::State& state) {
   std::size_t k = 0;

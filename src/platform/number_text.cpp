@@ -91,7 +91,9 @@ class Cursor {
 
 [[nodiscard]] bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-[[nodiscard]] char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+[[nodiscard]] char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // The value of c as a digit of the base, or -1.
 [[nodiscard]] int DigitValue(char c, int base) {
@@ -108,10 +110,19 @@ class Cursor {
   cursor.Next();  // the '&'
   int base = 8;
   switch (Upper(cursor.Peek())) {
-    case 'H': base = 16; cursor.Next(); break;
+    case 'H':
+      base = 16;
+      cursor.Next();
+      break;
     case 'O':
-    case 'Q': base = 8; cursor.Next(); break;
-    case 'B': base = 2; cursor.Next(); break;
+    case 'Q':
+      base = 8;
+      cursor.Next();
+      break;
+    case 'B':
+      base = 2;
+      cursor.Next();
+      break;
     default:
       if (!IsDigit(cursor.Peek())) return 0;
   }

@@ -74,8 +74,12 @@ void TextFiles::OpenTextFile(int fileNumber, const std::string& name) {
   if (name.find('\0') != std::string::npos)
     throw ProgramError(kFileNotFound, "cannot open " + Shown(name) +
                                           ": file not found (the name holds a NUL byte)");
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting, so that a pipe with no writer reads as empty
+  // instead of holding the program up; reads wait as usual afterwards.
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw OpenError(name, errno);
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   struct stat info {};
   if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     close(fd);

@@ -40,8 +40,8 @@ class TextFiles {
   [[nodiscard]] int Peek();  // the next byte 0..255, or kEndOfData
   void Skip();               // passes over the byte Peek gave
   void FillBuffer();
-  void ConsumeLineEnd();     // at a CR or LF
-  void ConsumeDelimiter();   // at a comma, CR or LF; anything else stays
+  void ConsumeLineEnd();    // at a CR or LF
+  void ConsumeDelimiter();  // at a comma, CR or LF; anything else stays
   [[nodiscard]] std::string QuotedField();
   [[nodiscard]] std::string PlainField();
 

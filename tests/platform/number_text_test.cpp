@@ -139,7 +139,8 @@ TEST(TextToNumber, ReadsTheNumberAtTheStartOfAText) {
       {"&8", 0},
       {"-&H10", 0},
   };
-  for (const ToNumberCase& c : cases) EXPECT_EQ(TextToNumber(c.text), c.expected) << '"' << c.text << '"';
+  for (const ToNumberCase& c : cases)
+    EXPECT_EQ(TextToNumber(c.text), c.expected) << '"' << c.text << '"';
 }
 
 TEST(TextToNumber, RoundsBeyondTheSingleRangeToInfinity) {
@@ -157,8 +158,14 @@ TEST(TextToNumber, KeepsTheSignOfANegativeZero) {
 }
 
 TEST(TextToNumber, StopsAtBytesThatFitNoRule) {
-  EXPECT_EQ(TextToNumber(std::string("12\0" "34", 5)), 12);
-  EXPECT_EQ(TextToNumber(std::string("\0" "5", 2)), 0);
+  EXPECT_EQ(TextToNumber(std::string("12\0"
+                                     "34",
+                                     5)),
+            12);
+  EXPECT_EQ(TextToNumber(std::string("\0"
+                                     "5",
+                                     2)),
+            0);
   for (int byte = 0; byte < 256; ++byte) {
     const std::string text = std::string("7") + static_cast<char>(byte);
     const float value = TextToNumber(text);

@@ -94,8 +94,14 @@ TEST(ReadTextField, CutsFieldsByTheFieldRules) {
       {"LF takes a following CR and the LFs after it", "a\n\r\n\nb", {"a", "b"}},
       {"LF CR CR leaves one empty field", "a\n\r\rb", {"a", "", "b"}},
       {"last line without line end", "a\nb", {"a", "b"}},
-      {"Ctrl-Z ends the data", "a\nb\x1a" "c\nd\n", {"a", "b"}},
-      {"Ctrl-Z cuts a field", "ab\x1a" "cd", {"ab"}},
+      {"Ctrl-Z ends the data",
+       "a\nb\x1a"
+       "c\nd\n",
+       {"a", "b"}},
+      {"Ctrl-Z cuts a field",
+       "ab\x1a"
+       "cd",
+       {"ab"}},
       {"only Ctrl-Z", "\x1a", {}},
       {"empty file", "", {}},
       {"lone comma", ",", {""}},
@@ -108,13 +114,17 @@ TEST(ReadTextField, CutsFieldsByTheFieldRules) {
       {"quoted field without its closing quote", "\"abc", {"abc"}},
       {"quote inside a plain field stays", "ab\"c\"d\n", {"ab\"c\"d"}},
       {"blanks before a quote skipped", "  \"q\",r", {"q", "r"}},
-      {"300 characters give 255 and 45", std::string(300, 'x') + "\n",
+      {"300 characters give 255 and 45",
+       std::string(300, 'x') + "\n",
        {x255, std::string(45, 'x')}},
       {"the cut consumes nothing, not even a comma", x255 + ",b", {x255, "", "b"}},
       {"the cut leaves a line end to give an empty field", x255 + "\nb", {x255, "", "b"}},
-      {"a quoted field is cut too", "\"" + std::string(300, 'x') + "\"\n",
+      {"a quoted field is cut too",
+       "\"" + std::string(300, 'x') + "\"\n",
        {x255, std::string(45, 'x') + "\""}},
-      {"NUL bytes are characters", std::string("a\0b\n\0", 5), {std::string("a\0b", 3), std::string(1, '\0')}},
+      {"NUL bytes are characters",
+       std::string("a\0b\n\0", 5),
+       {std::string("a\0b", 3), std::string(1, '\0')}},
       {"bytes of code page 437 are kept", "\x80\xa5\xff\n", {"\x80\xa5\xff"}},
   };
   for (const FieldCase& c : cases) EXPECT_EQ(AllFields(c.bytes), c.fields) << c.what;
@@ -145,6 +155,20 @@ TEST(ReadTextField, ReadsOnlyWhatItNeedsOfAnEndlessFile) {
   TextFiles files;
   files.OpenTextFile(1, "/dev/zero");
   for (int k = 0; k < 9; ++k) EXPECT_EQ(files.ReadTextField(1), std::string(255, '\0'));
+}
+
+TEST(ReadTextField, ReadsAPipeWithNoWriterAsEmpty) {
+  const TempFolder folder;
+  const std::string path = folder.Path("pipe");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  TextFiles files;
+  files.OpenTextFile(1, path);
+  try {
+    (void)files.ReadTextField(1);
+    FAIL() << "no error";
+  } catch (const ProgramError& error) {
+    EXPECT_EQ(error.code(), kInputPastEnd);
+  }
 }
 
 TEST(ReadTextField, ReadingPastTheEndIsError62NamingTheFile) {
@@ -210,7 +234,7 @@ TEST(OpenTextFile, GivesEachFailureItsNumber) {
       {"", 53},
       {folder.Path("nodir/x.txt"), 76},
       {folder.Path("no/such/x.txt"), 76},
-      {file + "/x.txt", 76},  // a part of the path is a file
+      {file + "/x.txt", 76},     // a part of the path is a file
       {folder.Path("sub"), 53},  // a folder is no text file
       {folder.Path("sub/"), 53},
       {std::string("pla\0in.txt", 10), 53},

@@ -94,21 +94,28 @@ TEST(ReadStartupFiles, FillsTheCaptionsAndTheHelpFileName) {
       {"CRLF line ends", "texts.txt\r\nhelp file.txt\r\n",
        "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\neight\r\nnine\r\n", kNine,
        "help file.txt"},
-      {"a comma in a caption shifts the later ones", "texts.txt\nhelp.txt\n",
+      {"a comma in a caption shifts the later ones",
+       "texts.txt\nhelp.txt\n",
        "one, and more\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine\n",
-       {"one", "and more", "two", "three", "four", "five", "six", "seven", "eight"}, "help.txt"},
-      {"a quoted caption keeps its comma", "texts.txt\nhelp.txt\n",
+       {"one", "and more", "two", "three", "four", "five", "six", "seven", "eight"},
+       "help.txt"},
+      {"a quoted caption keeps its comma",
+       "texts.txt\nhelp.txt\n",
        "\"one, and more\"\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine\n",
        {"one, and more", "two", "three", "four", "five", "six", "seven", "eight", "nine"},
        "help.txt"},
-      {"an empty CRLF line is an empty caption", "texts.txt\nhelp.txt\n",
+      {"an empty CRLF line is an empty caption",
+       "texts.txt\nhelp.txt\n",
        "one\r\n\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\neight\r\nnine\r\n",
-       {"one", "", "three", "four", "five", "six", "seven", "eight", "nine"}, "help.txt"},
+       {"one", "", "three", "four", "five", "six", "seven", "eight", "nine"},
+       "help.txt"},
       {"lines after the ninth are ignored", "texts.txt\nhelp.txt\n",
        std::string(kNineLines) + "ten\neleven\n", kNine, "help.txt"},
-      {"trailing blanks stay", "texts.txt\nhelp.txt\n",
+      {"trailing blanks stay",
+       "texts.txt\nhelp.txt\n",
        "one  \ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine \n",
-       {"one  ", "two", "three", "four", "five", "six", "seven", "eight", "nine "}, "help.txt"},
+       {"one  ", "two", "three", "four", "five", "six", "seven", "eight", "nine "},
+       "help.txt"},
       {"the texts file in a folder", "sub/texts.txt\nsub/help.txt\n", kNineLines, kNine,
        "sub/help.txt"},
   };
@@ -146,8 +153,9 @@ TEST(ReadStartupFiles, EndsWithAnErrorThatNamesTheFailure) {
       {"eight captions", "texts.txt\nhelp.txt\n", "1\n2\n3\n4\n5\n6\n7\n8\n", 62,
        "cannot read field 9 of 'texts.txt': input past end of file"},
       {"a Ctrl-Z after the fifth caption", "texts.txt\nhelp.txt\n",
-       "1\n2\n3\n4\n5\n\x1a" "6\n7\n8\n9\n", 62,
-       "cannot read field 6 of 'texts.txt': input past end of file"},
+       "1\n2\n3\n4\n5\n\x1a"
+       "6\n7\n8\n9\n",
+       62, "cannot read field 6 of 'texts.txt': input past end of file"},
   };
   for (const FailureCase& c : cases) {
     const WorkingFolder folder;
@@ -223,7 +231,8 @@ TEST(ShippedData, EveryLanguageReadsCleanly) {
     const InFolder in(fs::path(EBSIM_SOURCE_DIR) / language.folder);
     Simulator sim;
     ASSERT_NO_THROW(ReadStartupFiles(sim)) << language.folder;
-    for (int k = 1; k <= 9; ++k) EXPECT_FALSE(sim.texts.T(k).empty()) << language.folder << " T" << k;
+    for (int k = 1; k <= 9; ++k)
+      EXPECT_FALSE(sim.texts.T(k).empty()) << language.folder << " T" << k;
     EXPECT_TRUE(fs::is_regular_file(sim.helpFileName)) << language.folder;
   }
 }
