@@ -25,8 +25,8 @@ class ScriptedHost : public ConsoleHost {
  public:
   explicit ScriptedHost(std::deque<std::string> script, bool endAbandons = true)
       : keys(std::move(script)), endAbandons_(endAbandons) {}
-  std::string NextKey(bool commandWaits) override {
-    if (!commandWaits) return "";
+  std::string NextKey(const std::function<bool()>& commandWaits) override {
+    if (!commandWaits()) return "";
     if (keys.empty()) {
       if (endAbandons_) throw ScriptEnded{};
       return "";

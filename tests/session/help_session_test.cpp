@@ -3,10 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -186,13 +187,19 @@ TEST(HelpSession, HundredRestartsLeakNoDescriptorProcessOrMemory) {
   ASSERT_TRUE(helped.screen && plain.screen);
   EXPECT_EQ(Difference(*helped.screen, *plain.screen, kWholeScreen), "");
 
+  // A descriptor the program is closing just then may be counted once; what
+  // stays open shows in the least of the counts, which must not grow.
   std::istringstream lines(ReadText(record));
-  std::vector<std::string> counts;
-  for (std::string line; std::getline(lines, line);) counts.push_back(line);
+  std::vector<std::pair<int, int>> counts;
+  for (int descriptors = 0, children = 0; lines >> descriptors >> children;)
+    counts.emplace_back(descriptors, children);
   ASSERT_EQ(counts.size(), 100u);
-  EXPECT_EQ(std::set<std::string>(counts.begin(), counts.end()).size(), 1u)
-      << "first " << counts.front() << ", last " << counts.back();
-  EXPECT_EQ(counts.back().substr(counts.back().find(' ') + 1), "1") << "only the interpreter itself";
+  const auto least = [&](std::size_t from, std::size_t to) {
+    return *std::min_element(counts.begin() + static_cast<std::ptrdiff_t>(from),
+                             counts.begin() + static_cast<std::ptrdiff_t>(to));
+  };
+  EXPECT_EQ(least(0, 10), least(90, 100)) << "descriptors and child processes of the first and last ten";
+  EXPECT_EQ(least(90, 100).second, 1) << "only the interpreter itself";
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ class ConsoleSession {
   }
 
   void OfferKey() {
-    const std::string key = host_.NextKey(CommandWaits());
+    const std::string key = host_.NextKey([this] { return CommandWaits(); });
     if (key.empty()) return;
     const std::string bytes = TerminalBytesOfKey(key);
     WriteAll(process_.terminal(), bytes);

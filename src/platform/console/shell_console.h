@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,14 @@ class ConsoleHost {
  public:
   virtual ~ConsoleHost() = default;
   // The next key text for the command (as PollKey gives it), or "" when there
-  // is none now. `commandWaits` is true when the command's output has been
-  // quiet for a while, every process in the terminal's foreground sleeps and
-  // the keys handed out before have been read: a window passes on what the
-  // user typed whatever the command does; a key script gives its next key only
+  // is none now. `commandWaits()` tells whether the command waits for input:
+  // its output has been quiet for a while, the terminal's foreground
+  // processes sleep, one of them in a wait for input, and the keys handed out
+  // before have been read. A window passes on what the user typed whatever the
+  // command does (and need not ask); a key script gives its next key only
   // while the command waits. May throw (WindowClosed, ScriptEnded) to abandon
   // the command, which is then hung up and reaped before the exception goes on.
-  virtual std::string NextKey(bool commandWaits) = 0;
+  virtual std::string NextKey(const std::function<bool()>& commandWaits) = 0;
   // Keys handed out that the command never read, oldest first; they go back to
   // the head of the keyboard queue, for ReadKey and the command loop.
   virtual void ReturnKeys(const std::vector<std::string>& keys) = 0;

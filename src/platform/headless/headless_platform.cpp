@@ -90,8 +90,8 @@ void HeadlessPlatform::RunCommandInConsole(const std::string& command, Graphics&
   class ScriptFeed : public ConsoleHost {
    public:
     explicit ScriptFeed(std::deque<std::string>& queue) : queue_(queue) {}
-    std::string NextKey(bool commandWaits) override {
-      if (!commandWaits) return "";
+    std::string NextKey(const std::function<bool()>& commandWaits) override {
+      if (!commandWaits()) return "";
       if (queue_.empty()) throw ScriptEnded{};
       std::string key = std::move(queue_.front());
       queue_.pop_front();

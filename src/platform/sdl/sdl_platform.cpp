@@ -12,7 +12,9 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "platform/console/shell_console.h"
 #include "platform/program_error.h"
 #include "platform/sdl/key_translation.h"
 #include "platform/sdl/run_pacer.h"
@@ -401,7 +403,27 @@ void WindowPlatform::RunShellCommand(const std::string& command, Graphics& graph
   RunCommandInConsole(command, graphics);
 }
 
-void WindowPlatform::RunCommandInConsole(const std::string& /*command*/, Graphics& /*graphics*/) {}
+void WindowPlatform::RunCommandInConsole(const std::string& command, Graphics& graphics) {
+  // Keys go to the command as the user types them, whatever it is doing; the
+  // console looks at the window's events between two waits for output, and a
+  // closed window ends the command. Keys it never read stay queued.
+  class WindowFeed : public ConsoleHost {
+   public:
+    explicit WindowFeed(WindowPlatform& window) : window_(window) {}
+    std::string NextKey(const std::function<bool()>& /*commandWaits*/) override {
+      return window_.PollKey();
+    }
+    void ReturnKeys(const std::vector<std::string>& unread) override {
+      window_.keys_.insert(window_.keys_.begin(), unread.begin(), unread.end());
+    }
+    void Present() override { window_.PresentFrame(); }
+
+   private:
+    WindowPlatform& window_;
+  };
+  WindowFeed feed(*this);
+  RunConsoleCommand(command, graphics, feed);
+}
 
 void WindowPlatform::StepDone(long long step, long long steps) {
   const bool last = step + 1 >= steps;
