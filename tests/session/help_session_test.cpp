@@ -171,8 +171,12 @@ TEST(HelpSession, HundredRestartsLeakNoDescriptorProcessOrMemory) {
   const fs::path folder = HelpFolder("hundred", "help.txt", "A short help text.\n");
   const fs::path probe = folder / "probe-then-sh";
   const fs::path record = folder / "probe.txt";
+  // The children: the processes whose parent field (after the name in
+  // parentheses) is the program.
   std::ofstream(probe) << "#!/bin/sh\n"
-                          "echo \"$(ls /proc/$PPID/fd | wc -l) $(pgrep -P $PPID | wc -l)\" >> '"
+                          "children=$(cat /proc/[0-9]*/stat 2>/dev/null | awk -v p=$PPID"
+                          " '{ sub(/.*\\) /, \"\"); if ($2 == p) n++ } END { print n + 0 }')\n"
+                          "echo \"$(ls /proc/$PPID/fd | wc -l) $children\" >> '"
                        << record.string() << "'\nexec /bin/sh \"$@\"\n";
   fs::permissions(probe, fs::perms::owner_all);
   std::string keys;
