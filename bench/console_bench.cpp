@@ -32,7 +32,8 @@ void BM_TerminalScreenFeedAndDrawPage(benchmark::State& state) {
     screen.Feed(page);
     benchmark::DoNotOptimize(screen.DrawChanges(graphics, font));
   }
-  state.SetBytesProcessed(static_cast<long long>(state.iterations()) * static_cast<long long>(page.size()));
+  state.SetBytesProcessed(static_cast<long long>(state.iterations()) *
+                          static_cast<long long>(page.size()));
 }
 BENCHMARK(BM_TerminalScreenFeedAndDrawPage);
 

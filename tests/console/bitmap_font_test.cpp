@@ -53,16 +53,17 @@ std::vector<std::uint8_t> Psf1Font() {
 std::vector<std::uint8_t> Psf2Font() {
   std::vector<std::uint8_t> out;
   PutU32(out, 0x864AB572);
-  PutU32(out, 0);       // version
-  PutU32(out, 32);      // header size
-  PutU32(out, 1);       // flags: Unicode table
-  PutU32(out, 3);       // glyphs
-  PutU32(out, kHeight); // bytes per glyph
-  PutU32(out, kHeight); // height
-  PutU32(out, 8);       // width
+  PutU32(out, 0);        // version
+  PutU32(out, 32);       // header size
+  PutU32(out, 1);        // flags: Unicode table
+  PutU32(out, 3);        // glyphs
+  PutU32(out, kHeight);  // bytes per glyph
+  PutU32(out, kHeight);  // height
+  PutU32(out, 8);        // width
   for (int glyph = 0; glyph < 3; ++glyph)
     for (int row = 0; row < kHeight; ++row) out.push_back(static_cast<std::uint8_t>(0x10 + glyph));
-  const std::vector<std::uint8_t> table = {0xC3, 0xA9, 0xFF, 0xE2, 0x94, 0x80, 0xFF, 0xEF, 0xBF, 0xBD, 0xFF};
+  const std::vector<std::uint8_t> table = {0xC3, 0xA9, 0xFF, 0xE2, 0x94, 0x80,
+                                           0xFF, 0xEF, 0xBF, 0xBD, 0xFF};
   out.insert(out.end(), table.begin(), table.end());
   return out;
 }
@@ -151,9 +152,9 @@ TEST(ConsoleFont, IsEightBySixteenAndCoversCodePage437) {
   EXPECT_EQ(font.height_px(), 16);
   for (char32_t c = 0x20; c < 0x7F; ++c) EXPECT_TRUE(font.Covers(c)) << static_cast<unsigned>(c);
   // A sample of the upper half of code page 437: accents, box drawing, Greek, signs.
-  for (const char32_t c : {U'\u00C7', U'\u00E5', U'\u00A3', U'\u2502', U'\u2554', U'\u256C',
-                           U'\u03B1', U'\u03A3', U'\u03C0', U'\u221E', U'\u2248', U'\u00B0',
-                           U'\u207F', U'\u00B2', U'\u25A0'}) {
+  for (const char32_t c :
+       {U'\u00C7', U'\u00E5', U'\u00A3', U'\u2502', U'\u2554', U'\u256C', U'\u03B1', U'\u03A3',
+        U'\u03C0', U'\u221E', U'\u2248', U'\u00B0', U'\u207F', U'\u00B2', U'\u25A0'}) {
     EXPECT_TRUE(font.Covers(c)) << std::hex << static_cast<unsigned>(c);
   }
   const std::uint8_t* a = font.Glyph(U'A');

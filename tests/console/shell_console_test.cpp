@@ -1,6 +1,7 @@
 #include "platform/console/shell_console.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <deque>
@@ -8,8 +9,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
 
 #include "platform/console/console_font.h"
 #include "platform/console/shell_process.h"
@@ -65,7 +64,8 @@ std::string RowText(const Graphics& graphics, const BitmapFont& font, int row, i
       bool same = true;
       for (int y = 0; y < 16 && same; ++y)
         for (int x = 0; x < 8 && same; ++x)
-          same = ((glyph[y] & (0x80 >> x)) != 0 ? 7 : 0) == graphics.At(column * 8 + x, row * 16 + y);
+          same =
+              ((glyph[y] & (0x80 >> x)) != 0 ? 7 : 0) == graphics.At(column * 8 + x, row * 16 + y);
       if (same) {
         found = c;
         break;
@@ -78,13 +78,12 @@ std::string RowText(const Graphics& graphics, const BitmapFont& font, int row, i
 
 std::size_t OpenDescriptors() {
   std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
   return count;
 }
 
-bool NoChildLeft() {
-  return waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD;
-}
+bool NoChildLeft() { return waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD; }
 
 class ShellConsoleTest : public testing::Test {
  protected:

@@ -33,9 +33,9 @@ TEST(TerminalBytesOfKey, GivesWhatAnXtermSends) {
       {Extended(30), ""},          // Alt+A: nothing to send
       {std::string(1, '\0'), ""},  // an extended key without its scan code
       {"", ""},
-      {"\x81", "\xc3\xbc"},        // u with diaeresis
-      {"\xe3", "\xcf\x80"},        // pi
-      {"\xdb", "\xe2\x96\x88"},    // full block
+      {"\x81", "\xc3\xbc"},      // u with diaeresis
+      {"\xe3", "\xcf\x80"},      // pi
+      {"\xdb", "\xe2\x96\x88"},  // full block
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TerminalBytesOfKey(c.key), c.bytes) << testing::PrintToString(c.key);

@@ -25,9 +25,9 @@ class TerminalScreenTest : public testing::Test {
         const std::uint8_t expected = (glyph[y] & (0x80 >> x)) != 0 ? ink : paper;
         const std::uint8_t actual = graphics.At(column * 8 + x, row * 16 + y);
         if (actual != expected)
-          return testing::AssertionFailure() << "cell (" << row << ", " << column << ") pixel (" << x
-                                             << ", " << y << ") is " << int{actual} << ", not "
-                                             << int{expected};
+          return testing::AssertionFailure()
+                 << "cell (" << row << ", " << column << ") pixel (" << x << ", " << y << ") is "
+                 << int{actual} << ", not " << int{expected};
       }
     }
     return testing::AssertionSuccess();

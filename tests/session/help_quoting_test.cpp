@@ -2,17 +2,16 @@
 // it holds: run for real through /bin/sh, with a stand-in pager that writes
 // down the arguments it was given.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "panel/help_viewer.h"
 
@@ -30,7 +29,8 @@ class StandInPager {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     const fs::path more = folder_ / "more";
-    std::ofstream(more) << "#!/bin/sh\nfor arg do printf '%s\\0' \"$arg\"; done > \"$(dirname \"$0\")/args\"\n";
+    std::ofstream(more)
+        << "#!/bin/sh\nfor arg do printf '%s\\0' \"$arg\"; done > \"$(dirname \"$0\")/args\"\n";
     fs::permissions(more, fs::perms::owner_all);
   }
   ~StandInPager() { fs::remove_all(folder_); }
@@ -89,10 +89,7 @@ TEST(QuoteShellArgument, WritesEachSingleQuoteAsQuoteEscapedQuoteQuote) {
     const char* text;
     const char* quoted;
   } cases[] = {
-      {"help.txt", "'help.txt'"},
-      {"", "''"},
-      {"it's", "'it'\\''s'"},
-      {"''", "''\\'''\\'''"},
+      {"help.txt", "'help.txt'"},     {"", "''"}, {"it's", "'it'\\''s'"}, {"''", "''\\'''\\'''"},
       {"$x `y` \\z", "'$x `y` \\z'"},
   };
   for (const auto& c : cases) EXPECT_EQ(QuoteShellArgument(c.text), c.quoted) << c.text;

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "session/session_checks.h"
@@ -30,8 +30,8 @@ std::string ReadText(const fs::path& path) {
 }
 
 // A folder of its own with Config.ecl, the texts and the help file.
-fs::path HelpFolder(const std::string& name, const std::string& helpName, const std::string& helpText,
-                    bool writeHelp = true) {
+fs::path HelpFolder(const std::string& name, const std::string& helpName,
+                    const std::string& helpText, bool writeHelp = true) {
   const fs::path folder = fs::path(FixtureFolder()).parent_path() / ("help-" + name);
   fs::remove_all(folder);
   fs::create_directories(folder);
@@ -202,7 +202,8 @@ TEST(HelpSession, HundredRestartsLeakNoDescriptorProcessOrMemory) {
     return *std::min_element(counts.begin() + static_cast<std::ptrdiff_t>(from),
                              counts.begin() + static_cast<std::ptrdiff_t>(to));
   };
-  EXPECT_EQ(least(0, 10), least(90, 100)) << "descriptors and child processes of the first and last ten";
+  EXPECT_EQ(least(0, 10), least(90, 100))
+      << "descriptors and child processes of the first and last ten";
   EXPECT_EQ(least(90, 100).second, 1) << "only the interpreter itself";
 }
 

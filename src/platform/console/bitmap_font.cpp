@@ -45,7 +45,9 @@ class ByteReader {
     return offset <= bytes_.size() && count <= bytes_.size() - offset;
   }
   [[nodiscard]] std::uint32_t U8(std::size_t offset) const { return bytes_[offset]; }
-  [[nodiscard]] std::uint32_t U16(std::size_t offset) const { return U8(offset) | U8(offset + 1) << 8; }
+  [[nodiscard]] std::uint32_t U16(std::size_t offset) const {
+    return U8(offset) | U8(offset + 1) << 8;
+  }
   [[nodiscard]] std::uint32_t U32(std::size_t offset) const {
     return U16(offset) | U16(offset + 2) << 16;
   }
@@ -162,7 +164,8 @@ const std::uint8_t* BitmapFont::RowsOf(int glyph) const {
 }
 
 const std::uint8_t* BitmapFont::Glyph(char32_t codePoint) const {
-  if (const auto found = glyphOf_.find(codePoint); found != glyphOf_.end()) return RowsOf(found->second);
+  if (const auto found = glyphOf_.find(codePoint); found != glyphOf_.end())
+    return RowsOf(found->second);
   for (std::size_t k = 0; k < kBlockElements.size(); ++k) {
     if (kBlockElements[k].codePoint == codePoint) return blocks_[k].data();
   }

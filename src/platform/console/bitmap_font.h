@@ -16,7 +16,8 @@ class BitmapFont {
  public:
   static constexpr int kWidth_px = 8;
 
-  BitmapFont(int height_px, std::vector<std::uint8_t> rows, std::unordered_map<char32_t, int> glyphOf);
+  BitmapFont(int height_px, std::vector<std::uint8_t> rows,
+             std::unordered_map<char32_t, int> glyphOf);
 
   [[nodiscard]] int height_px() const { return height_px_; }
   [[nodiscard]] int glyphCount() const { return static_cast<int>(rows_.size()) / height_px_; }
@@ -35,7 +36,8 @@ class BitmapFont {
   std::vector<std::uint8_t> rows_;
   std::unordered_map<char32_t, int> glyphOf_;
   std::vector<std::uint8_t> blank_;
-  std::vector<std::vector<std::uint8_t>> blocks_;  // the built-in block elements, scaled to the height
+  std::vector<std::vector<std::uint8_t>>
+      blocks_;  // the built-in block elements, scaled to the height
 };
 
 // Reads a PC Screen Font, version 1 or 2, from its uncompressed bytes. Only

@@ -1,13 +1,12 @@
 #include "platform/console/console_font.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include <unistd.h>
 
 #include "platform/program_error.h"
 
@@ -42,13 +41,15 @@ BitmapFont LoadBitmapFont(const std::string& path) {
     if (count < 0) throw ProgramError(kInvalidArgument, "console font unreadable: " + path);
     if (count == 0) break;
     bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + count);
-    if (bytes.size() > kMaxFontBytes) throw ProgramError(kInvalidArgument, "console font too large: " + path);
+    if (bytes.size() > kMaxFontBytes)
+      throw ProgramError(kInvalidArgument, "console font too large: " + path);
   }
   std::string why;
   std::optional<BitmapFont> font = ParsePsf(bytes, why);
   if (!font) throw ProgramError(kInvalidArgument, "console font " + path + ": " + why);
   if (font->height_px() != kConsoleCellHeight_px)
-    throw ProgramError(kInvalidArgument, "console font " + path + ": glyphs are not 16 pixels high");
+    throw ProgramError(kInvalidArgument,
+                       "console font " + path + ": glyphs are not 16 pixels high");
   return std::move(*font);
 }
 

@@ -1,11 +1,11 @@
 #include "platform/console/shell_console.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-
-#include <poll.h>
-#include <unistd.h>
 
 #include "platform/console/console_font.h"
 #include "platform/console/shell_process.h"

@@ -30,9 +30,9 @@ class ConsoleHost {
 };
 
 struct ConsoleOptions {
-  std::string interpreter;                     // runs `interpreter -c command`
-  std::chrono::milliseconds quiet{150};        // output silence before the command counts as waiting
-  std::chrono::milliseconds present{16};       // shortest time between two presents
+  std::string interpreter;                // runs `interpreter -c command`
+  std::chrono::milliseconds quiet{150};   // output silence before the command counts as waiting
+  std::chrono::milliseconds present{16};  // shortest time between two presents
 };
 
 // The interpreter the environment names (see CommandInterpreter) and the usual pacing.

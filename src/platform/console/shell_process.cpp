@@ -1,14 +1,5 @@
 #include "platform/console/shell_process.h"
 
-#include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <string_view>
-#include <thread>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <pty.h>
@@ -18,6 +9,15 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string_view>
+#include <thread>
 
 #include "platform/program_error.h"
 
@@ -45,7 +45,7 @@ bool IsMemoryShortage(int error) {
 }
 
 bool IsExecutableFile(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
@@ -79,7 +79,7 @@ void SetNonBlocking(int fd) { (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NO
   (void)ioctl(slave, TIOCSCTTY, 0);
   for (int fd = 0; fd < 3; ++fd) (void)dup2(slave, fd);
   if (slave > 2) (void)close(slave);
-  struct sigaction byDefault{};
+  struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
   for (int signal = 1; signal < NSIG; ++signal) (void)sigaction(signal, &byDefault, nullptr);
   sigset_t none;
@@ -108,7 +108,8 @@ bool ReadProcessStat(const std::string& pid, ProcessStat& out) {
   if (close == std::string::npos || close + 2 >= line.size()) return false;
   char state = '?';
   long parent = 0, group = 0;
-  if (std::sscanf(line.c_str() + close + 2, "%c %ld %ld", &state, &parent, &group) != 3) return false;
+  if (std::sscanf(line.c_str() + close + 2, "%c %ld %ld", &state, &parent, &group) != 3)
+    return false;
   out.state = state;
   out.group = static_cast<pid_t>(group);
   return true;
@@ -173,7 +174,8 @@ std::vector<std::string> CommandEnvironment(const std::vector<std::string>& inhe
 ShellProcess::ShellProcess(const std::string& interpreter, const std::string& command, int rows,
                            int columns) {
   std::vector<std::string> inherited;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) inherited.emplace_back(*entry);
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+    inherited.emplace_back(*entry);
   const std::vector<std::string> environment = CommandEnvironment(inherited);
   std::vector<char*> envp;
   for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
@@ -204,7 +206,8 @@ ShellProcess::ShellProcess(const std::string& interpreter, const std::string& co
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
   pid_ = fork();
-  if (pid_ == 0) BecomeInterpreter(slave_, errorPipe[1], interpreter.c_str(), argv.data(), envp.data());
+  if (pid_ == 0)
+    BecomeInterpreter(slave_, errorPipe[1], interpreter.c_str(), argv.data(), envp.data());
   const int forkError = errno;
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   (void)close(errorPipe[1]);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace ebsim {
 
@@ -18,7 +18,8 @@ namespace ebsim {
 // emulated terminal, without LINES and COLUMNS (which would override the
 // terminal size) and, when no locale is set at all, with a UTF-8 character
 // type so that the command writes what the terminal decodes.
-[[nodiscard]] std::vector<std::string> CommandEnvironment(const std::vector<std::string>& inherited);
+[[nodiscard]] std::vector<std::string> CommandEnvironment(
+    const std::vector<std::string>& inherited);
 
 // The command interpreter running one command line (`interpreter -c command`)
 // in a new session on a pseudo-terminal of rows x columns. The object keeps

@@ -13,29 +13,29 @@ struct ExtendedKey {
 
 // Scan codes of the PC keyboard and what an xterm sends for those keys.
 constexpr std::array<ExtendedKey, 23> kExtendedKeys = {{
-    {15, "\x1b[Z"},    // Shift+Tab
-    {59, "\x1bOP"},    // F1
-    {60, "\x1bOQ"},    // F2
-    {61, "\x1bOR"},    // F3
-    {62, "\x1bOS"},    // F4
-    {63, "\x1b[15~"},  // F5
-    {64, "\x1b[17~"},  // F6
-    {65, "\x1b[18~"},  // F7
-    {66, "\x1b[19~"},  // F8
-    {67, "\x1b[20~"},  // F9
-    {68, "\x1b[21~"},  // F10
-    {71, "\x1b[H"},    // Home
-    {72, "\x1b[A"},    // Up
-    {73, "\x1b[5~"},   // Page Up
-    {75, "\x1b[D"},    // Left
-    {77, "\x1b[C"},    // Right
-    {79, "\x1b[F"},    // End
-    {80, "\x1b[B"},    // Down
-    {81, "\x1b[6~"},   // Page Down
-    {82, "\x1b[2~"},   // Insert
-    {83, "\x1b[3~"},   // Delete
-    {133, "\x1b[23~"}, // F11
-    {134, "\x1b[24~"}, // F12
+    {15, "\x1b[Z"},     // Shift+Tab
+    {59, "\x1bOP"},     // F1
+    {60, "\x1bOQ"},     // F2
+    {61, "\x1bOR"},     // F3
+    {62, "\x1bOS"},     // F4
+    {63, "\x1b[15~"},   // F5
+    {64, "\x1b[17~"},   // F6
+    {65, "\x1b[18~"},   // F7
+    {66, "\x1b[19~"},   // F8
+    {67, "\x1b[20~"},   // F9
+    {68, "\x1b[21~"},   // F10
+    {71, "\x1b[H"},     // Home
+    {72, "\x1b[A"},     // Up
+    {73, "\x1b[5~"},    // Page Up
+    {75, "\x1b[D"},     // Left
+    {77, "\x1b[C"},     // Right
+    {79, "\x1b[F"},     // End
+    {80, "\x1b[B"},     // Down
+    {81, "\x1b[6~"},    // Page Down
+    {82, "\x1b[2~"},    // Insert
+    {83, "\x1b[3~"},    // Delete
+    {133, "\x1b[23~"},  // F11
+    {134, "\x1b[24~"},  // F12
 }};
 
 // Code page 437, codes 128 to 255, as Unicode code points.

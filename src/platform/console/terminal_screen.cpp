@@ -82,7 +82,8 @@ bool TerminalScreen::DrawChanges(Graphics& graphics, const BitmapFont& font) {
   damage_ = Damage{};
   if (d.empty()) return false;
   const int endRow = std::min(d.endRow, std::min(rows_, kScreenHeight / kCellHeight_px));
-  const int endColumn = std::min(d.endColumn, std::min(columns_, kScreenWidth / BitmapFont::kWidth_px));
+  const int endColumn =
+      std::min(d.endColumn, std::min(columns_, kScreenWidth / BitmapFont::kWidth_px));
   for (int row = std::max(d.startRow, 0); row < endRow; ++row) {
     for (int column = std::max(d.startColumn, 0); column < endColumn; ++column)
       DrawCell(graphics, font, row, column);
@@ -90,7 +91,8 @@ bool TerminalScreen::DrawChanges(Graphics& graphics, const BitmapFont& font) {
   return true;
 }
 
-void TerminalScreen::DrawCell(Graphics& graphics, const BitmapFont& font, int row, int column) const {
+void TerminalScreen::DrawCell(Graphics& graphics, const BitmapFont& font, int row,
+                              int column) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(vterm_obtain_screen(vt_.get()), VTermPos{row, column}, &cell);
   const char32_t codePoint = cell.chars[0];
@@ -107,7 +109,8 @@ void TerminalScreen::DrawCell(Graphics& graphics, const BitmapFont& font, int ro
     std::uint8_t* line = pixels.data() +
                          static_cast<std::size_t>(row * kCellHeight_px + y) * kScreenWidth +
                          static_cast<std::size_t>(column * BitmapFont::kWidth_px);
-    for (int x = 0; x < BitmapFont::kWidth_px; ++x) line[x] = (bits & (0x80 >> x)) != 0 ? ink : paper;
+    for (int x = 0; x < BitmapFont::kWidth_px; ++x)
+      line[x] = (bits & (0x80 >> x)) != 0 ? ink : paper;
   }
 }
 
