@@ -53,8 +53,7 @@ constexpr double kLongestRunSeconds = 3600;
   const double seconds = std::strtod(value.c_str(), &end);
   if (value.empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
       seconds > kLongestRunSeconds)
-    throw UsageError("--run-seconds needs a number of seconds from 0 to 3600, not '" + value +
-                     "'");
+    throw UsageError("--run-seconds needs a number of seconds from 0 to 3600, not '" + value + "'");
   return seconds;
 }
 
@@ -81,9 +80,7 @@ const OptionSpec kOptions[] = {
      [](CommandLine& c, const std::string& v) { c.logPath = NonEmpty(v, "--log"); }},
     {"--screenshot", "FILE.png", Mode::kAny,
      "when the program ends, however it ends, write the screen as an indexed PNG",
-     [](CommandLine& c, const std::string& v) {
-       c.screenshotPath = NonEmpty(v, "--screenshot");
-     }},
+     [](CommandLine& c, const std::string& v) { c.screenshotPath = NonEmpty(v, "--screenshot"); }},
     {"-C", "DIR", Mode::kAny,
      "change to DIR first: Config.ecl and every relative path are taken from there",
      [](CommandLine& c, const std::string& v) { c.directory = NonEmpty(v, "-C"); }},
@@ -133,8 +130,8 @@ void CheckModes(const CommandLine& commandLine, const std::set<std::string>& see
   const bool folderMissing =
       error == ENOTDIR || (!parent.empty() && !std::filesystem::is_directory(parent, ignored));
   throw ProgramError(folderMissing ? kPathNotFound : kFileNotFound,
-                     "cannot read the key script '" + path + "': " +
-                         (folderMissing ? "path not found" : std::strerror(error)));
+                     "cannot read the key script '" + path +
+                         "': " + (folderMissing ? "path not found" : std::strerror(error)));
 }
 
 [[nodiscard]] std::string ReadWholeFile(const std::string& path) {
@@ -147,7 +144,8 @@ void CheckModes(const CommandLine& commandLine, const std::set<std::string>& see
   std::string bytes;
   char buffer[4096];
   std::size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, count);
+  while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+    bytes.append(buffer, count);
   if (std::ferror(file.get())) RefuseKeysFile(path, errno != 0 ? errno : EIO);
   return bytes;
 }

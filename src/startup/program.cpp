@@ -86,7 +86,8 @@ template <typename Step>
   if (platform) endings.push_back(Guarded([&] { platform->RestoreDisplay(); }));
   // No screenshot when the session never began (a bad -C or key script).
   if (!commandLine.screenshotPath.empty() && platform)
-    endings.push_back(Guarded([&] { WritePng(sim.graphics.pixels(), commandLine.screenshotPath); }));
+    endings.push_back(
+        Guarded([&] { WritePng(sim.graphics.pixels(), commandLine.screenshotPath); }));
   sim.platformPtr = nullptr;
 
   Ending result;
@@ -103,7 +104,8 @@ template <typename Step>
 int ProgramMain(int argc, char** argv) {
   CommandLine commandLine;
   try {
-    commandLine = ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    commandLine =
+        ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   } catch (const UsageError& error) {
     std::fprintf(stderr, "ebsim: %s\n%s", error.what(), UsageText().c_str());
     return 2;

@@ -21,8 +21,8 @@ TEST(ParseKeyScript, EscapesAndPlainBytesBecomeKeysInOrder) {
       {"\\b\\e\\\\", {"\b", "\x1b", "\\"}},
       {"\\x41\\x7a\\x7A", {"A", "z", "z"}},
       {"\\xff\\x80", {"\xff", "\x80"}},
-      {"\\x00\\x3b", {std::string("\0;", 2)}},          // F1: code 0 and scan code 59
-      {"\\x00;a", {std::string("\0;", 2), "a"}},         // the scan code may be written raw
+      {"\\x00\\x3b", {std::string("\0;", 2)}},    // F1: code 0 and scan code 59
+      {"\\x00;a", {std::string("\0;", 2), "a"}},  // the scan code may be written raw
       {"\\x00\\x00", {std::string("\0\0", 2)}},
       {"\\x00\\\\", {std::string("\0\\", 2)}},
       {std::string("\0H", 2), {std::string("\0H", 2)}},  // a raw byte 0 from a file
@@ -37,9 +37,9 @@ TEST(ParseKeyScript, EscapesAndPlainBytesBecomeKeysInOrder) {
 
 TEST(ParseKeyScript, BadEscapesAreRefused) {
   const std::string cases[] = {
-      "\\",      "abc\\",  "\\n",     "\\t",  "\\X41", "\\x",   "\\x4",
-      "\\x4g",   "\\xg4",  "\\x00",   "a\\x00", std::string("\0", 1), "\\x00\\",
-      "\\x00\\q", "\\0",   "\\ ",
+      "\\",      "abc\\",    "\\n",   "\\t",   "\\X41",  "\\x",
+      "\\x4",    "\\x4g",    "\\xg4", "\\x00", "a\\x00", std::string("\0", 1),
+      "\\x00\\", "\\x00\\q", "\\0",   "\\ ",
   };
   for (const std::string& script : cases) {
     SCOPED_TRACE(script);

@@ -44,8 +44,8 @@ std::string Difference(const Framebuffer& a, const Framebuffer& b, Rect area) {
     for (int x = area.left; x <= area.right; ++x)
       if (At(a, x, y) != At(b, x, y)) {
         if (count++ == 0)
-          first = "first at (" + std::to_string(x) + ", " + std::to_string(y) + "): " +
-                  std::to_string(At(a, x, y)) + " vs " + std::to_string(At(b, x, y));
+          first = "first at (" + std::to_string(x) + ", " + std::to_string(y) +
+                  "): " + std::to_string(At(a, x, y)) + " vs " + std::to_string(At(b, x, y));
       }
   if (count == 0) return "";
   return std::to_string(count) + " pixels differ, " + first;

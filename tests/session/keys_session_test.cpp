@@ -45,15 +45,15 @@ void ExpectSamePictures(const SamePicture& c) {
 
 TEST(KeysSession, EntryFieldEchoesKeysTakesBackWithBackspaceAndScrolls) {
   const SamePicture cases[] = {
-      {"t12345", "t2345", kTqEntryField},      // only the last four show
+      {"t12345", "t2345", kTqEntryField},  // only the last four show
       {"t123456", "t3456", kTqEntryField},
-      {"t123\\b", "t12", kTqEntryField},       // Backspace takes back the last one
-      {"t12345\\b", "t1234", kTqEntryField},   // and brings back the one scrolled out
+      {"t123\\b", "t12", kTqEntryField},      // Backspace takes back the last one
+      {"t12345\\b", "t1234", kTqEntryField},  // and brings back the one scrolled out
       {"t123456\\b\\b", "t1234", kTqEntryField},
-      {"t\\b", "t", kTqEntryField},            // Backspace on an empty field
+      {"t\\b", "t", kTqEntryField},  // Backspace on an empty field
       {"t\\b\\b1", "t1", kTqEntryField},
-      {"q12", "t12", kTqEntryField},           // t and q share the field
-      {"t9\\r", "q9\\r", kTqEntryField},       // the text stays after Enter
+      {"q12", "t12", kTqEntryField},      // t and q share the field
+      {"t9\\r", "q9\\r", kTqEntryField},  // the text stays after Enter
   };
   for (const SamePicture& c : cases) ExpectSamePictures(c);
 }
@@ -68,10 +68,8 @@ TEST(KeysSession, EntryFieldShowsTypedCharactersInRed) {
 
 TEST(KeysSession, EccentricityOutsideZeroToOneIsAskedForAgain) {
   const SamePicture cases[] = {
-      {"e2\\r", "e", kWholeScreen},
-      {"e1\\r", "e", kWholeScreen},
-      {"e-0.5\\r", "e", kWholeScreen},
-      {"e1.5\\r2\\r", "e", kWholeScreen},
+      {"e2\\r", "e", kWholeScreen},    {"e1\\r", "e", kWholeScreen},
+      {"e-0.5\\r", "e", kWholeScreen}, {"e1.5\\r2\\r", "e", kWholeScreen},
       {"e2\\r3", "e3", kWholeScreen},  // the 3 goes into the field: no run
   };
   for (const SamePicture& c : cases) ExpectSamePictures(c);
@@ -94,10 +92,30 @@ TEST(KeysSession, EccentricityInRangeEndsTheEntry) {
 
 TEST(KeysSession, KeysOutsideTheKeyTableChangeNothing) {
   const char* const cases[] = {
-      "W", "T", "C", "Q", "S", "A", "E", "I", "O", "X",   // capitals of commands
-      "9", "0", " ", "\\r", "\\b", "\\e", "\\xff", "-",   // other characters
-      "\\x00;", "\\x00H", "\\x00\\x33", "\\x00s", "\\x00a", // extended keys, even with
-      "\\x00\\x00",                                          // a command's code as scan code
+      "W",
+      "T",
+      "C",
+      "Q",
+      "S",
+      "A",
+      "E",
+      "I",
+      "O",
+      "X",  // capitals of commands
+      "9",
+      "0",
+      " ",
+      "\\r",
+      "\\b",
+      "\\e",
+      "\\xff",
+      "-",  // other characters
+      "\\x00;",
+      "\\x00H",
+      "\\x00\\x33",
+      "\\x00s",
+      "\\x00a",      // extended keys, even with
+      "\\x00\\x00",  // a command's code as scan code
       "WTCQSA\\x00;\\x00s",
   };
   EBSIM_RUN_SESSION(start, "");
@@ -120,7 +138,7 @@ TEST(KeysSession, IgnoredKeysDoNotStopTheCommandsAfterThem) {
 TEST(KeysSession, ExitKeyEndsAtOnceWithoutDrawing) {
   const SamePicture cases[] = {
       {"s", "", kWholeScreen},
-      {"s3", "", kWholeScreen},    // keys after the exit are never read
+      {"s3", "", kWholeScreen},  // keys after the exit are never read
       {"3s3c", "3", kWholeScreen},
   };
   for (const SamePicture& c : cases) ExpectSamePictures(c);

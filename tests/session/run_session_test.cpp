@@ -61,8 +61,8 @@ TEST(RunSession, EdgeOnRunShowsTheTransitAndTheEclipseAtTheirTimes) {
   const Framebuffer& frame = *s.screen;
   const std::vector<Pixel> light = PixelsOf(frame, kLightCurvePlot, kGreen);
   ASSERT_FALSE(light.empty());
-  const Pixel lowest = *std::max_element(
-      light.begin(), light.end(), [](const Pixel& a, const Pixel& b) { return a.y < b.y; });
+  const Pixel lowest = *std::max_element(light.begin(), light.end(),
+                                         [](const Pixel& a, const Pixel& b) { return a.y < b.y; });
   EXPECT_TRUE(Near(lowest.y, kLightOneRow, 1)) << "the eclipse takes the light down to 1";
   EXPECT_TRUE(Near(lowest.x, kEclipseColumn, 8)) << "the eclipse comes at three quarters";
   for (const Pixel& p : light) {
@@ -74,9 +74,9 @@ TEST(RunSession, EdgeOnRunShowsTheTransitAndTheEclipseAtTheirTimes) {
           << "the transit dims the light by 0.01 only: " << p.x;
     }
   }
-  EXPECT_GT(CountColour(frame, {kTransitColumn - 8, kLightTwoRow + 1, kTransitColumn + 8,
-                                kLightTwoRow + 1},
-                        kGreen),
+  EXPECT_GT(CountColour(
+                frame, {kTransitColumn - 8, kLightTwoRow + 1, kTransitColumn + 8, kLightTwoRow + 1},
+                kGreen),
             0)
       << "the transit dip";
 
@@ -86,10 +86,10 @@ TEST(RunSession, EdgeOnRunShowsTheTransitAndTheEclipseAtTheirTimes) {
     EXPECT_TRUE(Near(p.x, kTransitColumn, 6) || Near(p.x, kEclipseColumn, 6)) << p.x << "," << p.y;
   }
   for (const int column : {kTransitColumn, kEclipseColumn})
-    EXPECT_GT(CountColour(frame, {column - 3, kSeparationZeroRow - 1, column + 3,
-                                  kSeparationZeroRow + 1},
-                          kGreen),
-              0)
+    EXPECT_GT(
+        CountColour(frame, {column - 3, kSeparationZeroRow - 1, column + 3, kSeparationZeroRow + 1},
+                    kGreen),
+        0)
         << column;
 }
 
@@ -106,10 +106,10 @@ TEST(RunSession, EccentricOrbitIsNearestAtPeriastronAndFarthestHalfAPeriodLater)
       frame, {kSeparationPlot.left, rows.front(), kSeparationPlot.right, rows.front()}, kGreen);
   EXPECT_TRUE(Near((top.front() + top.back()) / 2, kApoastronColumn, 3))
       << top.front() << " to " << top.back();
-  EXPECT_GT(CountColour(frame, {kPeriastronColumn, rows.back() - 1, kPeriastronColumn,
-                                rows.back() + 1},
-                        kGreen),
-            0)
+  EXPECT_GT(
+      CountColour(frame, {kPeriastronColumn, rows.back() - 1, kPeriastronColumn, rows.back() + 1},
+                  kGreen),
+      0)
       << "the run starts at periastron";
   // On the sky, star 1 sits in a focus: 12 to 36 pixels from it.
   double nearest = 1e9, farthest = 0;
@@ -130,9 +130,9 @@ TEST(RunSession, SecondRunInAnotherColourIsOverlaidOnTheFirst) {
   for (const int column : ColumnsWith(frame, kLightCurvePlot, kGreen))
     EXPECT_TRUE(Near(column, kEclipseColumn, 15) || Near(column, kTransitColumn, 10))
         << "the second curve covers the first except in its dips: " << column;
-  EXPECT_GT(CountColour(frame, {kEclipseColumn - 2, kLightOneRow - 1, kEclipseColumn + 2,
-                                kLightOneRow + 1},
-                        kLightCyan),
+  EXPECT_GT(CountColour(
+                frame, {kEclipseColumn - 2, kLightOneRow - 1, kEclipseColumn + 2, kLightOneRow + 1},
+                kLightCyan),
             0);
 }
 

@@ -9,7 +9,7 @@ namespace ebsim::session {
 
 // Runs the keys headless in the fixture folder and requires a normal end
 // with a screenshot; the test stops at the first of these that fails.
-#define EBSIM_RUN_SESSION(var, keys)                                              \
+#define EBSIM_RUN_SESSION(var, keys)                                             \
   const ::ebsim::session::Session var = ::ebsim::session::RunHeadless(keys);     \
   ASSERT_EQ(var.status, 0) << "keys " << (keys) << "\nstderr: " << var.err;      \
   ASSERT_TRUE(var.screen.has_value()) << "keys " << (keys) << ": no screenshot"; \

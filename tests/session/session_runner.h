@@ -15,7 +15,7 @@ struct Session {
   std::string err;  // stderr
   std::string log;  // the --log file ("" when not written)
   std::optional<Framebuffer> screen;  // the --screenshot, when one was written
-  std::string folder;  // where the files of this session are kept
+  std::string folder;                 // where the files of this session are kept
 };
 
 // A folder with a Config.ecl, a texts file of nine short captions and a help

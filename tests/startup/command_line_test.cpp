@@ -15,45 +15,68 @@ namespace {
 using Args = std::vector<std::string>;
 using Keys = std::vector<std::string>;
 
-TEST(ParseCommandLine, GoodArgumentListsFillTheOptions) {
+TEST(ParseCommandLine, HeadlessArgumentListsFillTheSessionOptions) {
   const struct {
     Args args;
-    bool headless;
     Keys keys;
     std::string screenshot, log, directory, keysFile;
-    int scale;
-    bool fullscreen;
-    double runSeconds;
   } cases[] = {
-      {{}, false, {}, "", "", "", "", 0, false, 4.0},
-      {{"--headless"}, true, {}, "", "", "", "", 0, false, 4.0},
-      {{"--headless", "--keys", "i90\\r3"}, true, {"i", "9", "0", "\r", "3"}, "", "", "", "", 0,
-       false, 4.0},
-      {{"--keys", "3", "--headless"}, true, {"3"}, "", "", "", "", 0, false, 4.0},
-      {{"--headless", "--keys=c=", "--screenshot=s.png"}, true, {"c", "="}, "s.png", "", "", "", 0,
-       false, 4.0},
+      {{"--headless"}, {}, "", "", "", ""},
+      {{"--headless", "--keys", "i90\\r3"}, {"i", "9", "0", "\r", "3"}, "", "", "", ""},
+      {{"--keys", "3", "--headless"}, {"3"}, "", "", "", ""},
+      {{"--headless", "--keys=c=", "--screenshot=s.png"}, {"c", "="}, "s.png", "", "", ""},
       {{"--headless", "--keys", "-", "--log", "calls.log", "-C", "data", "--screenshot", "a.png"},
-       true, {"-"}, "a.png", "calls.log", "data", "", 0, false, 4.0},
-      {{"--headless", "--keys-file", "keys.txt"}, true, {}, "", "", "", "keys.txt", 0, false, 4.0},
-      {{"--headless", "--keys", ""}, true, {}, "", "", "", "", 0, false, 4.0},
-      {{"--scale", "3", "--fullscreen", "--run-seconds", "0.5"}, false, {}, "", "", "", "", 3, true,
-       0.5},
-      {{"--run-seconds=0", "--scale=16", "--screenshot", "w.png", "-C", "/tmp"}, false, {}, "w.png",
-       "", "/tmp", "", 16, false, 0.0},
+       {"-"},
+       "a.png",
+       "calls.log",
+       "data",
+       ""},
+      {{"--headless", "--keys-file", "keys.txt"}, {}, "", "", "", "keys.txt"},
+      {{"--headless", "--keys", ""}, {}, "", "", "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     const CommandLine line = ParseCommandLine(c.args);
     EXPECT_EQ(line.action, ProgramAction::kRun);
-    EXPECT_EQ(line.headless, c.headless);
+    EXPECT_TRUE(line.headless);
     EXPECT_EQ(line.keys, c.keys);
     EXPECT_EQ(line.screenshotPath, c.screenshot);
     EXPECT_EQ(line.logPath, c.log);
     EXPECT_EQ(line.directory, c.directory);
     EXPECT_EQ(line.keysFile, c.keysFile);
+  }
+}
+
+TEST(ParseCommandLine, WindowArgumentListsFillTheWindowOptions) {
+  const struct {
+    Args args;
+    int scale;
+    bool fullscreen;
+    double runSeconds;
+    std::string screenshot, directory;
+  } cases[] = {
+      {{}, 0, false, 4.0, "", ""},
+      {{"--scale", "3", "--fullscreen", "--run-seconds", "0.5"}, 3, true, 0.5, "", ""},
+      {{"--run-seconds=0", "--scale=16", "--screenshot", "w.png", "-C", "/tmp"},
+       16,
+       false,
+       0.0,
+       "w.png",
+       "/tmp"},
+      {{"--scale", "1"}, 1, false, 4.0, "", ""},
+      {{"--run-seconds", "3600"}, 0, false, 3600.0, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.action, ProgramAction::kRun);
+    EXPECT_FALSE(line.headless);
     EXPECT_EQ(line.window.scale, c.scale);
     EXPECT_EQ(line.window.fullscreen, c.fullscreen);
     EXPECT_EQ(line.window.run_seconds, c.runSeconds);
+    EXPECT_EQ(line.screenshotPath, c.screenshot);
+    EXPECT_EQ(line.directory, c.directory);
+    EXPECT_TRUE(line.keys.empty());
   }
 }
 
@@ -81,29 +104,36 @@ TEST(ParseCommandLine, BadArgumentListsAreUsageErrors) {
       {"-x"},
       {"stray"},
       {"--headless", "stray"},
-      {"--headless", "--keys"},                              // missing value
+      {"--headless", "--keys"},  // missing value
       {"--headless", "--log"},
       {"--screenshot"},
       {"-C"},
-      {"--headless", "--screenshot", ""},                    // empty value
+      {"--headless", "--screenshot", ""},  // empty value
       {"-C", ""},
-      {"--headless", "--keys", "\\q"},                       // bad escape
+      {"--headless", "--keys", "\\q"},  // bad escape
       {"--headless", "--keys", "ab\\x4"},
-      {"--headless", "--keys", "\\x00"},                     // extended key without scan code
-      {"--keys", "3"},                                       // headless only
+      {"--headless", "--keys", "\\x00"},  // extended key without scan code
+      {"--keys", "3"},                    // headless only
       {"--log", "x.log"},
       {"--keys-file", "k.txt"},
-      {"--headless", "--scale", "2"},                        // window only
+      {"--headless", "--scale", "2"},  // window only
       {"--headless", "--fullscreen"},
       {"--headless", "--run-seconds", "1"},
-      {"--headless", "--keys", "3", "--keys-file", "k.txt"}, // both sources of keys
-      {"--headless", "--headless"},                          // given twice
+      {"--headless", "--keys", "3", "--keys-file", "k.txt"},  // both sources of keys
+      {"--headless", "--headless"},                           // given twice
       {"--headless", "--keys", "1", "--keys", "2"},
-      {"--scale", "0"},  {"--scale", "17"},  {"--scale", "2x"},  {"--scale", ""},
-      {"--scale", "-1"}, {"--scale", "99999999999999999999"},
-      {"--run-seconds", "-1"}, {"--run-seconds", "nan"}, {"--run-seconds", "inf"},
-      {"--run-seconds", "3601"}, {"--run-seconds", "1s"},
-      {"--fullscreen=yes"},                                  // a switch takes no value
+      {"--scale", "0"},
+      {"--scale", "17"},
+      {"--scale", "2x"},
+      {"--scale", ""},
+      {"--scale", "-1"},
+      {"--scale", "99999999999999999999"},
+      {"--run-seconds", "-1"},
+      {"--run-seconds", "nan"},
+      {"--run-seconds", "inf"},
+      {"--run-seconds", "3601"},
+      {"--run-seconds", "1s"},
+      {"--fullscreen=yes"},  // a switch takes no value
       {"--headless=1"},
       {"-C=dir"},
   };
@@ -115,10 +145,10 @@ TEST(ParseCommandLine, BadArgumentListsAreUsageErrors) {
 
 TEST(ParseCommandLine, HelpNamesEveryOptionTheKeysAndTheStatuses) {
   const std::string help = HelpText();
-  for (const char* word : {"--headless", "--keys TEXT", "--keys-file FILE", "--log FILE",
-                           "--screenshot FILE.png", "-C DIR", "--scale N", "--fullscreen",
-                           "--run-seconds S", "--help", "--version", "tone FREQUENCY DURATION",
-                           "shell COMMAND", "Exit status", "53", "Config.ecl"})
+  for (const char* word :
+       {"--headless", "--keys TEXT", "--keys-file FILE", "--log FILE", "--screenshot FILE.png",
+        "-C DIR", "--scale N", "--fullscreen", "--run-seconds S", "--help", "--version",
+        "tone FREQUENCY DURATION", "shell COMMAND", "Exit status", "53", "Config.ecl"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   EXPECT_EQ(VersionText().rfind("ebsim ", 0), 0u);
 }
