@@ -37,7 +37,8 @@ TEST(RunPacer, StepsAreSpreadEvenlyOverTheRunTime) {
     (void)pacer.StepDone(0, c.steps, kStart);
     const auto due = pacer.StepDone(c.step, c.steps, kStart + milliseconds{1});
     EXPECT_NEAR(static_cast<double>((due - kStart).count()),
-                static_cast<double>(c.dueAfterStart.count()), 2) << c.what;
+                static_cast<double>(c.dueAfterStart.count()), 2)
+        << c.what;
   }
 }
 

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/graphics.h"
+#include "window/child_process.h"
+
+// Xlib's types stay out of the tests' headers.
+struct _XDisplay;
+
+namespace ebsim::window {
+
+// An Xvfb server on a display number it picks itself (so that tests may run
+// side by side), and a connection to it. `ok()` is false, with a failure
+// already added, when the server could not be started.
+class VirtualDisplay {
+ public:
+  VirtualDisplay(int width_px, int height_px);
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  [[nodiscard]] bool ok() const { return connection_ != nullptr; }
+  [[nodiscard]] const std::string& name() const { return name_; }  // ":N"
+
+  // The top-level window of process `pid` once it is mapped, waiting at most
+  // timeout_s; 0 when none appeared.
+  [[nodiscard]] unsigned long WaitForWindow(int pid, double timeout_s);
+  // Gives the window the keyboard focus.
+  void Focus(unsigned long window);
+  // Types `text` into the focused window (xdotool type; "\r" presses Enter).
+  void Type(const std::string& text);
+  // The window's content shrunk by `scale`, as palette indices; a pixel whose
+  // colour is outside the palette, or whose scale x scale block is not of one
+  // colour, is 255. Nothing when the window cannot be read or has not the
+  // size 640 * scale x 480 * scale.
+  [[nodiscard]] std::optional<Framebuffer> Capture(unsigned long window, int scale);
+  // Asks the window to close, as a window manager's close button does.
+  void RequestClose(unsigned long window);
+
+ private:
+  std::unique_ptr<ChildProcess> server_;
+  _XDisplay* connection_ = nullptr;
+  std::string name_;
+};
+
+}  // namespace ebsim::window

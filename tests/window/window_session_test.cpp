@@ -1,0 +1,224 @@
+// The real window on a virtual display: typed keys, the frame it shows, the
+// close button. Each test starts its own Xvfb and ebsim processes and ends
+// them by their process ids.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "platform/headless/png_file.h"
+#include "window/child_process.h"
+#include "window/virtual_display.h"
+
+namespace ebsim::window {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kDisplayWidth_px = 1600;
+constexpr int kDisplayHeight_px = 1200;
+// The sanitizer build starts slowly; generous limits keep a loaded machine from failing.
+constexpr double kStartTimeout_s = 60;
+constexpr double kSettleTimeout_s = 60;
+constexpr double kEndTimeout_s = 20;
+
+// A data folder of the test's own: the frames do not change with the shipped captions.
+[[nodiscard]] std::string DataFolder() {
+  const fs::path folder = fs::path(EBSIM_TEST_OUTPUT_DIR) / ("window-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "Config.ecl") << "Texts.txt\nHelp.txt\n";
+  std::ofstream(folder / "Texts.txt")
+      << "PERIOD\nLIGHT\nSEPARATION\nEXIT\nCLEAR\nBINARY STAR\nFOR THE CLASS\nTIME\nINFO\n";
+  std::ofstream(folder / "Help.txt") << "THE HELP TEXT\n";
+  return folder.string();
+}
+
+[[nodiscard]] std::string OutputPath(const std::string& name) {
+  return (fs::path(EBSIM_TEST_OUTPUT_DIR) / (std::to_string(getpid()) + "-" + name)).string();
+}
+
+[[nodiscard]] ChildProcess::Options WindowEnvironment(const VirtualDisplay& display,
+                                                      const std::string& outputPath) {
+  ChildProcess::Options options;
+  options.environment["DISPLAY"] = display.name();
+  options.environment["SDL_VIDEODRIVER"] = "x11";
+  options.environment["WAYLAND_DISPLAY"] = std::nullopt;
+  // The tone runs through SDL's audio without a sound device.
+  options.environment["SDL_AUDIODRIVER"] = "dummy";
+  // The display libraries SDL loads at run time and unloads again when it quits
+  // (Xlib's input method, D-Bus) leave blocks that the leak checker reports
+  // without a stack; memory errors are still caught.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.environment["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") +
+                                        (asan != nullptr && *asan ? ":" : "") + "detect_leaks=0";
+  options.outputPath = outputPath;
+  return options;
+}
+
+[[nodiscard]] std::size_t DifferingPixels(const Framebuffer& a, const Framebuffer& b,
+                                          std::size_t* first) {
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (a[k] == b[k]) continue;
+    if (count++ == 0) *first = k;
+  }
+  return count;
+}
+
+// Keeps what the window showed for a look after a failure; pixels that are no
+// palette colour are drawn in light magenta.
+void KeepFrame(Framebuffer frame, const std::string& path) {
+  for (auto& pixel : frame)
+    if (pixel > 15) pixel = 13;
+  WritePng(frame, path);
+}
+
+// Waits until the window shows `expected` and gives the differences left at
+// the end (0 once it shows it); the last frame seen is kept at `keepPath`.
+[[nodiscard]] std::size_t SettleOn(VirtualDisplay& display, unsigned long window, int scale,
+                                   const Framebuffer& expected, const std::string& keepPath,
+                                   std::string* report) {
+  const auto deadline = Clock::now() + std::chrono::duration<double>(kSettleTimeout_s);
+  std::size_t differing = expected.size(), first = 0;
+  for (;;) {
+    const auto frame = display.Capture(window, scale);
+    if (frame) {
+      differing = DifferingPixels(*frame, expected, &first);
+      if (differing == 0) return 0;
+      *report = "first at (" + std::to_string(first % kScreenWidth) + ", " +
+                std::to_string(first / kScreenWidth) + "): window " +
+                std::to_string((*frame)[first]) + ", headless " + std::to_string(expected[first]) +
+                "; the window's frame is kept in " + keepPath;
+    } else {
+      *report = "the window could not be read at scale " + std::to_string(scale);
+    }
+    if (Clock::now() >= deadline) {
+      if (frame) KeepFrame(*frame, keepPath);
+      return differing;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+[[nodiscard]] double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+TEST(WindowSession, ShowsThePixelsOfTheHeadlessProgramForTheSameKeysAndClosesWithStatus0) {
+  // A run, an entry of r1 typed while that run is drawn, a second run, clear, a third run.
+  const std::string typed = "3R.2\r5c7";
+  const std::string script = "3R.2\\r5c7";
+  const int scale = 2;
+  const std::string folder = DataFolder();
+
+  const std::string headlessFrame = OutputPath("headless.png");
+  ASSERT_EQ(RunToEnd({EBSIM_BINARY, "--headless", "-C", folder, "--keys", script, "--screenshot",
+                      headlessFrame},
+                     {{}, OutputPath("headless.log")}, 120),
+            0)
+      << ReadWholeFile(OutputPath("headless.log"));
+  std::string whyNot;
+  const auto expected = ReadPng(headlessFrame, &whyNot);
+  ASSERT_TRUE(expected) << whyNot;
+
+  VirtualDisplay display(kDisplayWidth_px, kDisplayHeight_px);
+  ASSERT_TRUE(display.ok());
+  const std::string log = OutputPath("window.log");
+  const auto started = Clock::now();
+  ChildProcess program(
+      {EBSIM_BINARY, "-C", folder, "--scale", std::to_string(scale), "--run-seconds", "0.5"},
+      WindowEnvironment(display, log));
+  const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
+  ASSERT_NE(window, 0u) << "no window appeared\n" << ReadWholeFile(log);
+  // The window is mapped with its first frame.
+  const double firstFrame_s = SecondsSince(started);
+
+  display.Focus(window);
+  display.Type(typed);
+  std::string report;
+  EXPECT_EQ(SettleOn(display, window, scale, *expected, OutputPath("window.png"), &report), 0u)
+      << report;
+
+  // Idle, the window waits for events instead of polling.
+  const double cpuBefore_s = program.cpuSeconds();
+  const auto idleStart = Clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const double idleShare = (program.cpuSeconds() - cpuBefore_s) / SecondsSince(idleStart);
+  EXPECT_LT(idleShare, 0.05);
+  const long peak_kib = program.peakMemory_kib();
+
+  display.RequestClose(window);
+  EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
+
+  std::cout << "first frame after " << firstFrame_s << " s; idle processor share "
+            << idleShare * 100 << " %; peak memory " << static_cast<double>(peak_kib) / 1024
+            << " MiB\n";
+  RecordProperty("first_frame_ms", static_cast<int>(firstFrame_s * 1000));
+  RecordProperty("idle_cpu_permille", static_cast<int>(idleShare * 1000));
+  RecordProperty("peak_memory_kib", static_cast<int>(peak_kib));
+}
+
+struct CloseCase {
+  const char* what;
+  const char* typed;
+  const char* run_seconds;
+};
+
+TEST(WindowSession, ClosingTheWindowEndsTheProgramWithStatus0AtAnyMoment) {
+  const CloseCase cases[] = {
+      {"idle", "", "0"},
+      {"in an entry field", "R.3", "0"},
+      {"during a long run", "3", "600"},
+      {"with keys waiting behind a long run", "3R.3\r4", "600"},
+      {"in the help", "a", "0"},
+  };
+  const std::string folder = DataFolder();
+  VirtualDisplay display(kDisplayWidth_px, kDisplayHeight_px);
+  ASSERT_TRUE(display.ok());
+  for (const CloseCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string log = OutputPath("close.log");
+    ChildProcess program(
+        {EBSIM_BINARY, "-C", folder, "--scale", "1", "--run-seconds", c.run_seconds},
+        WindowEnvironment(display, log));
+    const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
+    ASSERT_NE(window, 0u) << ReadWholeFile(log);
+    const auto idleFrame = display.Capture(window, 1);
+    ASSERT_TRUE(idleFrame);
+    display.Focus(window);
+    display.Type(c.typed);
+    // The keys have been taken once the frame changes.
+    for (const auto deadline = Clock::now() + std::chrono::seconds(10);
+         *c.typed != '\0' && Clock::now() < deadline;
+         std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+      if (display.Capture(window, 1) != idleFrame) break;
+
+    const auto closed = Clock::now();
+    display.RequestClose(window);
+    EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
+    EXPECT_LT(SecondsSince(closed), kEndTimeout_s);
+  }
+}
+
+TEST(WindowSession, WithoutADisplayTheProgramEndsWithError5NamingTheCause) {
+  const std::string log = OutputPath("nodisplay.log");
+  ChildProcess::Options options;
+  options.environment["DISPLAY"] = std::nullopt;
+  options.environment["WAYLAND_DISPLAY"] = std::nullopt;
+  options.environment["SDL_VIDEODRIVER"] = "x11";
+  options.outputPath = log;
+  EXPECT_EQ(RunToEnd({EBSIM_BINARY, "-C", DataFolder()}, options, 60), 5);
+  const std::string message = ReadWholeFile(log);
+  EXPECT_NE(message.find("ebsim: error 5: cannot open the window"), std::string::npos) << message;
+  EXPECT_NE(message.find("--headless"), std::string::npos) << message;
+}
+
+}  // namespace
+}  // namespace ebsim::window
