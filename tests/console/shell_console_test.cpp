@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <deque>
@@ -129,7 +130,7 @@ TEST_F(ShellConsoleTest, CommandThatPausesWithoutReadingIsHandedNoKey) {
 TEST_F(ShellConsoleTest, KeysTheCommandNeverReadGoBackToTheQueue) {
   // cat waits for a whole line, which never comes before it is stopped.
   ScriptedHost host({"a", "b"}, false);
-  RunConsoleCommand("timeout --foreground 1 cat", graphics, host, ShOptions());
+  RunConsoleCommand("timeout --foreground 2 cat", graphics, host, ShOptions());
   EXPECT_EQ(host.returned, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(host.keys, (std::deque<std::string>{"a", "b"}));
 }
@@ -143,7 +144,8 @@ TEST_F(ShellConsoleTest, ScriptRunningOutWhileTheCommandWaitsEndsIt) {
 }
 
 TEST_F(ShellConsoleTest, PagerWaitsForAKeyAfterEachScreenful) {
-  const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "pager_lines.txt";
+  const std::filesystem::path file = std::filesystem::path(testing::TempDir()) /
+                                     ("pager_lines_" + std::to_string(getpid()) + ".txt");
   {
     std::ofstream out(file);
     for (int line = 1; line <= 40; ++line) out << "line " << line << "\n";
