@@ -1,0 +1,135 @@
+// The help in the real window on a virtual display: the pager's pages drawn
+// into the window, its keys typed by a person, and the fresh start after it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/headless/png_file.h"
+#include "window/child_process.h"
+#include "window/virtual_display.h"
+
+namespace ebsim::window {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kStartTimeout_s = 60;
+constexpr double kSettleTimeout_s = 60;
+constexpr double kEndTimeout_s = 20;
+constexpr int kScale = 1;
+constexpr int kHelpLines = 50;  // two pages of the 30-row console
+
+[[nodiscard]] std::string HelpFolder() {
+  const fs::path folder =
+      fs::path(EBSIM_TEST_OUTPUT_DIR) / ("window-help-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "Config.ecl") << "Texts.txt\nHelp.txt\n";
+  std::ofstream(folder / "Texts.txt")
+      << "PERIOD\nLIGHT\nSEPARATION\nEXIT\nCLEAR\nBINARY STAR\nFOR THE CLASS\nTIME\nINFO\n";
+  std::ofstream help(folder / "Help.txt");
+  for (int line = 1; line <= kHelpLines; ++line) help << "help line " << line << "\n";
+  return folder.string();
+}
+
+[[nodiscard]] std::string OutputPath(const std::string& name) {
+  return (fs::path(EBSIM_TEST_OUTPUT_DIR) / (std::to_string(getpid()) + "-" + name)).string();
+}
+
+// Waits until `ready` holds for the window's frame; false when it never does.
+template <typename Condition>
+[[nodiscard]] bool WaitForFrame(VirtualDisplay& display, unsigned long window, Condition ready,
+                                std::optional<Framebuffer>* last = nullptr) {
+  const auto deadline = Clock::now() + std::chrono::duration<double>(kSettleTimeout_s);
+  for (;;) {
+    const auto frame = display.Capture(window, kScale);
+    if (last != nullptr) *last = frame;
+    if (frame && ready(*frame)) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+// Light grey console text on black, and nothing of the control panel.
+[[nodiscard]] bool ShowsConsoleText(const Framebuffer& frame) {
+  std::size_t grey = 0, other = 0;
+  for (const std::uint8_t pixel : frame) {
+    if (pixel == 7) ++grey;
+    if (pixel != 7 && pixel != 0) ++other;
+  }
+  return grey > 1000 && other == 0;
+}
+
+[[nodiscard]] std::size_t Differing(const Framebuffer& a, const Framebuffer& b) {
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < a.size(); ++k) count += a[k] != b[k];
+  return count;
+}
+
+TEST(WindowHelp, PagerKeysThenOneMoreKeyStartTheProgramOverAndARunFollows) {
+  const std::string folder = HelpFolder();
+  const std::string headlessFrame = OutputPath("help-headless.png");
+  ASSERT_EQ(RunToEnd({EBSIM_BINARY, "--headless", "-C", folder, "--keys", "a x3", "--screenshot",
+                      headlessFrame},
+                     {{}, OutputPath("help-headless.log")}, 120),
+            0)
+      << ReadWholeFile(OutputPath("help-headless.log"));
+  std::string whyNot;
+  const auto expected = ReadPng(headlessFrame, &whyNot);
+  ASSERT_TRUE(expected) << whyNot;
+
+  VirtualDisplay display(1024, 768);
+  ASSERT_TRUE(display.ok());
+  const std::string log = OutputPath("help-window.log");
+  ChildProcess::Options options;
+  options.environment["DISPLAY"] = display.name();
+  options.environment["SDL_VIDEODRIVER"] = "x11";
+  options.environment["WAYLAND_DISPLAY"] = std::nullopt;
+  options.environment["SDL_AUDIODRIVER"] = "dummy";
+  // As in the other window tests: the display libraries SDL loads and unloads
+  // leave blocks the leak checker reports; the help's own leaks are checked
+  // headless (HelpSession.HundredRestartsLeakNoDescriptorProcessOrMemory).
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.environment["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") +
+                                        (asan != nullptr && *asan ? ":" : "") + "detect_leaks=0";
+  options.outputPath = log;
+  ChildProcess program(
+      {EBSIM_BINARY, "-C", folder, "--scale", std::to_string(kScale), "--run-seconds", "0"},
+      options);
+  const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
+  ASSERT_NE(window, 0u) << "no window appeared\n" << ReadWholeFile(log);
+  display.Focus(window);
+
+  // The first page, with the pager waiting for its key.
+  display.Type("a");
+  std::optional<Framebuffer> firstPage;
+  ASSERT_TRUE(WaitForFrame(display, window, ShowsConsoleText, &firstPage)) << ReadWholeFile(log);
+  // The last page; the pager has ended and the text stays.
+  display.Type(" ");
+  ASSERT_TRUE(WaitForFrame(display, window, [&](const Framebuffer& frame) {
+    return ShowsConsoleText(frame) && firstPage && Differing(frame, *firstPage) > 100;
+  })) << "the second page never came";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto lastPage = display.Capture(window, kScale);
+  ASSERT_TRUE(lastPage && ShowsConsoleText(*lastPage)) << "the text stays until one more key";
+
+  // One more key starts the program over; then a run.
+  display.Type("x");
+  display.Type("3");
+  std::optional<Framebuffer> shown;
+  EXPECT_TRUE(WaitForFrame(
+      display, window, [&](const Framebuffer& frame) { return frame == *expected; }, &shown))
+      << (shown ? std::to_string(Differing(*shown, *expected)) + " pixels differ" : "no frame");
+
+  display.RequestClose(window);
+  EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
+}
+
+}  // namespace
+}  // namespace ebsim::window
