@@ -26,11 +26,11 @@ namespace {
 using ebsim::Graphics;
 
 constexpr int kTransparent = 0;
-constexpr int kSky = 1;     // blue
-constexpr int kStar1 = 14;  // yellow
-constexpr int kStar2 = 12;  // light red
-constexpr int kCurve = 10;  // light green
-constexpr int kSpeck = 15;  // white
+constexpr int kSky = 1;      // blue
+constexpr int kStar1 = 14;   // yellow
+constexpr int kStar2 = 12;   // light red
+constexpr int kCurve = 10;   // light green
+constexpr int kSpeck = 15;   // white
 constexpr int kScratch = 5;  // magenta, only ever covered again
 constexpr int kLargestFactor = 8;
 

@@ -2,6 +2,7 @@
 // prefix, then the installed ebsim run from an empty folder.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -15,8 +16,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/headless/png_file.h"
 
@@ -59,8 +58,8 @@ struct Outcome {
     execv(argv[0], argv.data());
     _exit(127);
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(
-                                                               static_cast<int>(kTimeout_s));
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kTimeout_s));
   int wstatus = 0;
   while (waitpid(pid, &wstatus, WNOHANG) != pid) {
     if (std::chrono::steady_clock::now() > deadline) {
@@ -95,7 +94,7 @@ class InstalledProgram : public testing::Test {
     prefix_ = new fs::path(NewTemporaryFolder("prefix"));
     const Outcome install =
         RunIn({EBSIM_CMAKE_COMMAND, "--install", EBSIM_BUILD_DIR, "--prefix", prefix_->string()},
-            *prefix_);
+              *prefix_);
     installStatus_ = install.status;
     installLog_ = new std::string(install.out + install.err);
   }
@@ -136,8 +135,8 @@ class InstalledProgram : public testing::Test {
                                                          const std::string& dataFolder) const {
     const fs::path screenshot = emptyFolder_ / "built.png";
     const Outcome outcome = RunIn({EBSIM_BINARY, "--headless", "-C", dataFolder, "--keys", keys,
-                                 "--screenshot", screenshot.string()},
-                                emptyFolder_);
+                                   "--screenshot", screenshot.string()},
+                                  emptyFolder_);
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     std::optional<Framebuffer> screen = ReadPng(screenshot.string());
     fs::remove(screenshot);
@@ -216,10 +215,9 @@ TEST_F(InstalledProgram, UnknownLanguageEndsWithError53NamingItsConfigEcl) {
 TEST_F(InstalledProgram, ManPageRendersWithoutWarnings) {
   const fs::path groff = "/usr/bin/groff";
   if (!fs::exists(groff)) GTEST_SKIP() << "groff is not installed";
-  const Outcome outcome =
-      RunIn({groff.string(), "-man", "-Tutf8", "-ww", "-P-cbou",
-             Installed("share/man/man1/ebsim.1").string()},
-            emptyFolder_);
+  const Outcome outcome = RunIn({groff.string(), "-man", "-Tutf8", "-ww", "-P-cbou",
+                                 Installed("share/man/man1/ebsim.1").string()},
+                                emptyFolder_);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "");
   for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS", "FILES",
@@ -247,9 +245,8 @@ TEST_F(InstalledProgram, ManPageNamesEveryOptionOfTheHelp) {
 TEST_F(InstalledProgram, DesktopEntryIsValid) {
   const fs::path validate = "/usr/bin/desktop-file-validate";
   if (!fs::exists(validate)) GTEST_SKIP() << "desktop-file-validate is not installed";
-  const Outcome outcome =
-      RunIn({validate.string(), Installed("share/applications/ebsim.desktop").string()},
-          emptyFolder_);
+  const Outcome outcome = RunIn(
+      {validate.string(), Installed("share/applications/ebsim.desktop").string()}, emptyFolder_);
   EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
   const std::string entry = ReadFile(Installed("share/applications/ebsim.desktop"));
   for (const char* line : {"\nExec=ebsim\n", "\nIcon=ebsim\n", "\nTerminal=false\n"})
@@ -259,13 +256,15 @@ TEST_F(InstalledProgram, DesktopEntryIsValid) {
 TEST_F(InstalledProgram, IconsAreSquarePicturesOfTheirSize) {
   for (const int size : {48, 64, 128}) {
     const std::string name = std::to_string(size) + "x" + std::to_string(size);
-    const std::string bytes = ReadFile(Installed("share/icons/hicolor/" + name + "/apps/ebsim.png"));
+    const std::string bytes =
+        ReadFile(Installed("share/icons/hicolor/" + name + "/apps/ebsim.png"));
     ASSERT_GE(bytes.size(), 24u) << name;
     // The PNG signature, then the IHDR chunk with width and height big-endian.
     EXPECT_EQ(bytes.substr(1, 3), "PNG") << name;
     const auto wordAt = [&](std::size_t at) {
       unsigned word = 0;
-      for (std::size_t k = 0; k < 4; ++k) word = word << 8 | static_cast<unsigned char>(bytes[at + k]);
+      for (std::size_t k = 0; k < 4; ++k)
+        word = word << 8 | static_cast<unsigned char>(bytes[at + k]);
       return word;
     };
     const unsigned width = wordAt(16), height = wordAt(20);

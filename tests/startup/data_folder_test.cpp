@@ -63,15 +63,20 @@ struct Case {
 
 const Case kChosen[] = {
     {"working folder first", {"work", "share/ebsim"}, std::nullopt, "work"},
-    {"installed folder when the working one has none", {"share/ebsim"}, std::nullopt,
+    {"installed folder when the working one has none",
+     {"share/ebsim"},
+     std::nullopt,
      "share/ebsim"},
     {"working folder when neither has one", {}, std::nullopt, "work"},
-    {"working folder when only a language folder has one", {"share/ebsim/de"}, std::nullopt,
+    {"working folder when only a language folder has one",
+     {"share/ebsim/de"},
+     std::nullopt,
      "work"},
-    {"language folder of the working folder first", {"work/de", "share/ebsim/de"}, "de",
-     "work/de"},
+    {"language folder of the working folder first", {"work/de", "share/ebsim/de"}, "de", "work/de"},
     {"installed language folder otherwise", {"work", "share/ebsim/de"}, "de", "share/ebsim/de"},
-    {"code with digits, dash and underscore", {"share/ebsim/pt-BR_2"}, "pt-BR_2",
+    {"code with digits, dash and underscore",
+     {"share/ebsim/pt-BR_2"},
+     "pt-BR_2",
      "share/ebsim/pt-BR_2"},
 };
 
@@ -129,9 +134,9 @@ TEST(IsPlainLanguageCode, AcceptsLettersDigitsDashAndUnderscoreOnly) {
     bool plain;
   };
   const CodeCase cases[] = {
-      {"de", true},   {"EN", true},    {"pt-BR", true}, {"sr_Latn", true}, {"x1", true},
-      {"", false},    {".", false},    {"..", false},   {"a.b", false},    {"a/b", false},
-      {"\\x", false}, {"de ", false},  {"-", true},     {"~", false},      {"de\t", false},
+      {"de", true},   {"EN", true},   {"pt-BR", true}, {"sr_Latn", true}, {"x1", true},
+      {"", false},    {".", false},   {"..", false},   {"a.b", false},    {"a/b", false},
+      {"\\x", false}, {"de ", false}, {"-", true},     {"~", false},      {"de\t", false},
   };
   for (const CodeCase& c : cases) EXPECT_EQ(IsPlainLanguageCode(c.code), c.plain) << c.code;
 }
