@@ -207,6 +207,30 @@ TEST(WindowSession, ClosingTheWindowEndsTheProgramWithStatus0AtAnyMoment) {
   }
 }
 
+TEST(WindowSession, WithoutAScaleTheWindowIsTheLargestThatFitsTheDisplay) {
+  const std::string folder = DataFolder();
+  const std::string headlessFrame = OutputPath("start.png");
+  ASSERT_EQ(RunToEnd({EBSIM_BINARY, "--headless", "-C", folder, "--keys", "", "--screenshot",
+                      headlessFrame},
+                     {{}, OutputPath("start.log")}, 120),
+            0);
+  const auto expected = ReadPng(headlessFrame);
+  ASSERT_TRUE(expected);
+
+  // 1600 x 1200 holds the surface twice in each direction, not three times.
+  VirtualDisplay display(kDisplayWidth_px, kDisplayHeight_px);
+  ASSERT_TRUE(display.ok());
+  const std::string log = OutputPath("default-scale.log");
+  ChildProcess program({EBSIM_BINARY, "-C", folder}, WindowEnvironment(display, log));
+  const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
+  ASSERT_NE(window, 0u) << ReadWholeFile(log);
+  std::string report;
+  EXPECT_EQ(SettleOn(display, window, 2, *expected, OutputPath("default-scale.png"), &report), 0u)
+      << report;
+  display.RequestClose(window);
+  EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
+}
+
 TEST(WindowSession, WithoutADisplayTheProgramEndsWithError5NamingTheCause) {
   const std::string log = OutputPath("nodisplay.log");
   ChildProcess::Options options;

@@ -230,7 +230,13 @@ WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& 
   // A window that stays in a composited desktop, and pixels that stay square.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // A program that mostly waits for the user should not keep the screen awake.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Refuse("no video device");
+  // There is no pointing device: the pointer moving over the window must not
+  // wake an idle program.
+  for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
+    SDL_EventState(type, SDL_IGNORE);
 
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kScreenWidth, kScreenHeight};
