@@ -11,6 +11,7 @@
 
 #include "platform/headless/key_script.h"
 #include "platform/program_error.h"
+#include "startup/data_folder.h"
 
 namespace ebsim {
 namespace {
@@ -84,6 +85,13 @@ const OptionSpec kOptions[] = {
     {"-C", "DIR", Mode::kAny,
      "change to DIR first: Config.ecl and every relative path are taken from there",
      [](CommandLine& c, const std::string& v) { c.directory = NonEmpty(v, "-C"); }},
+    {"--lang", "CODE", Mode::kAny,
+     "read Config.ecl from the language folder CODE (e.g. de) of the data",
+     [](CommandLine& c, const std::string& v) {
+       if (!IsPlainLanguageCode(v))
+         throw UsageError("--lang needs a plain folder name (letters, digits, - or _), not '" + v + "'");
+       c.language = v;
+     }},
     {"--scale", "N", Mode::kWindow,
      "show each pixel as N x N (1 to 16; default: the largest that fits)",
      [](CommandLine& c, const std::string& v) { c.window.scale = ParseScale(v); }},
@@ -190,10 +198,10 @@ std::vector<std::string> ScriptedKeys(const CommandLine& commandLine) {
 }
 
 std::string UsageText() {
-  return "usage: ebsim [-C DIR] [--screenshot FILE.png] [--scale N] [--fullscreen]"
+  return "usage: ebsim [-C DIR] [--lang CODE] [--screenshot FILE.png] [--scale N] [--fullscreen]"
          " [--run-seconds S]\n"
          "       ebsim --headless [--keys TEXT | --keys-file FILE] [--screenshot FILE.png]"
-         " [--log FILE] [-C DIR]\n"
+         " [--log FILE] [-C DIR] [--lang CODE]\n"
          "       ebsim --help | --version\n";
 }
 
@@ -230,7 +238,14 @@ std::string HelpText() {
       "  the last character. Angles are in degrees.\n"
       "\n"
       "Headless sessions end with status 0 when the keys run out and the program\n"
-      "would wait for one. The program reads Config.ecl from the working directory.\n"
+      "would wait for one.\n"
+      "\n"
+      "Configuration:\n"
+      "  Config.ecl names the texts file and the help file. It is read from the\n"
+      "  working directory (after -C) when one is there, else from the installed\n"
+      "  data folder (" + InstalledDataFolder().string() + ").\n"
+      "  With --lang CODE it is read from CODE/ in the working directory, else from\n"
+      "  CODE/ in the installed data folder.\n"
       "\n"
       "Exit status:\n"
       "  0   normal end: the s key, the window closed, the key script used up\n"

@@ -28,6 +28,7 @@ struct CommandLine {
   std::string screenshotPath;
   std::string logPath;
   std::string directory;  // -C
+  std::optional<std::string> language;  // --lang: a folder of the data, e.g. "de"
   WindowOptions window;
 };
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "platform/sdl/sdl_platform.h"
 #include "simulation/simulator.h"
 #include "startup/command_line.h"
+#include "startup/data_folder.h"
 #include "startup/start_up.h"
 
 namespace ebsim {
@@ -74,10 +76,18 @@ template <typename Step>
 // Runs the session on its platform and ends it: the display is put back and
 // the screenshot written whatever the ending was. The first failure decides
 // the status.
-[[nodiscard]] Ending RunSession(const CommandLine& commandLine, Simulator& sim) {
+[[nodiscard]] Ending RunSession(CommandLine commandLine, Simulator& sim) {
   std::unique_ptr<Platform> platform;
   Ending ending = Guarded([&] {
     if (!commandLine.directory.empty()) ChangeDirectory(commandLine.directory);
+    // The files the user named stay where the user meant them, whatever
+    // folder the data is then read from.
+    for (std::string* path : {&commandLine.screenshotPath, &commandLine.logPath, &commandLine.keysFile})
+      if (!path->empty()) *path = std::filesystem::absolute(*path).string();
+    const std::filesystem::path here = std::filesystem::current_path();
+    const std::filesystem::path data =
+        ChooseDataFolder(here, commandLine.language, InstalledDataFolder());
+    if (data != here) ChangeDirectory(data.string());
     platform = MakePlatform(commandLine, sim);
     sim.platformPtr = platform.get();
     StartUp(sim);
