@@ -1,0 +1,103 @@
+// Start-up over arbitrary configuration and texts files. A case is the bytes
+// of Config.ecl, a byte 0x1e, and the bytes of a file named "texts" (the name
+// the seeds give in Config.ecl). The folder also holds a folder "dir" and a
+// plain file "plain", so that names can miss, hit a folder or run through a
+// file. The program then gets the keys of one one-step run (its labels carry
+// T(1) to T(3)) and the exit key; every caption is drawn on the way. It must
+// end at the exit key or with error 53, 62 or 76, and nothing else.
+//
+// Texts-file names that lead to a device, a pipe or the kernel's virtual
+// files are passed over: reading those can wait for ever, which says nothing
+// about the program.
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/program_error.h"
+#include "platform/text_file.h"
+#include "simulation/simulator.h"
+#include "startup/start_up.h"
+
+namespace {
+
+using ebsim::fuzz::Fail;
+
+constexpr char kSeparator = '\x1e';
+
+// The scratch folder, with the folder and the files the names may meet.
+[[nodiscard]] const std::string& CaseFolder() {
+  static const std::string folder = [] {
+    const std::string& path = ebsim::fuzz::ScratchFolder();
+    if (mkdir((path + "/dir").c_str(), 0700) != 0) Fail("cannot make dir");
+    ebsim::fuzz::WriteFile(path + "/plain", "not a folder\n");
+    ebsim::fuzz::WriteFile(path + "/help", "help\n");
+    return path;
+  }();
+  return folder;
+}
+
+// The texts-file name as start-up will read it, when Config.ecl gives one.
+[[nodiscard]] std::string TextsFileName() {
+  try {
+    ebsim::TextFiles files;
+    files.OpenTextFile(1, "Config.ecl");
+    return files.ReadTextField(1);
+  } catch (const ebsim::ProgramError&) {
+    return "";
+  }
+}
+
+[[nodiscard]] bool StartsWith(const std::string& text, const char* prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+// True for a name that could make a read wait: anything but a regular file or
+// a folder, and anything under /dev, /proc or /sys.
+[[nodiscard]] bool MightBlock(const std::string& name) {
+  if (name.empty() || name.find('\0') != std::string::npos) return false;
+  struct stat info {};
+  if (stat(name.c_str(), &info) != 0) return false;
+  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return true;
+  char* resolved = realpath(name.c_str(), nullptr);
+  if (resolved == nullptr) return false;
+  const std::string full = resolved;
+  free(resolved);
+  return StartsWith(full, "/dev/") || StartsWith(full, "/proc/") || StartsWith(full, "/sys/");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const ebsim::fuzz::WorkingFolder inCaseFolder(CaseFolder());
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const std::size_t split = bytes.find(kSeparator);
+  ebsim::fuzz::WriteFile("Config.ecl", bytes.substr(0, split));
+  ebsim::fuzz::WriteFile("texts", split == std::string::npos ? "" : bytes.substr(split + 1));
+  if (MightBlock(TextsFileName())) return 0;
+
+  const auto sim = std::make_unique<ebsim::Simulator>();
+  ebsim::HeadlessPlatform platform({"q", ".", "1", "\r", "1", "s"});
+  sim->platformPtr = &platform;
+  try {
+    ebsim::StartUp(*sim);
+  } catch (const ebsim::ProgramError& error) {
+    const int code = error.code();
+    if (code != ebsim::kFileNotFound && code != ebsim::kInputPastEnd &&
+        code != ebsim::kPathNotFound)
+      Fail("start-up ended with error ", code, ": ", error.what());
+    return 0;
+  } catch (const ebsim::ScriptEnded&) {
+    Fail("the keys ran out before the exit key");
+  }
+  if (platform.keysWaiting() != 0) Fail("start-up ended before the exit key");
+  return 0;
+}

@@ -1,0 +1,136 @@
+// The field reader over arbitrary file contents. Each case is written to a
+// file and read field by field until input past end; every field is compared
+// with a plain model of the field rules that works on the whole text at once,
+// and the reader must end with error 62 exactly when the model has no data
+// left. The model also checks that each read moves strictly forward.
+//
+// A first byte with its top bit set puts a filler of almost 64 KiB in front of
+// the rest, so that fields and line ends straddle the reader's chunk boundary.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "fuzz_support.h"
+#include "platform/program_error.h"
+#include "platform/text_file.h"
+
+namespace {
+
+using ebsim::fuzz::Fail;
+
+constexpr std::size_t kMostFieldCharacters = 255;
+constexpr std::size_t kReaderChunkBytes = 64 * 1024;
+
+// The field rules, read straight off a string that holds the data (the bytes
+// before the first Ctrl-Z). `at` is the read position.
+class FieldModel {
+ public:
+  explicit FieldModel(const std::string& bytes) : data_(bytes.substr(0, bytes.find('\x1a'))) {}
+
+  [[nodiscard]] bool DataRemain() const { return at_ < data_.size(); }
+  [[nodiscard]] std::size_t position() const { return at_; }
+  [[nodiscard]] std::size_t size() const { return data_.size(); }
+
+  // The next field; call only while data remain.
+  [[nodiscard]] std::string NextField() {
+    while (Is(' ')) ++at_;
+    std::string field;
+    if (Is('"')) {
+      ++at_;
+      while (at_ < data_.size() && !Is('"')) {
+        field += data_[at_++];
+        if (field.size() == kMostFieldCharacters) return field;
+      }
+      if (Is('"')) ++at_;
+      while (Is(' ') || Is('\t') || Is('"')) ++at_;
+    } else {
+      while (at_ < data_.size() && !Is(',') && !Is('\r') && !Is('\n')) {
+        field += data_[at_++];
+        if (field.size() == kMostFieldCharacters) return field;
+      }
+    }
+    EndOfField();
+    return field;
+  }
+
+ private:
+  [[nodiscard]] bool Is(char c) const { return at_ < data_.size() && data_[at_] == c; }
+
+  // A comma alone; CR and the LFs after it; LF, one CR or LF after it, then LFs.
+  void EndOfField() {
+    if (Is(',')) {
+      ++at_;
+      return;
+    }
+    if (Is('\r')) {
+      ++at_;
+    } else if (Is('\n')) {
+      ++at_;
+      if (Is('\r') || Is('\n')) ++at_;
+    } else {
+      return;
+    }
+    while (Is('\n')) ++at_;
+  }
+
+  std::string data_;
+  std::size_t at_ = 0;
+};
+
+// Full lines of 254 letters (each a field of the longest length but one), cut
+// to the length asked for.
+[[nodiscard]] std::string Filler(std::size_t length) {
+  std::string line(kMostFieldCharacters - 1, 'x');
+  line += '\n';
+  std::string filler;
+  while (filler.size() < length) filler += line;
+  filler.resize(length);
+  return filler;
+}
+
+[[nodiscard]] std::string CaseBytes(const std::uint8_t* data, std::size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  if (size > 0 && (data[0] & 0x80) != 0) {
+    const std::size_t before = kReaderChunkBytes - 64 + (data[0] & 0x3f);
+    bytes = Filler(before) + bytes.substr(1);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::string path = ebsim::fuzz::ScratchFolder() + "/fields.txt";
+  const std::string bytes = CaseBytes(data, size);
+  ebsim::fuzz::WriteFile(path, bytes);
+
+  FieldModel model(bytes);
+  ebsim::TextFiles files;
+  files.OpenTextFile(1, path);
+  std::size_t reads = 0;
+  for (;;) {
+    const bool dataRemain = model.DataRemain();
+    std::string field;
+    try {
+      field = files.ReadTextField(1);
+    } catch (const ebsim::ProgramError& error) {
+      if (error.code() != ebsim::kInputPastEnd) Fail("error other than 62: ", error.what());
+      if (dataRemain) Fail("error 62 while data remain: ", error.what());
+      break;
+    }
+    if (!dataRemain) Fail("a field was read where no data remain");
+    ++reads;
+    if (reads > model.size()) Fail("more fields than bytes of data");
+    const std::size_t before = model.position();
+    const std::string expected = model.NextField();
+    if (model.position() <= before) Fail("a read that consumed nothing");
+    if (field.size() > kMostFieldCharacters) Fail("a field longer than 255 characters");
+    if (field != expected)
+      Fail("field differs from the field rules: '", field, "' instead of '", expected, "'");
+  }
+  files.CloseAllFiles();
+  return 0;
+}
