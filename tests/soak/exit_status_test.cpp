@@ -1,0 +1,167 @@
+// The exit statuses of the program, one row per way of ending, each checked
+// by running the built program as a process: 0 for a normal end, 2 for a
+// command line that cannot be used, and the error number for every error that
+// ends the program, with "ebsim: error N: " at the head of its report.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace ebsim {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto kLongestSession = std::chrono::seconds(60);
+
+struct Result {
+  int status = -1;  // -1: killed or ended by a signal
+  std::string err;
+};
+
+// The environment of this process with some variables set or removed.
+[[nodiscard]] std::vector<std::string> Environment(
+    const std::map<std::string, std::optional<std::string>>& changes) {
+  std::vector<std::string> out;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    if (changes.count(text.substr(0, text.find('='))) == 0) out.push_back(text);
+  }
+  for (const auto& [name, value] : changes)
+    if (value) out.push_back(name + "=" + *value);
+  return out;
+}
+
+// Runs the program with `args` in `folder`, stdin from /dev/null and stderr
+// into a file, and waits for it; one still running after kLongestSession is
+// killed by its process id.
+[[nodiscard]] Result RunProgram(const std::vector<std::string>& args, const fs::path& folder,
+                                const std::map<std::string, std::optional<std::string>>& env) {
+  const fs::path errFile = folder / "stderr.txt";
+  std::vector<std::string> argStrings = {EBSIM_BINARY};
+  argStrings.insert(argStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argStrings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStrings = Environment(env);
+  std::vector<char*> envp;
+  for (std::string& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  Result result;
+  if (spawned != 0) return result;
+
+  const auto deadline = std::chrono::steady_clock::now() + kLongestSession;
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      return result;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+  std::ifstream err(errFile);
+  result.err.assign(std::istreambuf_iterator<char>(err), {});
+  return result;
+}
+
+[[nodiscard]] fs::path FreshFolder(const std::string& name) {
+  const fs::path folder =
+      fs::path(EBSIM_TEST_OUTPUT_DIR) / ("exit-" + name + "-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
+// A folder with a Config.ecl of the given text and the nine captions.
+void WriteFiles(const fs::path& folder, const std::string& config, const std::string& texts) {
+  if (!config.empty()) std::ofstream(folder / "Config.ecl", std::ios::binary) << config;
+  std::ofstream(folder / "texts.txt", std::ios::binary) << texts;
+  std::ofstream(folder / "help.txt") << "help\n";
+}
+
+const std::string kNineCaptions = "1\n2\n3\n4\n5\n6\n7\n8\n9\n";
+const std::string kGoodConfig = "texts.txt\nhelp.txt\n";
+
+struct Case {
+  const char* name;
+  std::string config;  // "" writes no Config.ecl
+  std::string texts;
+  std::vector<std::string> args;
+  std::map<std::string, std::optional<std::string>> env;
+  int status;
+};
+
+const std::optional<std::string> kUnset;
+
+TEST(ExitStatus, EveryEndingHasItsStatus) {
+  const std::vector<Case> cases = {
+      {"exit-key", kGoodConfig, kNineCaptions, {"--headless", "--keys", "1s"}, {}, 0},
+      {"keys-used-up", kGoodConfig, kNineCaptions, {"--headless", "--keys", "c3"}, {}, 0},
+      {"help-option", "", "", {"--help"}, {}, 0},
+      {"unknown-option", kGoodConfig, kNineCaptions, {"--bogus"}, {}, 2},
+      {"bad-key-escape", kGoodConfig, kNineCaptions, {"--headless", "--keys", "\\q"}, {}, 2},
+      {"no-display",
+       kGoodConfig,
+       kNineCaptions,
+       {},
+       {{"DISPLAY", kUnset}, {"WAYLAND_DISPLAY", kUnset}, {"SDL_VIDEODRIVER", "x11"}},
+       5},
+      {"no-config", "", kNineCaptions, {"--headless", "--keys", "s"}, {}, 53},
+      {"texts-file-missing", "absent.txt\nhelp.txt\n", "", {"--headless"}, {}, 53},
+      {"interpreter-missing",
+       kGoodConfig,
+       kNineCaptions,
+       {"--headless", "--keys", "a "},
+       {{"COMSPEC", "/nonexistent-shell"}},
+       53},
+      {"config-too-short", "texts.txt", kNineCaptions, {"--headless"}, {}, 62},
+      {"texts-too-short", kGoodConfig, "1\n2\n3\n4\n5\n6\n7\n8\n", {"--headless"}, {}, 62},
+      {"texts-folder-missing", "absent/texts.txt\nhelp.txt\n", "", {"--headless"}, {}, 76},
+      {"dash-c-folder-missing", "", "", {"--headless", "-C", "absent"}, {}, 76},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = FreshFolder(c.name);
+    WriteFiles(folder, c.config, c.texts);
+    const Result r = RunProgram(c.args, folder, c.env);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 0) {
+      EXPECT_EQ(r.err, "");
+    } else if (c.status == 2) {
+      EXPECT_NE(r.err.find("usage: ebsim"), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.err.rfind("ebsim: error " + std::to_string(c.status) + ": ", 0), 0u) << r.err;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ebsim
