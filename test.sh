@@ -9,3 +9,9 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEBSIM_SANITIZE=ON -
 cmake --build build-test -j"$jobs"
 cd build-test
 ctest --output-on-failure -j"$jobs"
+
+# The fuzz targets (clang, libFuzzer, build-fuzz/): every checked-in seed case
+# once, then a short fixed run of each target.
+cd ..
+scripts/fuzz --replay
+scripts/fuzz 20
