@@ -234,14 +234,26 @@ TEST(WindowSession, WithoutAScaleTheWindowIsTheLargestThatFitsTheDisplay) {
 TEST(WindowSession, WithoutADisplayTheProgramEndsWithError5NamingTheCause) {
   const std::string log = OutputPath("nodisplay.log");
   ChildProcess::Options options;
+  options.outputPath = log;
   options.environment["DISPLAY"] = std::nullopt;
   options.environment["WAYLAND_DISPLAY"] = std::nullopt;
-  options.environment["SDL_VIDEODRIVER"] = "x11";
-  options.outputPath = log;
-  EXPECT_EQ(RunToEnd({EBSIM_BINARY, "-C", DataFolder()}, options, 60), 5);
-  const std::string message = ReadWholeFile(log);
-  EXPECT_NE(message.find("ebsim: error 5: cannot open the window"), std::string::npos) << message;
-  EXPECT_NE(message.find("--headless"), std::string::npos) << message;
+  struct Case {
+    const char* what;
+    std::optional<std::string> driver;
+  };
+  const Case cases[] = {
+      {"the X display asked for", "x11"},
+      // SDL would fall back on drawing off screen, where nobody sees the window.
+      {"SDL choosing a driver itself", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    options.environment["SDL_VIDEODRIVER"] = c.driver;
+    EXPECT_EQ(RunToEnd({EBSIM_BINARY, "-C", DataFolder()}, options, 60), 5);
+    const std::string message = ReadWholeFile(log);
+    EXPECT_NE(message.find("ebsim: error 5: cannot open the window"), std::string::npos) << message;
+    EXPECT_NE(message.find("--headless"), std::string::npos) << message;
+  }
 }
 
 }  // namespace

@@ -53,6 +53,14 @@ constexpr Milliseconds kRunPumpInterval{4};
                                             " (without a display, use --headless)");
 }
 
+// SDL falls back on these when it finds no display; a window there would wait
+// for keys nobody can type. Used only when asked for by SDL_VIDEODRIVER.
+[[nodiscard]] bool DrawsOffScreen(const char* driver) {
+  if (driver == nullptr) return true;
+  const std::string name = driver;
+  return name == "offscreen" || name == "dummy" || name == "evdev";
+}
+
 struct WindowDeleter {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 };
@@ -233,9 +241,15 @@ WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& 
   // A program that mostly waits for the user should not keep the screen awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Refuse("no video device");
+  if (DrawsOffScreen(SDL_GetCurrentVideoDriver()) && SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr) {
+    SDL_SetError("SDL found only its '%s' video driver, which shows nothing",
+                 SDL_GetCurrentVideoDriver());
+    Refuse("no display");
+  }
   // There is no pointing device: the pointer moving over the window must not
   // wake an idle program.
-  for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
+  for (const Uint32 type :
+       {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
     SDL_EventState(type, SDL_IGNORE);
 
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
@@ -288,7 +302,8 @@ void WindowPlatform::PumpEvents() {
 }
 
 void WindowPlatform::WaitForEvents(std::optional<Milliseconds> timeout) {
-  if (const auto toneWait = tones_.Tend()) timeout = timeout ? std::min(*timeout, *toneWait) : toneWait;
+  if (const auto toneWait = tones_.Tend())
+    timeout = timeout ? std::min(*timeout, *toneWait) : toneWait;
   SDL_Event event;
   const bool got = timeout ? SDL_WaitEventTimeout(&event, static_cast<int>(timeout->count())) != 0
                            : SDL_WaitEvent(&event) != 0;
