@@ -132,7 +132,7 @@ TEST(ExitStatus, EveryEndingHasItsStatus) {
        kGoodConfig,
        kNineCaptions,
        {},
-       {{"DISPLAY", kUnset}, {"WAYLAND_DISPLAY", kUnset}, {"SDL_VIDEODRIVER", "x11"}},
+       {{"DISPLAY", kUnset}, {"WAYLAND_DISPLAY", kUnset}, {"SDL_VIDEODRIVER", kUnset}},
        5},
       {"no-config", "", kNineCaptions, {"--headless", "--keys", "s"}, {}, 53},
       {"texts-file-missing", "absent.txt\nhelp.txt\n", "", {"--headless"}, {}, 53},
