@@ -107,6 +107,10 @@ void WriteFiles(const fs::path& folder, const std::string& config, const std::st
   std::ofstream(folder / "help.txt") << "help\n";
 }
 
+[[nodiscard]] bool HasLineStartingWith(const std::string& text, const std::string& start) {
+  return text.rfind(start, 0) == 0 || text.find("\n" + start) != std::string::npos;
+}
+
 const std::string kNineCaptions = "1\n2\n3\n4\n5\n6\n7\n8\n9\n";
 const std::string kGoodConfig = "texts.txt\nhelp.txt\n";
 
@@ -158,7 +162,9 @@ TEST(ExitStatus, EveryEndingHasItsStatus) {
     } else if (c.status == 2) {
       EXPECT_NE(r.err.find("usage: ebsim"), std::string::npos) << r.err;
     } else {
-      EXPECT_EQ(r.err.rfind("ebsim: error " + std::to_string(c.status) + ": ", 0), 0u) << r.err;
+      // A library may have written its own lines before the report.
+      EXPECT_TRUE(HasLineStartingWith(r.err, "ebsim: error " + std::to_string(c.status) + ": "))
+          << r.err;
     }
   }
 }
