@@ -18,6 +18,19 @@ namespace ebsim {
   // overflow; NaN fails the comparison too.
   constexpr long double kTwoTo63 = 0x1p63L;
   if (!(value > -kTwoTo63 && value < kTwoTo63)) return std::nullopt;
+  // Below 2^52 in magnitude, adding and taking away 1.5 * 2^63 leaves the
+  // nearest integer, a half going to the even one, as extended precision
+  // rounds in the default mode (the only one the program runs in). The integer
+  // then passes through double exactly, which converts without the costly
+  // switch of the x87 rounding mode that a direct truncation needs.
+  constexpr long double kTwoTo52 = 0x1p52L;
+  if (value > -kTwoTo52 && value < kTwoTo52) {
+    constexpr long double kShift = 0x1.8p63L;
+    const long double integral = (value + kShift) - kShift;
+    const auto nearest = static_cast<long long>(static_cast<double>(integral));
+    if (nearest < lowest || nearest > highest) return std::nullopt;
+    return nearest;
+  }
   // Truncation and the exact fraction it leaves; far cheaper than switching the
   // rounding mode, and independent of it. Values of 2^62 or more have no
   // fraction, so the steps below cannot overflow.
