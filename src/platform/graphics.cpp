@@ -55,17 +55,31 @@ void PutIfInside(Framebuffer& pixels, const Viewport& vp, long long x, long long
   if (Inside(vp, x, y)) Put(pixels, x, y, colour);
 }
 
-// Every pixel of the inclusive rectangle that is on the screen.
+// Every pixel of the inclusive rectangle that is on the screen. Frame sides are
+// one column wide and many rows high, so narrow rectangles are written pixel by
+// pixel down the rows rather than through a fill call per row.
 void FillScreenRect(Framebuffer& pixels, long long left, long long top, long long right,
                     long long bottom, std::uint8_t colour) {
   left = std::max(left, 0LL);
   top = std::max(top, 0LL);
   right = std::min(right, static_cast<long long>(kScreenWidth - 1));
   bottom = std::min(bottom, static_cast<long long>(kScreenHeight - 1));
-  for (long long y = top; y <= bottom; ++y) {
-    if (left > right) break;
-    std::fill(pixels.begin() + static_cast<std::ptrdiff_t>(IndexOf(left, y)),
-              pixels.begin() + static_cast<std::ptrdiff_t>(IndexOf(right, y)) + 1, colour);
+  if (left > right || top > bottom) return;
+  const auto width = static_cast<std::size_t>(right - left + 1);
+  const auto rows = static_cast<std::size_t>(bottom - top + 1);
+  std::uint8_t* const first = pixels.data() + IndexOf(left, top);
+  if (width == kScreenWidth) {
+    std::memset(first, colour, width * rows);
+    return;
+  }
+  constexpr std::size_t kNarrow = 8;
+  for (std::size_t row = 0; row < rows; ++row) {
+    std::uint8_t* const start = first + row * kScreenWidth;
+    if (width <= kNarrow) {
+      for (std::size_t column = 0; column < width; ++column) start[column] = colour;
+    } else {
+      std::memset(start, colour, width);
+    }
   }
 }
 
@@ -167,15 +181,6 @@ void DrawClippedLine(Framebuffer& pixels, PixelPoint from, PixelPoint to, std::u
   const PixelPoint from = tEnter > 0 ? PointAt(vp, a, dx, dy, tEnter) : a;
   const PixelPoint to = tLeave < 1 ? PointAt(vp, a, dx, dy, tLeave) : b;
   return std::make_pair(from, to);
-}
-
-// v = round(sqrt(r^2 - u^2)) exactly: sqrt of an integer is never a half, so
-// the nearest integer v is the one with (v - 1/2)^2 < n < (v + 1/2)^2.
-[[nodiscard]] long long RoundedRoot(long long n) {
-  auto v = static_cast<long long>(std::lround(std::sqrt(static_cast<double>(n))));
-  while (v * v + v < n) ++v;
-  while (v > 0 && v * v - v >= n) --v;
-  return v;
 }
 
 // The four-way fill of the flood-fill operation: spans, rows scanned above
@@ -370,14 +375,35 @@ void Graphics::DrawCircle(float x, float y, float radius, int colour) {
   const std::optional<long long> rounded = RoundPixel(scaled);
   if (!rounded || *rounded < 0 || *rounded >= kMaxCircleRadius) return;
   const long long r = std::max(*rounded, 1LL);
+  const Viewport& vp = viewport_;
+  // Clip first: an outline that misses the viewport draws nothing, and one that
+  // lies wholly inside needs no test per pixel.
+  if (centre.x + r < vp.vpLeft || centre.x - r > vp.vpRight || centre.y + r < vp.vpTop ||
+      centre.y - r > vp.vpBottom) {
+    return;
+  }
+  const bool wholly =
+      Inside(vp, centre.x - r, centre.y - r) && Inside(vp, centre.x + r, centre.y + r);
   const std::uint8_t index = ColourIndex(colour);
+  // v = round(sqrt(r^2 - u^2)), exactly: the square root of an integer is never
+  // a half, so v is the one integer with v^2 - v < n <= v^2 + v (or 0 for
+  // n = 0). As u grows, n falls and v with it, so v is found by counting down
+  // from its value at the previous u, starting from v = r at u = 0.
+  long long v = r;
   for (long long u = 0;; ++u) {
-    const long long v = RoundedRoot(r * r - u * u);
+    const long long n = r * r - u * u;
+    while (v > 0 && v * v - v >= n) --v;
     if (u > v) break;
     const PixelPoint octant[] = {{u, v},  {v, u},  {-u, v},  {-v, u},
                                  {u, -v}, {v, -u}, {-u, -v}, {-v, -u}};
-    for (const PixelPoint& offset : octant) {
-      PutIfInside(pixels_, viewport_, centre.x + offset.x, centre.y + offset.y, index);
+    if (wholly) {
+      for (const PixelPoint& offset : octant) {
+        Put(pixels_, centre.x + offset.x, centre.y + offset.y, index);
+      }
+    } else {
+      for (const PixelPoint& offset : octant) {
+        PutIfInside(pixels_, vp, centre.x + offset.x, centre.y + offset.y, index);
+      }
     }
   }
 }
