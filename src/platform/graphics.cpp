@@ -83,6 +83,22 @@ void FillScreenRect(Framebuffer& pixels, long long left, long long top, long lon
   }
 }
 
+// The outline of the rectangle, as far as it is on the screen: the top and
+// bottom rows, and the two sides written together down the rows between.
+void DrawFrame(Framebuffer& pixels, long long left, long long top, long long right,
+               long long bottom, std::uint8_t colour) {
+  FillScreenRect(pixels, left, top, right, top, colour);
+  FillScreenRect(pixels, left, bottom, right, bottom, colour);
+  const long long firstRow = std::max(top + 1, 0LL);
+  const long long lastRow = std::min(bottom - 1, static_cast<long long>(kScreenHeight - 1));
+  const bool leftOnScreen = left >= 0 && left < kScreenWidth;
+  const bool rightOnScreen = right >= 0 && right < kScreenWidth;
+  for (long long y = firstRow; y <= lastRow; ++y) {
+    if (leftOnScreen) Put(pixels, left, y, colour);
+    if (rightOnScreen) Put(pixels, right, y, colour);
+  }
+}
+
 [[nodiscard]] float ScaleFor(int pixelCount, float low, float high) {
   return ToSingle(static_cast<long double>(pixelCount) /
                   (static_cast<long double>(high) - static_cast<long double>(low)));
@@ -295,10 +311,7 @@ void Graphics::SetViewport(int x1, int y1, int x2, int y2, std::optional<int> fi
   if (border) {
     // One pixel outside the viewport; sides off the screen are cut away.
     const std::uint8_t colour = ColourIndex(*border);
-    FillScreenRect(pixels_, x1 - 1, y1 - 1, x1 - 1, y2 + 1, colour);
-    FillScreenRect(pixels_, x2 + 1, y1 - 1, x2 + 1, y2 + 1, colour);
-    FillScreenRect(pixels_, x1 - 1, y1 - 1, x2 + 1, y1 - 1, colour);
-    FillScreenRect(pixels_, x1 - 1, y2 + 1, x2 + 1, y2 + 1, colour);
+    DrawFrame(pixels_, x1 - 1, y1 - 1, x2 + 1, y2 + 1, colour);
   }
   if (world_.enabled) RecomputeScales(world_, viewport_);
 }
