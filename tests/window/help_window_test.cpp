@@ -1,18 +1,16 @@
 // The help in the real window on a virtual display: the pager's pages drawn
 // into the window, its keys typed by a person, and the fresh start after it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "platform/headless/png_file.h"
 #include "window/child_process.h"
 #include "window/virtual_display.h"
+#include "window/window_program.h"
 
 namespace ebsim::window {
 namespace {
@@ -26,20 +24,11 @@ constexpr double kEndTimeout_s = 20;
 constexpr int kScale = 1;
 constexpr int kHelpLines = 50;  // two pages of the 30-row console
 
+// A help of two pages of the 30-row console.
 [[nodiscard]] std::string HelpFolder() {
-  const fs::path folder =
-      fs::path(EBSIM_TEST_OUTPUT_DIR) / ("window-help-" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  std::ofstream(folder / "Config.ecl") << "Texts.txt\nHelp.txt\n";
-  std::ofstream(folder / "Texts.txt")
-      << "PERIOD\nLIGHT\nSEPARATION\nEXIT\nCLEAR\nBINARY STAR\nFOR THE CLASS\nTIME\nINFO\n";
-  std::ofstream help(folder / "Help.txt");
-  for (int line = 1; line <= kHelpLines; ++line) help << "help line " << line << "\n";
-  return folder.string();
-}
-
-[[nodiscard]] std::string OutputPath(const std::string& name) {
-  return (fs::path(EBSIM_TEST_OUTPUT_DIR) / (std::to_string(getpid()) + "-" + name)).string();
+  std::string help;
+  for (int line = 1; line <= kHelpLines; ++line) help += "help line " + std::to_string(line) + "\n";
+  return WriteDataFolder("window-help", help);
 }
 
 // Waits until `ready` holds for the window's frame; false when it never does.
@@ -87,18 +76,7 @@ TEST(WindowHelp, PagerKeysThenOneMoreKeyStartTheProgramOverAndARunFollows) {
   VirtualDisplay display(1024, 768);
   ASSERT_TRUE(display.ok());
   const std::string log = OutputPath("help-window.log");
-  ChildProcess::Options options;
-  options.environment["DISPLAY"] = display.name();
-  options.environment["SDL_VIDEODRIVER"] = "x11";
-  options.environment["WAYLAND_DISPLAY"] = std::nullopt;
-  options.environment["SDL_AUDIODRIVER"] = "dummy";
-  // As in the other window tests: the display libraries SDL loads and unloads
-  // leave blocks the leak checker reports; the help's own leaks are checked
-  // headless (HelpSession.HundredRestartsLeakNoDescriptorProcessOrMemory).
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  options.environment["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") +
-                                        (asan != nullptr && *asan ? ":" : "") + "detect_leaks=0";
-  options.outputPath = log;
+  const ChildProcess::Options options = WindowProgramOptions(display, log);
   ChildProcess program(
       {EBSIM_BINARY, "-C", folder, "--scale", std::to_string(kScale), "--run-seconds", "0"},
       options);

@@ -2,19 +2,18 @@
 // close button. Each test starts its own Xvfb and ebsim processes and ends
 // them by their process ids.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <thread>
 
 #include "platform/headless/png_file.h"
 #include "window/child_process.h"
 #include "window/virtual_display.h"
+#include "window/window_program.h"
 
 namespace ebsim::window {
 namespace {
@@ -29,38 +28,7 @@ constexpr double kStartTimeout_s = 60;
 constexpr double kSettleTimeout_s = 60;
 constexpr double kEndTimeout_s = 20;
 
-// A data folder of the test's own: the frames do not change with the shipped captions.
-[[nodiscard]] std::string DataFolder() {
-  const fs::path folder = fs::path(EBSIM_TEST_OUTPUT_DIR) / ("window-" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  std::ofstream(folder / "Config.ecl") << "Texts.txt\nHelp.txt\n";
-  std::ofstream(folder / "Texts.txt")
-      << "PERIOD\nLIGHT\nSEPARATION\nEXIT\nCLEAR\nBINARY STAR\nFOR THE CLASS\nTIME\nINFO\n";
-  std::ofstream(folder / "Help.txt") << "THE HELP TEXT\n";
-  return folder.string();
-}
-
-[[nodiscard]] std::string OutputPath(const std::string& name) {
-  return (fs::path(EBSIM_TEST_OUTPUT_DIR) / (std::to_string(getpid()) + "-" + name)).string();
-}
-
-[[nodiscard]] ChildProcess::Options WindowEnvironment(const VirtualDisplay& display,
-                                                      const std::string& outputPath) {
-  ChildProcess::Options options;
-  options.environment["DISPLAY"] = display.name();
-  options.environment["SDL_VIDEODRIVER"] = "x11";
-  options.environment["WAYLAND_DISPLAY"] = std::nullopt;
-  // The tone runs through SDL's audio without a sound device.
-  options.environment["SDL_AUDIODRIVER"] = "dummy";
-  // The display libraries SDL loads at run time and unloads again when it quits
-  // (Xlib's input method, D-Bus) leave blocks that the leak checker reports
-  // without a stack; memory errors are still caught.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  options.environment["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") +
-                                        (asan != nullptr && *asan ? ":" : "") + "detect_leaks=0";
-  options.outputPath = outputPath;
-  return options;
-}
+[[nodiscard]] std::string DataFolder() { return WriteDataFolder("window", "THE HELP TEXT\n"); }
 
 [[nodiscard]] std::size_t DifferingPixels(const Framebuffer& a, const Framebuffer& b,
                                           std::size_t* first) {
@@ -134,7 +102,7 @@ TEST(WindowSession, ShowsThePixelsOfTheHeadlessProgramForTheSameKeysAndClosesWit
   const auto started = Clock::now();
   ChildProcess program(
       {EBSIM_BINARY, "-C", folder, "--scale", std::to_string(scale), "--run-seconds", "0.5"},
-      WindowEnvironment(display, log));
+      WindowProgramOptions(display, log));
   const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
   ASSERT_NE(window, 0u) << "no window appeared\n" << ReadWholeFile(log);
   // The window is mapped with its first frame.
@@ -187,7 +155,7 @@ TEST(WindowSession, ClosingTheWindowEndsTheProgramWithStatus0AtAnyMoment) {
     const std::string log = OutputPath("close.log");
     ChildProcess program(
         {EBSIM_BINARY, "-C", folder, "--scale", "1", "--run-seconds", c.run_seconds},
-        WindowEnvironment(display, log));
+        WindowProgramOptions(display, log));
     const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
     ASSERT_NE(window, 0u) << ReadWholeFile(log);
     const auto idleFrame = display.Capture(window, 1);
@@ -221,7 +189,7 @@ TEST(WindowSession, WithoutAScaleTheWindowIsTheLargestThatFitsTheDisplay) {
   VirtualDisplay display(kDisplayWidth_px, kDisplayHeight_px);
   ASSERT_TRUE(display.ok());
   const std::string log = OutputPath("default-scale.log");
-  ChildProcess program({EBSIM_BINARY, "-C", folder}, WindowEnvironment(display, log));
+  ChildProcess program({EBSIM_BINARY, "-C", folder}, WindowProgramOptions(display, log));
   const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
   ASSERT_NE(window, 0u) << ReadWholeFile(log);
   std::string report;

@@ -1,0 +1,41 @@
+#include "window/window_program.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace ebsim::window {
+
+namespace fs = std::filesystem;
+
+std::string WriteDataFolder(const std::string& name, const std::string& helpText) {
+  const fs::path folder = fs::path(EBSIM_TEST_OUTPUT_DIR) / (name + "-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "Config.ecl") << "Texts.txt\nHelp.txt\n";
+  std::ofstream(folder / "Texts.txt")
+      << "PERIOD\nLIGHT\nSEPARATION\nEXIT\nCLEAR\nBINARY STAR\nFOR THE CLASS\nTIME\nINFO\n";
+  std::ofstream(folder / "Help.txt") << helpText;
+  return folder.string();
+}
+
+std::string OutputPath(const std::string& name) {
+  return (fs::path(EBSIM_TEST_OUTPUT_DIR) / (std::to_string(getpid()) + "-" + name)).string();
+}
+
+ChildProcess::Options WindowProgramOptions(const VirtualDisplay& display,
+                                           const std::string& outputPath) {
+  ChildProcess::Options options;
+  options.environment["DISPLAY"] = display.name();
+  options.environment["SDL_VIDEODRIVER"] = "x11";
+  options.environment["WAYLAND_DISPLAY"] = std::nullopt;
+  options.environment["SDL_AUDIODRIVER"] = "dummy";
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.environment["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") +
+                                        (asan != nullptr && *asan ? ":" : "") + "detect_leaks=0";
+  options.outputPath = outputPath;
+  return options;
+}
+
+}  // namespace ebsim::window
