@@ -7,11 +7,11 @@ scripts/install-deps
 jobs=$(nproc)
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEBSIM_SANITIZE=ON -DEBSIM_BENCHMARKS=OFF >/dev/null
 cmake --build build-test -j"$jobs"
-cd build-test
-ctest --output-on-failure -j"$jobs"
 
 # The fuzz targets (clang, libFuzzer, build-fuzz/): every checked-in seed case
 # once, then a short fixed run of each target.
-cd ..
 scripts/fuzz --replay
 scripts/fuzz 20
+
+cd build-test
+ctest --output-on-failure -j"$jobs"
