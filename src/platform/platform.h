@@ -9,11 +9,11 @@ namespace ebsim {
 // A tone the layer accepted (see PlayTone in platform/tone.h, which applies the
 // rules and raises error 5 before a platform ever sees a bad request).
 struct ToneRequest {
-  float frequency_hz = 0;     // as requested
-  float duration_ticks = 0;   // as requested; one tick is 65536 / 1193182 s
-  bool silence = false;       // duration 0: stop the sounding tone, drop the queue
-  int divisor = 0;            // 1193182 / frequency, rounded down; pitch = 1193182 / divisor
-  long long length_32nds = 0; // duration in 1/32 ticks, at least 1
+  float frequency_hz = 0;      // as requested
+  float duration_ticks = 0;    // as requested; one tick is 65536 / 1193182 s
+  bool silence = false;        // duration 0: stop the sounding tone, drop the queue
+  int divisor = 0;             // 1193182 / frequency, rounded down; pitch = 1193182 / divisor
+  long long length_32nds = 0;  // duration in 1/32 ticks, at least 1
 };
 
 // What the core needs of the machine it runs on. Two implementations: the SDL

@@ -12,7 +12,7 @@ enum ErrorCode : int {
   kOutOfMemory = 7,      // the command interpreter could not be started for want of memory
   kFileNotFound = 53,
   kInputPastEnd = 62,
-  kPathNotFound = 76,    // a directory of the path does not exist
+  kPathNotFound = 76,  // a directory of the path does not exist
 };
 
 class ProgramError : public std::runtime_error {

@@ -15,7 +15,9 @@ namespace ebsim {
 struct UiTexts {
   std::array<std::string, 9> entries;
   // k from 1 to 9.
-  [[nodiscard]] const std::string& T(int k) const { return entries.at(static_cast<std::size_t>(k - 1)); }
+  [[nodiscard]] const std::string& T(int k) const {
+    return entries.at(static_cast<std::size_t>(k - 1));
+  }
 };
 
 // A click position in screen pixels made from a command key.

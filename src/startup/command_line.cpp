@@ -89,7 +89,8 @@ const OptionSpec kOptions[] = {
      "read Config.ecl from the language folder CODE (e.g. de) of the data",
      [](CommandLine& c, const std::string& v) {
        if (!IsPlainLanguageCode(v))
-         throw UsageError("--lang needs a plain folder name (letters, digits, - or _), not '" + v + "'");
+         throw UsageError("--lang needs a plain folder name (letters, digits, - or _), not '" + v +
+                          "'");
        c.language = v;
      }},
     {"--scale", "N", Mode::kWindow,
@@ -243,7 +244,9 @@ std::string HelpText() {
       "Configuration:\n"
       "  Config.ecl names the texts file and the help file. It is read from the\n"
       "  working directory (after -C) when one is there, else from the installed\n"
-      "  data folder (" + InstalledDataFolder().string() + ").\n"
+      "  data folder (" +
+      InstalledDataFolder().string() +
+      ").\n"
       "  With --lang CODE it is read from CODE/ in the working directory, else from\n"
       "  CODE/ in the installed data folder.\n"
       "\n"

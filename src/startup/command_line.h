@@ -27,7 +27,7 @@ struct CommandLine {
   std::string keysFile;           // --keys-file, read by ScriptedKeys
   std::string screenshotPath;
   std::string logPath;
-  std::string directory;  // -C
+  std::string directory;                // -C
   std::optional<std::string> language;  // --lang: a folder of the data, e.g. "de"
   WindowOptions window;
 };

@@ -82,7 +82,8 @@ template <typename Step>
     if (!commandLine.directory.empty()) ChangeDirectory(commandLine.directory);
     // The files the user named stay where the user meant them, whatever
     // folder the data is then read from.
-    for (std::string* path : {&commandLine.screenshotPath, &commandLine.logPath, &commandLine.keysFile})
+    for (std::string* path :
+         {&commandLine.screenshotPath, &commandLine.logPath, &commandLine.keysFile})
       if (!path->empty()) *path = std::filesystem::absolute(*path).string();
     const std::filesystem::path here = std::filesystem::current_path();
     const std::filesystem::path data =

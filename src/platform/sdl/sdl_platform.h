@@ -7,7 +7,7 @@
 namespace ebsim {
 
 struct WindowOptions {
-  int scale = 0;             // 0: the largest integer scale that fits the display
+  int scale = 0;  // 0: the largest integer scale that fits the display
   bool fullscreen = false;
   double run_seconds = 4.0;  // a run's steps are spread over this time; 0: as fast as possible
 };
