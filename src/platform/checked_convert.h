@@ -46,17 +46,22 @@ namespace ebsim {
   return whole;
 }
 
-// A real of a formula stored in single precision: nearest, half to even, as the
-// hardware rounds; magnitudes beyond the largest float become infinities of
-// their sign instead of an out-of-range conversion.
-[[nodiscard]] inline float ToSingle(long double value) {
+// Every real value is stored in single precision, while the formulas that
+// produce it run in extended precision. StoreReal is the one rounding on
+// store: round to nearest, as the hardware does, but with the overflow made
+// explicit, so that a result beyond the single-precision range becomes an
+// infinity by rule rather than by an out-of-range conversion. NaN stays NaN.
+[[nodiscard]] inline float StoreReal(long double value) {
   constexpr long double kLargest = std::numeric_limits<float>::max();
-  // Half a unit in the last place above the largest float: from here on the
-  // nearest float is an infinity.
+  // Halfway between the largest float and the next power of two: from here on
+  // round-to-nearest gives infinity.
   constexpr long double kOverflow = kLargest + 0x1p103L;
-  if (value >= kOverflow) return std::numeric_limits<float>::infinity();
-  if (value <= -kOverflow) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(value);
+  if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
+  const long double magnitude = std::fabs(value);
+  if (magnitude <= kLargest) return static_cast<float>(value);
+  const float bound = magnitude < kOverflow ? std::numeric_limits<float>::max()
+                                            : std::numeric_limits<float>::infinity();
+  return std::signbit(value) ? -bound : bound;
 }
 
 // A real given where a 16-bit integer is stored (colours, click positions):

@@ -100,8 +100,8 @@ void DrawFrame(Framebuffer& pixels, long long left, long long top, long long rig
 }
 
 [[nodiscard]] float ScaleFor(int pixelCount, float low, float high) {
-  return ToSingle(static_cast<long double>(pixelCount) /
-                  (static_cast<long double>(high) - static_cast<long double>(low)));
+  return StoreReal(static_cast<long double>(pixelCount) /
+                   (static_cast<long double>(high) - static_cast<long double>(low)));
 }
 
 void RecomputeScales(WorldWindow& world, const Viewport& vp) {

@@ -3,25 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/checked_convert.h"
+
 namespace ebsim {
 
-// Every real value is stored in single precision, while the formulas that
-// produce it run in extended precision. StoreReal is the one rounding on
-// store: round to nearest, as the hardware does, but with the overflow made
-// explicit, so that a result beyond the single-precision range becomes an
-// infinity by rule rather than by an out-of-range conversion.
-[[nodiscard]] inline float StoreReal(long double value) {
-  constexpr long double kLargest = std::numeric_limits<float>::max();
-  // Halfway between the largest float and the next power of two: from here on
-  // round-to-nearest gives infinity.
-  constexpr long double kOverflow = kLargest + 0x1p103L;
-  if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
-  const long double magnitude = std::fabs(value);
-  if (magnitude <= kLargest) return static_cast<float>(value);
-  const float bound = magnitude < kOverflow ? std::numeric_limits<float>::max()
-                                            : std::numeric_limits<float>::infinity();
-  return std::signbit(value) ? -bound : bound;
-}
+// StoreReal, the one rounding on store, is one of the checked conversions of
+// platform/checked_convert.h; these are the other helpers of the formulas.
 
 // n / d, with a zero divisor giving what IEEE division gives (an infinity of
 // the quotient's sign, NaN for 0 / 0) without dividing by zero.

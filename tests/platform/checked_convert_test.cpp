@@ -80,16 +80,16 @@ TEST(ToInt16, SaturatesAtTheSixteenBitRangeAndTakesNaNAsZero) {
     EXPECT_EQ(ToInt16(c.value), c.expected) << static_cast<double>(c.value);
 }
 
-TEST(ToSingle, RoundsToNearestAndOverflowsToInfinity) {
+TEST(StoreReal, RoundsToNearestAndOverflowsToInfinity) {
   constexpr float kLargest = std::numeric_limits<float>::max();
-  EXPECT_EQ(ToSingle(1.0L / 3), 1.0F / 3);
-  EXPECT_EQ(ToSingle(kLargest), kLargest);
-  EXPECT_EQ(ToSingle(static_cast<long double>(kLargest) + 0x1p102L), kLargest);
-  EXPECT_EQ(ToSingle(static_cast<long double>(kLargest) + 0x1p103L),
+  EXPECT_EQ(StoreReal(1.0L / 3), 1.0F / 3);
+  EXPECT_EQ(StoreReal(kLargest), kLargest);
+  EXPECT_EQ(StoreReal(static_cast<long double>(kLargest) + 0x1p102L), kLargest);
+  EXPECT_EQ(StoreReal(static_cast<long double>(kLargest) + 0x1p103L),
             std::numeric_limits<float>::infinity());
-  EXPECT_EQ(ToSingle(-1e39L), -std::numeric_limits<float>::infinity());
-  EXPECT_EQ(ToSingle(kInf), std::numeric_limits<float>::infinity());
-  EXPECT_TRUE(std::isnan(ToSingle(kNaN)));
+  EXPECT_EQ(StoreReal(-1e39L), -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(StoreReal(kInf), std::numeric_limits<float>::infinity());
+  EXPECT_TRUE(std::isnan(StoreReal(kNaN)));
 }
 
 }  // namespace
