@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/sdl/cp437.h"
+#include "platform/cp437.h"
 
 namespace ebsim {
 namespace {

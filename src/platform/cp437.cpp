@@ -1,4 +1,4 @@
-#include "platform/sdl/cp437.h"
+#include "platform/cp437.h"
 
 #include <array>
 #include <cstddef>
@@ -79,6 +79,11 @@ std::optional<unsigned char> Cp437FromCodePoint(char32_t codePoint) {
   for (std::size_t k = 0; k < kUpperHalf.size(); ++k)
     if (kUpperHalf[k] == codePoint) return static_cast<unsigned char>(0x80 + k);
   return std::nullopt;
+}
+
+char32_t CodePointFromCp437(unsigned char character) {
+  if (character < 0x80) return character;
+  return kUpperHalf[static_cast<std::size_t>(character - 0x80)];
 }
 
 std::string Cp437FromUtf8(std::string_view utf8) {

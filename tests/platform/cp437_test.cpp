@@ -1,4 +1,4 @@
-#include "platform/sdl/cp437.h"
+#include "platform/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +38,19 @@ TEST(Cp437FromCodePoint, UpperHalfFollowsTheCodePage) {
   };
   for (const UpperCase& c : cases)
     EXPECT_EQ(Cp437FromCodePoint(c.codePoint), c.expected) << std::hex << unsigned(c.codePoint);
+}
+
+TEST(CodePointFromCp437, EveryCharacterReadsBackAsItself) {
+  for (unsigned code = 0x20; code <= 0xFF; ++code) {
+    if (code == 0x7F) continue;
+    const auto character = static_cast<unsigned char>(code);
+    EXPECT_EQ(Cp437FromCodePoint(CodePointFromCp437(character)), character) << std::hex << code;
+  }
+}
+
+TEST(CodePointFromCp437, LowerHalfIsItself) {
+  for (unsigned code = 0; code < 0x80; ++code)
+    EXPECT_EQ(CodePointFromCp437(static_cast<unsigned char>(code)), code) << code;
 }
 
 }  // namespace
