@@ -29,33 +29,42 @@ void DrawCaption(Graphics& graphics, float x, float y, float width, float height
   DrawText(graphics, captionX, captionY, charWidth, charHeight, labelColour, label, "DD");
 }
 
-}  // namespace
-
-// The black edges come last, so the top-left corner stays white and the other
-// three turn black.
-void DrawButtonUp(Graphics& graphics, float x, float y, float width, float height,
-                  std::string_view label, float labelColour) {
+// The box, its bevel and the caption. The white edges are drawn first and the
+// black ones over them, so of the four corners only the one where the two
+// white edges meet stays white: top-left when raised, bottom-right when pressed.
+void DrawButton(Graphics& graphics, float x, float y, float width, float height,
+                std::string_view label, float labelColour, bool pressed) {
   const float right = x + width;
   const float bottom = y + height;
+  const auto topLeftEdges = [&](int colour) {
+    graphics.DrawLine(x, y, x, bottom, colour);  // left
+    graphics.DrawLine(x, y, right, y, colour);   // top
+  };
+  const auto bottomRightEdges = [&](int colour) {
+    graphics.DrawLine(right, y, right, bottom, colour);   // right
+    graphics.DrawLine(x, bottom, right, bottom, colour);  // bottom
+  };
   graphics.FillBox(x, y, right, bottom, kFaceColour);
-  graphics.DrawLine(x, y, x, bottom, kLightEdge);          // left
-  graphics.DrawLine(x, y, right, y, kLightEdge);           // top
-  graphics.DrawLine(right, y, right, bottom, kDarkEdge);   // right
-  graphics.DrawLine(x, bottom, right, bottom, kDarkEdge);  // bottom
-  DrawCaption(graphics, x, y, width, height, label, labelColour, 0);
+  if (pressed) {
+    bottomRightEdges(kLightEdge);
+    topLeftEdges(kDarkEdge);
+  } else {
+    topLeftEdges(kLightEdge);
+    bottomRightEdges(kDarkEdge);
+  }
+  DrawCaption(graphics, x, y, width, height, label, labelColour, pressed ? 1.0f : 0.0f);
 }
 
-// Here the black edges come last too, so only the bottom-right corner is white.
+}  // namespace
+
+void DrawButtonUp(Graphics& graphics, float x, float y, float width, float height,
+                  std::string_view label, float labelColour) {
+  DrawButton(graphics, x, y, width, height, label, labelColour, false);
+}
+
 void DrawButtonDown(Graphics& graphics, float x, float y, float width, float height,
                     std::string_view label, float labelColour) {
-  const float right = x + width;
-  const float bottom = y + height;
-  graphics.FillBox(x, y, right, bottom, kFaceColour);
-  graphics.DrawLine(right, y, right, bottom, kLightEdge);   // right
-  graphics.DrawLine(x, bottom, right, bottom, kLightEdge);  // bottom
-  graphics.DrawLine(x, y, x, bottom, kDarkEdge);            // left
-  graphics.DrawLine(x, y, right, y, kDarkEdge);             // top
-  DrawCaption(graphics, x, y, width, height, label, labelColour, 1);
+  DrawButton(graphics, x, y, width, height, label, labelColour, true);
 }
 
 }  // namespace ebsim
