@@ -19,7 +19,7 @@ namespace {
 // Which way of running an option belongs to.
 enum class Mode { kAny, kHeadless, kWindow };
 
-struct OptionSpec {
+struct Option {
   const char* name;
   const char* valueName;  // nullptr for an option without a value
   Mode mode;
@@ -64,7 +64,7 @@ constexpr double kLongestRunSeconds = 3600;
 }
 
 // The options, in the order --help lists them.
-const OptionSpec kOptions[] = {
+const Option kOptions[] = {
     {"--headless", nullptr, Mode::kAny, "draw into memory only, without a window",
      [](CommandLine& c, const std::string&) { c.headless = true; }},
     {"--keys", "TEXT", Mode::kHeadless,
@@ -109,20 +109,20 @@ const OptionSpec kOptions[] = {
      }},
 };
 
-[[nodiscard]] const OptionSpec* FindOption(const std::string& name) {
-  for (const OptionSpec& option : kOptions)
+[[nodiscard]] const Option* FindOption(const std::string& name) {
+  for (const Option& option : kOptions)
     if (name == option.name) return &option;
   return nullptr;
 }
 
-[[nodiscard]] std::string OptionWithValue(const OptionSpec& option) {
+[[nodiscard]] std::string OptionWithValue(const Option& option) {
   std::string text = option.name;
   if (option.valueName != nullptr) text += std::string(" ") + option.valueName;
   return text;
 }
 
 void CheckModes(const CommandLine& commandLine, const std::set<std::string>& seen) {
-  for (const OptionSpec& option : kOptions) {
+  for (const Option& option : kOptions) {
     if (seen.count(option.name) == 0) continue;
     if (option.mode == Mode::kHeadless && !commandLine.headless)
       throw UsageError(std::string(option.name) + " works only with --headless");
@@ -172,7 +172,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       value = name.substr(equals + 1);
       name.resize(equals);
     }
-    const OptionSpec* option = FindOption(name);
+    const Option* option = FindOption(name);
     if (option == nullptr) {
       if (name.empty() || name[0] != '-') throw UsageError("unexpected argument '" + name + "'");
       throw UsageError("unknown option '" + name + "'");
@@ -213,7 +213,7 @@ std::string HelpText() {
       "separation, the light curve, the orbit on the sky and a close-up of the discs.\n"
       "\n" +
       UsageText() + "\nOptions:\n";
-  for (const OptionSpec& option : kOptions) {
+  for (const Option& option : kOptions) {
     text += "  " + OptionWithValue(option) + "\n";
     std::string help = option.help;
     std::size_t start = 0;
