@@ -4,6 +4,7 @@
 
 #include "platform/program_error.h"
 #include "startup/command_line.h"
+#include "startup/start_up.h"
 
 // The installed data folder as seen from the installed bin/ folder, and the
 // data folder the program was built for.
@@ -19,11 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kConfigName = "Config.ecl";
-
 [[nodiscard]] bool HoldsConfig(const fs::path& folder) {
   std::error_code ignored;
-  return fs::is_regular_file(folder / kConfigName, ignored);
+  return fs::is_regular_file(folder / kConfigFileName, ignored);
 }
 
 [[nodiscard]] bool IsCodeCharacter(char c) {
@@ -54,7 +53,7 @@ fs::path ChooseDataFolder(const fs::path& workingFolder, const std::optional<std
   if (HoldsConfig(local)) return local;
   const fs::path installed = installedFolder / *language;
   if (HoldsConfig(installed)) return installed;
-  throw ProgramError(kFileNotFound, "file not found: " + *language + "/" + kConfigName +
+  throw ProgramError(kFileNotFound, "file not found: " + *language + "/" + kConfigFileName +
                                         " (looked in " + local.string() + " and " +
                                         installed.string() + ")");
 }

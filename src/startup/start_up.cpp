@@ -10,7 +10,6 @@ namespace ebsim {
 namespace {
 
 constexpr int kFileNumber = 1;
-constexpr const char* kConfigFileName = "Config.ecl";
 
 }  // namespace
 
