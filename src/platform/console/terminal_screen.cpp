@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/console/console_font.h"
 #include "platform/program_error.h"
 
 namespace ebsim {
@@ -12,7 +13,6 @@ namespace {
 
 constexpr std::uint8_t kForeground = 7;  // light grey
 constexpr std::uint8_t kBackground = 0;  // black
-constexpr int kCellHeight_px = 16;
 constexpr char32_t kLastCodePoint = 0x10FFFF;
 
 }  // namespace
@@ -81,7 +81,7 @@ bool TerminalScreen::DrawChanges(Graphics& graphics, const BitmapFont& font) {
   const Damage d = damage_;
   damage_ = Damage{};
   if (d.empty()) return false;
-  const int endRow = std::min(d.endRow, std::min(rows_, kScreenHeight / kCellHeight_px));
+  const int endRow = std::min(d.endRow, std::min(rows_, kScreenHeight / kConsoleCellHeight_px));
   const int endColumn =
       std::min(d.endColumn, std::min(columns_, kScreenWidth / BitmapFont::kWidth_px));
   for (int row = std::max(d.startRow, 0); row < endRow; ++row) {
@@ -102,12 +102,12 @@ void TerminalScreen::DrawCell(Graphics& graphics, const BitmapFont& font, int ro
   const std::uint8_t* glyph = font.Glyph(blank ? U' ' : codePoint);
   const std::uint8_t ink = cell.attrs.reverse ? kBackground : kForeground;
   const std::uint8_t paper = cell.attrs.reverse ? kForeground : kBackground;
-  const int height = std::min(font.height_px(), kCellHeight_px);
+  const int height = std::min(font.height_px(), kConsoleCellHeight_px);
   Framebuffer& pixels = graphics.pixels();
-  for (int y = 0; y < kCellHeight_px; ++y) {
+  for (int y = 0; y < kConsoleCellHeight_px; ++y) {
     const std::uint8_t bits = y < height ? glyph[y] : 0;
     std::uint8_t* line = pixels.data() +
-                         static_cast<std::size_t>(row * kCellHeight_px + y) * kScreenWidth +
+                         static_cast<std::size_t>(row * kConsoleCellHeight_px + y) * kScreenWidth +
                          static_cast<std::size_t>(column * BitmapFont::kWidth_px);
     for (int x = 0; x < BitmapFont::kWidth_px; ++x)
       line[x] = (bits & (0x80 >> x)) != 0 ? ink : paper;
