@@ -205,8 +205,6 @@ class WindowPlatform final : public Platform {
   void Release();
   // Releases what is open and refuses the window.
   [[noreturn]] void Refuse(const std::string& what);
-  // Runs the command line with the console drawn into the surface.
-  void RunCommandInConsole(const std::string& command, Graphics& graphics);
 
   const Framebuffer& surface_;
   const std::array<Uint32, 16> argb_ = ArgbPalette();
@@ -421,10 +419,6 @@ void WindowPlatform::PlayTone(const ToneRequest& tone) {
 }
 
 void WindowPlatform::RunShellCommand(const std::string& command, Graphics& graphics) {
-  RunCommandInConsole(command, graphics);
-}
-
-void WindowPlatform::RunCommandInConsole(const std::string& command, Graphics& graphics) {
   // Keys go to the command as the user types them, whatever it is doing; the
   // console looks at the window's events between two waits for output, and a
   // closed window ends the command. Keys it never read stay queued.
