@@ -5,12 +5,8 @@
 
 namespace ebsim {
 
-namespace {
-constexpr int kScreenMode640x480x16 = 12;
-}
-
 SimulatorEnding RunSimulator(Simulator& sim) {
-  sim.graphics.SetScreenMode(kScreenMode640x480x16);
+  sim.graphics.SetScreenMode(kScreenMode);
   sim.graphics.ClearScreen();
   SetDefaults(sim.params);
   DrawLayout(sim);

@@ -14,9 +14,6 @@
 namespace ebsim {
 namespace {
 
-// The only screen mode: 640 x 480 in 16 colours.
-constexpr int kScreenMode = 12;
-
 // Mapped points further than this from the origin are treated as unaddressable:
 // far beyond any viewport, yet small enough that clipping and the circle's
 // offsets stay exact in long double and never overflow a long long.

@@ -8,6 +8,8 @@ namespace ebsim {
 
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
+// The only screen mode SetScreenMode takes: 640 x 480 in 16 colours.
+inline constexpr int kScreenMode = 12;
 
 // 640 x 480 palette indices, row by row from the top-left pixel.
 using Framebuffer = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
