@@ -70,7 +70,8 @@ namespace ebsim {
   if (std::isnan(value)) return 0;
   if (value >= 32767) return std::numeric_limits<std::int16_t>::max();
   if (value <= -32768) return std::numeric_limits<std::int16_t>::min();
-  return static_cast<std::int16_t>(std::nearbyint(value));
+  // Strictly inside the 16-bit range now, so the rounding always succeeds.
+  return static_cast<std::int16_t>(RoundHalfEven(value).value_or(0));
 }
 
 }  // namespace ebsim
