@@ -83,7 +83,7 @@ const Option kOptions[] = {
      "when the program ends, however it ends, write the screen as an indexed PNG",
      [](CommandLine& c, const std::string& v) { c.screenshotPath = NonEmpty(v, "--screenshot"); }},
     {"-C", "DIR", Mode::kAny,
-     "change to DIR first: Config.ecl and every relative path are taken from there",
+     "change to DIR first: Config.ecl and every relative path is taken from there",
      [](CommandLine& c, const std::string& v) { c.directory = NonEmpty(v, "-C"); }},
     {"--lang", "CODE", Mode::kAny,
      "read Config.ecl from the language folder CODE (e.g. de) of the data",
