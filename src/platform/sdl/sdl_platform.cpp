@@ -198,6 +198,8 @@ class WindowPlatform final : public Platform {
   void WaitForEvents(std::optional<Milliseconds> timeout);
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
+  // True when the window already shows exactly the surface.
+  [[nodiscard]] bool ShowsSurface() const { return shownValid_ && shown_ == surface_; }
   // Shows the surface unless the window already shows exactly that.
   void PresentFrame();
   void ToggleFullscreen();
@@ -357,7 +359,7 @@ void WindowPlatform::ToggleFullscreen() {
 }
 
 void WindowPlatform::PresentFrame() {
-  if (shownValid_ && shown_ == surface_) return;
+  if (ShowsSurface()) return;
   void* pixels = nullptr;
   int pitch_bytes = 0;
   if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch_bytes) == 0) {
@@ -449,7 +451,7 @@ void WindowPlatform::StepDone(long long step, long long steps) {
   // Ahead of time: wait for the step's turn, showing the surface when a frame
   // falls due meanwhile.
   for (now = Clock::now(); now < due; now = Clock::now()) {
-    const bool pending = !(shownValid_ && shown_ == surface_);
+    const bool pending = !ShowsSurface();
     if (pending && pacer_.FrameDue(now)) {
       PresentFrame();
       continue;
