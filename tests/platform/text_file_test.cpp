@@ -4,51 +4,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/program_error.h"
+#include "support/scratch_folder.h"
 
 namespace ebsim {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "ebsim-text-file-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
-  }
-
-  // Writes the bytes into the file and gives its full path.
-  [[nodiscard]] std::string Write(const std::string& name, const std::string& bytes) const {
-    const fs::path file = path_ / name;
-    std::ofstream(file, std::ios::binary) << bytes;
-    return file.string();
-  }
-  [[nodiscard]] std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
-
 // Every field of the bytes until input past end.
 [[nodiscard]] std::vector<std::string> AllFields(const std::string& bytes) {
-  const TempFolder folder;
+  const ScratchFolder folder("text-file");
   TextFiles files;
   files.OpenTextFile(1, folder.Write("fields.txt", bytes));
   std::vector<std::string> fields;
@@ -158,7 +129,7 @@ TEST(ReadTextField, ReadsOnlyWhatItNeedsOfAnEndlessFile) {
 }
 
 TEST(ReadTextField, ReadsAPipeWithNoWriterAsEmpty) {
-  const TempFolder folder;
+  const ScratchFolder folder("text-file");
   const std::string path = folder.Path("pipe");
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   TextFiles files;
@@ -172,7 +143,7 @@ TEST(ReadTextField, ReadsAPipeWithNoWriterAsEmpty) {
 }
 
 TEST(ReadTextField, ReadingPastTheEndIsError62NamingTheFile) {
-  const TempFolder folder;
+  const ScratchFolder folder("text-file");
   TextFiles files;
   files.OpenTextFile(1, folder.Write("short.txt", "only\n"));
   EXPECT_EQ(files.ReadTextField(1), "only");
@@ -187,7 +158,7 @@ TEST(ReadTextField, ReadingPastTheEndIsError62NamingTheFile) {
 }
 
 TEST(ReadTextField, RefusesAFileNumberThatIsNotOpen) {
-  const TempFolder folder;
+  const ScratchFolder folder("text-file");
   TextFiles files;
   EXPECT_THROW((void)files.ReadTextField(1), std::logic_error);
   files.OpenTextFile(1, folder.Write("a.txt", "a\n"));
@@ -197,7 +168,7 @@ TEST(ReadTextField, RefusesAFileNumberThatIsNotOpen) {
 }
 
 TEST(OpenTextFile, ReadsAgainFromTheBeginningWhenOpenedAgain) {
-  const TempFolder folder;
+  const ScratchFolder folder("text-file");
   const std::string path = folder.Write("a.txt", "first\nsecond\n");
   TextFiles files;
   files.OpenTextFile(1, path);
@@ -209,7 +180,7 @@ TEST(OpenTextFile, ReadsAgainFromTheBeginningWhenOpenedAgain) {
 }
 
 TEST(OpenTextFile, ReportsAMissingFileAsError53InPlainWords) {
-  const TempFolder folder;
+  const ScratchFolder folder("text-file");
   const std::string path = folder.Path("Config.ecl");
   TextFiles files;
   try {
@@ -222,7 +193,7 @@ TEST(OpenTextFile, ReportsAMissingFileAsError53InPlainWords) {
 }
 
 TEST(OpenTextFile, GivesEachFailureItsNumber) {
-  const TempFolder folder;
+  const ScratchFolder folder("text-file");
   const std::string file = folder.Write("plain.txt", "x\n");
   fs::create_directory(folder.Path("sub"));
   struct Case {
@@ -255,7 +226,7 @@ TEST(OpenTextFile, ShowsControlBytesOfTheNameEscaped) {
 
 TEST(OpenTextFile, ReportsAFileItMayNotReadAsError53) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-  const TempFolder folder;
+  const ScratchFolder folder("text-file");
   const std::string path = folder.Write("locked.txt", "x\n");
   fs::permissions(path, fs::perms::none);
   TextFiles files;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "panel/help_viewer.h"
+#include "support/scratch_folder.h"
 
 namespace ebsim {
 namespace {
@@ -25,16 +26,11 @@ namespace fs = std::filesystem;
 class StandInPager {
  public:
   StandInPager() {
-    folder_ = fs::path(testing::TempDir()) / ("stand_in_pager_" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
     const fs::path more = folder_ / "more";
     std::ofstream(more)
         << "#!/bin/sh\nfor arg do printf '%s\\0' \"$arg\"; done > \"$(dirname \"$0\")/args\"\n";
     fs::permissions(more, fs::perms::owner_all);
   }
-  ~StandInPager() { fs::remove_all(folder_); }
-
   // Runs the command line with the stand-in first on PATH; the arguments it got.
   std::vector<std::string> Run(const std::string& commandLine) const {
     fs::remove(folder_ / "args");
@@ -81,7 +77,8 @@ class StandInPager {
   }
 
  private:
-  fs::path folder_;
+  ScratchFolder scratch_{"stand-in-pager"};
+  const fs::path& folder_ = scratch_.path();
 };
 
 TEST(QuoteShellArgument, WritesEachSingleQuoteAsQuoteEscapedQuoteQuote) {

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/program_error.h"
+#include "support/scratch_folder.h"
 
 namespace ebsim {
 namespace {
@@ -155,19 +154,11 @@ TEST(ParseCommandLine, HelpNamesEveryOptionTheKeysAndTheStatuses) {
 
 class ScriptedKeysTest : public testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::path(testing::TempDir()) / "ebsim_scripted_keys";
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   std::string Write(const std::string& name, const std::string& bytes) {
-    const std::filesystem::path path = folder_ / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path.string();
+    return folder_.Write(name, bytes);
   }
 
-  std::filesystem::path folder_;
+  ScratchFolder folder_{"scripted-keys"};
 };
 
 TEST_F(ScriptedKeysTest, KeysFileIsReadAsRawBytesWithTheSameEscapes) {
@@ -194,8 +185,8 @@ TEST_F(ScriptedKeysTest, MissingKeysFileIsError53AndAMissingFolder76) {
     std::string path;
     int code;
   } cases[] = {
-      {(folder_ / "absent.txt").string(), kFileNotFound},
-      {(folder_ / "absent" / "keys.txt").string(), kPathNotFound},
+      {folder_.Path("absent.txt"), kFileNotFound},
+      {folder_.Path("absent/keys.txt"), kPathNotFound},
   };
   for (const auto& c : cases) {
     CommandLine line;

@@ -1,17 +1,16 @@
 #include "startup/data_folder.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/program_error.h"
 #include "startup/command_line.h"
+#include "support/scratch_folder.h"
 
 namespace ebsim {
 namespace {
@@ -23,35 +22,26 @@ namespace fs = std::filesystem;
 class Folders {
  public:
   Folders() {
-    std::string pattern = (fs::temp_directory_path() / "ebsim-data-folder-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
     fs::create_directories(working());
     fs::create_directories(installed());
   }
-  Folders(const Folders&) = delete;
-  Folders& operator=(const Folders&) = delete;
-  ~Folders() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
 
-  [[nodiscard]] fs::path working() const { return root_ / "work"; }
-  [[nodiscard]] fs::path installed() const { return root_ / "share" / "ebsim"; }
+  [[nodiscard]] fs::path working() const { return scratch_.path() / "work"; }
+  [[nodiscard]] fs::path installed() const { return scratch_.path() / "share" / "ebsim"; }
 
   // `where` is "work", "share/ebsim" or one of those with a language folder.
   void AddConfig(const std::string& where) const {
-    fs::create_directories(root_ / where);
-    std::ofstream(root_ / where / "Config.ecl") << "texts.txt\nhelp.txt\n";
+    fs::create_directories(scratch_.path() / where);
+    std::ofstream(scratch_.path() / where / "Config.ecl") << "texts.txt\nhelp.txt\n";
   }
   void AddFolderNamedConfig(const std::string& where) const {
-    fs::create_directories(root_ / where / "Config.ecl");
+    fs::create_directories(scratch_.path() / where / "Config.ecl");
   }
 
-  [[nodiscard]] fs::path At(const std::string& where) const { return root_ / where; }
+  [[nodiscard]] fs::path At(const std::string& where) const { return scratch_.path() / where; }
 
  private:
-  fs::path root_;
+  ScratchFolder scratch_{"data-folder"};
 };
 
 struct Case {

@@ -5,14 +5,12 @@
 
 #include <array>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/program_error.h"
 #include "simulation/simulator.h"
+#include "support/scratch_folder.h"
 #include "text/glyph_table.h"
 
 namespace ebsim {
@@ -33,18 +32,12 @@ using Captions = std::array<std::string, 9>;
 // goes back (and removes the folder) afterwards.
 class WorkingFolder {
  public:
-  WorkingFolder() : previous_(fs::current_path()) {
-    std::string pattern = (fs::temp_directory_path() / "ebsim-start-up-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    fs::current_path(path_);
-  }
+  WorkingFolder() : previous_(fs::current_path()) { fs::current_path(scratch_.path()); }
   WorkingFolder(const WorkingFolder&) = delete;
   WorkingFolder& operator=(const WorkingFolder&) = delete;
   ~WorkingFolder() {
     std::error_code ignored;
     fs::current_path(previous_, ignored);
-    fs::remove_all(path_, ignored);
   }
 
   static void Write(const std::string& name, const std::string& bytes) {
@@ -52,8 +45,8 @@ class WorkingFolder {
   }
 
  private:
+  ScratchFolder scratch_{"start-up"};
   fs::path previous_;
-  fs::path path_;
 };
 
 // Goes into an existing folder for the life of the object.
