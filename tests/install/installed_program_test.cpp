@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "platform/headless/png_file.h"
+#include "support/scratch_folder.h"
 
 namespace ebsim {
 namespace {
@@ -79,42 +79,29 @@ struct Outcome {
   return outcome;
 }
 
-[[nodiscard]] fs::path NewTemporaryFolder(const std::string& what) {
-  std::string pattern = (fs::temp_directory_path() / ("ebsim-" + what + "-XXXXXX")).string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
 // One installation per test program, into a prefix other than the one the
 // build was configured for, so that the program must find its data relative
 // to itself.
 class InstalledProgram : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    prefix_ = new fs::path(NewTemporaryFolder("prefix"));
-    const Outcome install =
-        RunIn({EBSIM_CMAKE_COMMAND, "--install", EBSIM_BUILD_DIR, "--prefix", prefix_->string()},
-              *prefix_);
+    prefix_ = new ScratchFolder("prefix");
+    const Outcome install = RunIn(
+        {EBSIM_CMAKE_COMMAND, "--install", EBSIM_BUILD_DIR, "--prefix", prefix_->path().string()},
+        prefix_->path());
     installStatus_ = install.status;
     installLog_ = new std::string(install.out + install.err);
   }
   static void TearDownTestSuite() {
-    std::error_code ignored;
-    fs::remove_all(*prefix_, ignored);
     delete prefix_;
     delete installLog_;
   }
 
   void SetUp() override {
     ASSERT_EQ(installStatus_, 0) << *installLog_;
-    emptyFolder_ = NewTemporaryFolder("empty");
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(emptyFolder_, ignored);
   }
 
-  [[nodiscard]] static fs::path Installed(const std::string& path) { return *prefix_ / path; }
+  [[nodiscard]] static fs::path Installed(const std::string& path) { return prefix_->path() / path; }
 
   // The installed program, started in an empty folder.
   [[nodiscard]] Outcome RunInstalled(std::vector<std::string> args) const {
@@ -143,15 +130,16 @@ class InstalledProgram : public testing::Test {
     return screen;
   }
 
-  fs::path emptyFolder_;
+  ScratchFolder scratch_{"empty"};
+  const fs::path& emptyFolder_ = scratch_.path();
 
  private:
-  static fs::path* prefix_;
+  static ScratchFolder* prefix_;
   static int installStatus_;
   static std::string* installLog_;
 };
 
-fs::path* InstalledProgram::prefix_ = nullptr;
+ScratchFolder* InstalledProgram::prefix_ = nullptr;
 int InstalledProgram::installStatus_ = -1;
 std::string* InstalledProgram::installLog_ = nullptr;
 
