@@ -7,6 +7,20 @@
 
 namespace ebsim {
 
+// Formulas carry their intermediates with at least a 64-bit significand (x87
+// extended on x86-64, IEEE quad on aarch64 and in WebAssembly). A platform
+// whose long double is narrower would draw other pictures, so it cannot build.
+static_assert(std::numeric_limits<long double>::digits >= 64,
+              "ebsim needs a long double with a significand of at least 64 bits "
+              "(x87 extended or IEEE quad); this platform's is narrower");
+
+// 2^n as a long double, exactly, for 0 <= n < 128.
+constexpr long double kPowerOfTwo(int n) {
+  long double result = 1.0L;
+  for (int k = 0; k < n; ++k) result *= 2.0L;
+  return result;
+}
+
 // The one way from a real to an integer. Rounds to the nearest integer, a half
 // to the even neighbour. NaN, infinities and values whose rounded result does
 // not fit in [lowest, highest] give nullopt, so no conversion downstream can
@@ -18,28 +32,36 @@ namespace ebsim {
   // overflow; NaN fails the comparison too.
   constexpr long double kTwoTo63 = 0x1p63L;
   if (!(value > -kTwoTo63 && value < kTwoTo63)) return std::nullopt;
-  // Below 2^52 in magnitude, adding and taking away 1.5 * 2^63 leaves the
-  // nearest integer, a half going to the even one, as extended precision
-  // rounds in the default mode (the only one the program runs in). The integer
-  // then passes through double exactly, which converts without the costly
-  // switch of the x87 rounding mode that a direct truncation needs.
+  // Below 2^52 in magnitude, adding and taking away 1.5 * 2^(p-1), where p is
+  // the significand width of long double, leaves the nearest integer, a half
+  // going to the even one, under the default rounding mode (the only one the
+  // program runs in): the sum has no bits below the units. p is 64 for x87
+  // extended and 113 for IEEE quad; the shift is taken from the format, never
+  // assumed. The integer then passes through double exactly, which converts
+  // without the costly switch of the x87 rounding mode that a direct
+  // truncation needs.
   constexpr long double kTwoTo52 = 0x1p52L;
   if (value > -kTwoTo52 && value < kTwoTo52) {
-    constexpr long double kShift = 0x1.8p63L;
+    constexpr long double kShift = 1.5L * kPowerOfTwo(std::numeric_limits<long double>::digits - 1);
     const long double integral = (value + kShift) - kShift;
     const auto nearest = static_cast<long long>(static_cast<double>(integral));
     if (nearest < lowest || nearest > highest) return std::nullopt;
     return nearest;
   }
   // Truncation and the exact fraction it leaves; far cheaper than switching the
-  // rounding mode, and independent of it. Values of 2^62 or more have no
-  // fraction, so the steps below cannot overflow.
+  // rounding mode, and independent of it. With a 64-bit significand values of
+  // 2^62 or more have no fraction; a wider one (quad) may carry a fraction up
+  // to 2^63, so the step away from zero is checked against the type's ends.
   long long whole = static_cast<long long>(value);
   const long double fraction = value - static_cast<long double>(whole);
   const bool odd = whole % 2 != 0;
+  constexpr long long kMost = std::numeric_limits<long long>::max();
+  constexpr long long kLeast = std::numeric_limits<long long>::min();
   if (fraction > 0.5L || (fraction == 0.5L && odd)) {
+    if (whole == kMost) return std::nullopt;
     ++whole;
   } else if (fraction < -0.5L || (fraction == -0.5L && odd)) {
+    if (whole == kLeast) return std::nullopt;
     --whole;
   }
   if (whole < lowest || whole > highest) return std::nullopt;
