@@ -138,6 +138,13 @@ TEST(ExitStatus, EveryEndingHasItsStatus) {
        {},
        {{"DISPLAY", kUnset}, {"WAYLAND_DISPLAY", kUnset}, {"SDL_VIDEODRIVER", kUnset}},
        5},
+      // An empty SDL_VIDEODRIVER is no request for a driver: SDL treats it as unset.
+      {"no-display-empty-driver",
+       kGoodConfig,
+       kNineCaptions,
+       {},
+       {{"DISPLAY", kUnset}, {"WAYLAND_DISPLAY", kUnset}, {"SDL_VIDEODRIVER", ""}},
+       5},
       {"no-config", "", kNineCaptions, {"--headless", "--keys", "s"}, {}, 53},
       {"texts-file-missing", "absent.txt\nhelp.txt\n", "", {"--headless"}, {}, 53},
       {"interpreter-missing",

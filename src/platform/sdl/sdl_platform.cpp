@@ -61,6 +61,10 @@ constexpr Milliseconds kRunPumpInterval{4};
   return name == "offscreen" || name == "dummy" || name == "evdev";
 }
 
+// Whether SDL_VIDEODRIVER names a driver: SDL takes an empty value as unset,
+// and so does the check that refuses its off-screen drivers.
+[[nodiscard]] bool AsksForVideoDriver(const char* hint) { return hint != nullptr && *hint != '\0'; }
+
 struct WindowDeleter {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 };
@@ -241,7 +245,8 @@ WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& 
   // A program that mostly waits for the user should not keep the screen awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Refuse("no video device");
-  if (DrawsOffScreen(SDL_GetCurrentVideoDriver()) && SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr) {
+  if (DrawsOffScreen(SDL_GetCurrentVideoDriver()) &&
+      !AsksForVideoDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
     SDL_SetError("SDL found only its '%s' video driver, which shows nothing",
                  SDL_GetCurrentVideoDriver());
     Refuse("no display");
