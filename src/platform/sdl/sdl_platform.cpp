@@ -18,7 +18,7 @@
 #include "platform/program_error.h"
 #include "platform/sdl/key_translation.h"
 #include "platform/sdl/run_pacer.h"
-#include "platform/sdl/tone_synth.h"
+#include "platform/sdl/tone_player.h"
 #include "platform/sdl/window_scale.h"
 
 namespace ebsim {
@@ -28,12 +28,6 @@ using Clock = RunPacer::Clock;
 using Milliseconds = std::chrono::milliseconds;
 
 constexpr int kFallbackRefresh_hz = 60;
-constexpr int kAudioRate_hz = 48000;
-constexpr Uint16 kAudioBufferSamples = 512;
-constexpr std::size_t kToneQueueCapacity = 4;
-// After the last tone the device plays out what it already holds before it is
-// closed; a closed device costs no processor time while the program idles.
-constexpr Milliseconds kAudioDrain{250};
 // During a run the event queue is read this often, so that keys and a close
 // are taken in time without costing every step a trip to the display server.
 constexpr Milliseconds kRunPumpInterval{4};
@@ -73,110 +67,6 @@ struct RendererDeleter {
 };
 struct TextureDeleter {
   void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
-};
-
-// The audio device, opened at the first tone and closed when the tones have
-// been played out. No device (none present, none allowed) means silence.
-class TonePlayer {
- public:
-  ~TonePlayer() { Close(); }
-  TonePlayer() = default;
-  TonePlayer(const TonePlayer&) = delete;
-  TonePlayer& operator=(const TonePlayer&) = delete;
-
-  // Appends a tone; false when the queue is full (the caller waits and retries).
-  // True also when there is no device: the tone is not heard.
-  [[nodiscard]] bool Enqueue(const ToneRequest& tone) {
-    if (!Open()) return true;
-    SDL_LockAudioDevice(device_);
-    const bool accepted = synth_.Enqueue(tone.divisor, tone.length_32nds);
-    SDL_UnlockAudioDevice(device_);
-    lastBusy_ = Clock::now();
-    SDL_PauseAudioDevice(device_, 0);
-    return accepted;
-  }
-
-  void Silence() {
-    if (device_ == 0) return;
-    SDL_LockAudioDevice(device_);
-    synth_.Silence();
-    SDL_UnlockAudioDevice(device_);
-  }
-
-  // How long the caller may wait for events before it must call again:
-  // nullopt when no tone is left to look after. Closes the device once the
-  // queue has been played out.
-  [[nodiscard]] std::optional<Milliseconds> Tend() {
-    if (device_ == 0) return std::nullopt;
-    const auto now = Clock::now();
-    const long long samples = RemainingSamples();
-    if (samples > 0) {
-      lastBusy_ = now;
-      return Milliseconds{samples * 1000 / synth_.sampleRate_hz() + 1} + kAudioDrain;
-    }
-    if (now - lastBusy_ >= kAudioDrain) {
-      Close();
-      return std::nullopt;
-    }
-    return std::chrono::ceil<Milliseconds>(lastBusy_ + kAudioDrain - now);
-  }
-
-  // Waits until the queued tones have been heard, then closes the device.
-  void PlayOut() {
-    while (const auto wait = Tend()) SDL_Delay(static_cast<Uint32>(wait->count()));
-  }
-
-  // Stops at once; the next tone opens the device again.
-  void Close() {
-    if (device_ == 0) return;
-    SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    device_ = 0;
-  }
-
- private:
-  [[nodiscard]] bool Open() {
-    if (device_ != 0) return true;
-    if (failed_) return false;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      failed_ = true;
-      return false;
-    }
-    SDL_AudioSpec wanted{};
-    wanted.freq = kAudioRate_hz;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = 1;
-    wanted.samples = kAudioBufferSamples;
-    wanted.callback = &TonePlayer::Fill;
-    wanted.userdata = this;
-    SDL_AudioSpec obtained{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (device_ == 0) {
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      failed_ = true;
-      return false;
-    }
-    synth_ = ToneSynth(obtained.freq, kToneQueueCapacity);
-    return true;
-  }
-
-  [[nodiscard]] long long RemainingSamples() {
-    SDL_LockAudioDevice(device_);
-    const long long samples = synth_.remainingSamples();
-    SDL_UnlockAudioDevice(device_);
-    return samples;
-  }
-
-  static void Fill(void* self, Uint8* stream, int length_bytes) {
-    auto* player = static_cast<TonePlayer*>(self);
-    player->synth_.Render(reinterpret_cast<std::int16_t*>(stream),
-                          static_cast<std::size_t>(length_bytes) / sizeof(std::int16_t));
-  }
-
-  SDL_AudioDeviceID device_ = 0;
-  bool failed_ = false;
-  ToneSynth synth_{kAudioRate_hz, kToneQueueCapacity};
-  Clock::time_point lastBusy_{};
 };
 
 class WindowPlatform final : public Platform {
