@@ -4,6 +4,7 @@
 #include "panel/layout.h"
 #include "panel/plot_frames.h"
 #include "platform/number_text.h"
+#include "platform/screen_regions.h"
 #include "platform/tone.h"
 #include "simulation/orbit_sweep.h"
 #include "toolkit/buttons.h"
@@ -43,7 +44,7 @@ void EnterParameter(Simulator& sim, const ParameterButton& button) {
   if (button.displayText != nullptr) sim.params.*button.displayText = " " + typed;
   sim.params.*button.value = TextToNumber(typed);
   DrawButtonUp(graphics, button.x, button.y, button.width, button.height, button.raisedLabel, 0);
-  graphics.FillBox(520, 443, 638, 478, 0);
+  graphics.FillBox(kLegendBox.left, kLegendBox.top, kLegendBox.right, kLegendBox.bottom, 0);
   DrawLegend(graphics, sim.params);
   FinishPass(sim);
 }

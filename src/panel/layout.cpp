@@ -5,6 +5,7 @@
 
 #include "panel/palette.h"
 #include "panel/plot_frames.h"
+#include "platform/screen_regions.h"
 #include "text/stroke_font.h"
 #include "toolkit/buttons.h"
 
@@ -104,14 +105,15 @@ void DrawLegend(Graphics& graphics, const SystemParams& params) {
 }
 
 void ClearSmallViews(Graphics& graphics) {
-  graphics.SetViewport(520, 5, 620, 105, 7, 15);
-  graphics.SetViewport(520, 110, 620, 210, 7, 15);
+  for (const ScreenRect& view : {kSkyView, kEclipseView})
+    graphics.SetViewport(view.left, view.top, view.right, view.bottom, 7, 15);
 }
 
 void DrawLayout(Simulator& sim) {
   Graphics& graphics = sim.graphics;
   for (const LayoutButton& button : kPanelButtons) DrawRaised(graphics, sim.texts, button);
-  graphics.FillBox(522, 318, 615, 363, 7);
+  graphics.FillBox(kPaletteBlock.left, kPaletteBlock.top, kPaletteBlock.right, kPaletteBlock.bottom,
+                   7);
   DrawPaletteRows(graphics);
   for (const LayoutButton& button : kAngleButtons) DrawRaised(graphics, sim.texts, button);
   DrawLegend(graphics, sim.params);

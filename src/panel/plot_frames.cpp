@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/checked_convert.h"
+#include "platform/screen_regions.h"
 #include "toolkit/plot_frame.h"
 
 namespace ebsim {
@@ -66,10 +67,11 @@ PlotFrameArgs ClearedSeparationFrame(const SystemParams& p) {
 PlotFrameArgs LightCurveFrame(const SystemParams& p) {
   const SeparationFrame& f = p.separationFrame;
   const long double sum = static_cast<long double>(p.l1) + p.l2;
-  return {5,
-          280,
-          510,
-          190,
+  // The frame takes its corner and the distance to the opposite corner.
+  return {static_cast<float>(kLightCurvePlot.left),
+          static_cast<float>(kLightCurvePlot.top),
+          static_cast<float>(kLightCurvePlot.right - kLightCurvePlot.left),
+          static_cast<float>(kLightCurvePlot.bottom - kLightCurvePlot.top),
           f.xMax,
           static_cast<float>(static_cast<long double>(1.1) * sum),
           f.xMin,

@@ -7,9 +7,9 @@
 
 #include "platform/checked_convert.h"
 #include "platform/number_text.h"
-#include "simulation/eclipse_areas.h"
+#include "platform/screen_regions.h"
+#include "simulation/orbit_position.h"
 #include "simulation/stored_real.h"
-#include "simulation/time_from_anomaly.h"
 #include "text/stroke_font.h"
 
 namespace ebsim {
@@ -73,9 +73,7 @@ void DrawLabels(Simulator& sim) {
 
 // ---- Views ------------------------------------------------------------------
 
-struct Rect {
-  int x1, y1, x2, y2;
-};
+using Rect = ScreenRect;
 
 struct World {
   float x1, y1, x2, y2;
@@ -91,8 +89,8 @@ struct View {
 };
 
 [[nodiscard]] bool FitsScreen(const Rect& r) {
-  return r.x1 >= 0 && r.y1 >= 0 && r.x2 < kScreenWidth && r.y2 < kScreenHeight && r.x1 < r.x2 &&
-         r.y1 < r.y2;
+  return r.left >= 0 && r.top >= 0 && r.right < kScreenWidth && r.bottom < kScreenHeight &&
+         r.left < r.right && r.top < r.bottom;
 }
 
 // An extent the graphics layer can map: finite, not zero, and neither it nor
@@ -105,14 +103,14 @@ struct View {
 
 [[nodiscard]] View MakeView(const Rect& pixels, std::optional<int> border, const World& world) {
   const bool onScreen = FitsScreen(pixels);
-  const bool drawn = onScreen && Mappable(world.x1, world.x2, pixels.x2 - pixels.x1 + 1) &&
-                     Mappable(world.y1, world.y2, pixels.y2 - pixels.y1 + 1);
+  const bool drawn = onScreen && Mappable(world.x1, world.x2, pixels.right - pixels.left + 1) &&
+                     Mappable(world.y1, world.y2, pixels.bottom - pixels.top + 1);
   return {pixels, border, world, drawn};
 }
 
 void Enter(Graphics& graphics, const View& view) {
-  graphics.SetViewport(view.pixels.x1, view.pixels.y1, view.pixels.x2, view.pixels.y2, std::nullopt,
-                       view.border);
+  graphics.SetViewport(view.pixels.left, view.pixels.top, view.pixels.right, view.pixels.bottom,
+                       std::nullopt, view.border);
   graphics.SetWorldWindow(view.world.x1, view.world.y1, view.world.x2, view.world.y2, false);
 }
 
@@ -135,11 +133,11 @@ struct RunViews {
   const float eclipseReach = StoreReal(2 * static_cast<Real>(h));
   return {
       MakeView(separationPixels, std::nullopt, {f.xMin, f.yMin, f.xMax, f.yMax}),
-      MakeView({520, 5, 620, 105}, kSkyFrameColour, {-f.yMax, -f.yMax, f.yMax, f.yMax}),
-      MakeView({5, 280, 515, 470}, std::nullopt,
+      MakeView(kSkyView, kSkyFrameColour, {-f.yMax, -f.yMax, f.yMax, f.yMax}),
+      MakeView(kLightCurvePlot, std::nullopt,
                {f.xMin, StoreReal(-totalLight / 10), f.xMax,
                 StoreReal(totalLight * DecimalConstant(1.1))}),
-      MakeView({520, 110, 620, 210}, std::nullopt,
+      MakeView(kEclipseView, std::nullopt,
                {-eclipseReach, -eclipseReach, eclipseReach, eclipseReach}),
   };
 }
@@ -163,53 +161,6 @@ void Circle(Graphics& graphics, const Point& centre, float radius, int colour) {
 }
 
 // ---- One step -----------------------------------------------------------------
-
-// The orbit at one true anomaly: what the views draw.
-struct Position {
-  float tau;  // time since periastron
-  float d;    // projected separation
-  Point sky;  // star 2 on the sky, star 1 at the origin
-  float frontSign;
-  float light;
-};
-
-[[nodiscard]] float FrontSign(Real value) {
-  if (value > 0) return 1;
-  if (value < 0) return -1;
-  return 0;
-}
-
-// What the orbit formulas take from the parameters, the same at every step.
-struct OrbitConstants {
-  Real e, semiLatus;  // (1 - e^2) a
-  Real sinI, cosI, sinO, cosO;
-};
-
-[[nodiscard]] OrbitConstants MakeOrbitConstants(const SystemParams& p) {
-  const Real e = p.e, a = p.a, i = p.i, o = p.o;
-  return {e, (1 - e * e) * a, std::sin(i), std::cos(i), std::sin(o), std::cos(o)};
-}
-
-[[nodiscard]] Position PositionAt(const SystemParams& p, const OrbitConstants& k, float nu) {
-  const Real sinNu = std::sin(static_cast<Real>(nu)), cosNu = std::cos(static_cast<Real>(nu));
-  // nu + w, the angle from the ascending node; with w = 0 it is nu itself.
-  const Real along = static_cast<Real>(nu) + p.w;
-  const bool fromPeriastron = along == static_cast<Real>(nu);
-  const Real sinAlong = fromPeriastron ? sinNu : std::sin(along);
-  const Real cosAlong = fromPeriastron ? cosNu : std::cos(along);
-
-  Position pos{};
-  pos.tau = TimeFromAnomaly(nu, sinNu, cosNu, p.e, p.t, p.pi);
-  const float N = StoreReal(k.semiLatus * std::sqrt(1 - sinAlong * sinAlong * k.sinI * k.sinI));
-  const float D = StoreReal(cosNu * k.e + 1);
-  pos.d = StoreReal(Quotient(N, D));
-  const float r = StoreReal(Quotient(k.semiLatus, cosNu * k.e + 1));
-  pos.sky.x = StoreReal((k.cosO * cosAlong - k.sinO * sinAlong * k.cosI) * r);
-  pos.sky.y = StoreReal((k.sinO * cosAlong + k.cosO * sinAlong * k.cosI) * r);
-  pos.frontSign = FrontSign(k.sinI * sinAlong);
-  pos.light = SystemLight(p, pos.d, pos.frontSign);
-  return pos;
-}
 
 // A run's fixed quantities: its views, colour and orbit constants.
 struct RunSetup {

@@ -1,14 +1,18 @@
 #include "simulation/system_params.h"
 
+#include "platform/screen_regions.h"
 #include "simulation/stored_real.h"
 
 namespace ebsim {
 
 namespace {
 
-// The fixed placement of the separation plot on the screen, in pixels.
-constexpr float kSeparationLeft = 5, kSeparationTop = 20;
-constexpr float kSeparationWidth = 510, kSeparationHeight = 255;
+// The fixed placement of the separation plot on the screen, in pixels: its
+// corner and the distance to the opposite corner.
+constexpr auto kSeparationLeft = static_cast<float>(kSeparationPlot.left);
+constexpr auto kSeparationTop = static_cast<float>(kSeparationPlot.top);
+constexpr auto kSeparationWidth = static_cast<float>(kSeparationPlot.right - kSeparationPlot.left);
+constexpr auto kSeparationHeight = static_cast<float>(kSeparationPlot.bottom - kSeparationPlot.top);
 
 // x from a tenth of a period before periastron to one period after it; y from
 // a tenth of the semi-major axis below 0 to 2.1 times it (also the half-width

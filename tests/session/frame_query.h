@@ -5,19 +5,14 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/screen_regions.h"
 
 namespace ebsim::session {
 
-// An inclusive rectangle of screen pixels.
-struct Rect {
-  int left, top, right, bottom;
-};
+// An inclusive rectangle of screen pixels; the views are those of
+// platform/screen_regions.h.
+using Rect = ScreenRect;
 
-inline constexpr Rect kWholeScreen{0, 0, kScreenWidth - 1, kScreenHeight - 1};
-inline constexpr Rect kSeparationPlot{5, 20, 515, 275};
-inline constexpr Rect kLightCurvePlot{5, 280, 515, 470};
-inline constexpr Rect kSkyView{520, 5, 620, 105};
-inline constexpr Rect kEclipseView{520, 110, 620, 210};
 inline constexpr Rect kTqEntryField{522, 430, 558, 444};
 inline constexpr Rect kEButtonAndField{522, 416, 595, 428};
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/checked_convert.h"
+#include "platform/screen_regions.h"
 #include "simulation/system_params.h"
 
 namespace ebsim {
@@ -65,19 +66,13 @@ struct Bench {
   }
 };
 
-struct Region {
-  int x1, y1, x2, y2;
-};
-constexpr Region kSeparationPlot{5, 20, 515, 275};
-constexpr Region kSkyView{520, 5, 620, 105};
-constexpr Region kLightCurvePlot{5, 280, 515, 470};
-constexpr Region kEclipseView{520, 110, 620, 210};
-constexpr Region kScreen{0, 0, 639, 479};
+using Region = ScreenRect;
+constexpr Region kScreen = kWholeScreen;
 
 int CountColour(const Graphics& graphics, const Region& region, int colour) {
   int count = 0;
-  for (int y = region.y1; y <= region.y2; ++y) {
-    for (int x = region.x1; x <= region.x2; ++x) count += graphics.At(x, y) == colour;
+  for (int y = region.top; y <= region.bottom; ++y) {
+    for (int x = region.left; x <= region.right; ++x) count += graphics.At(x, y) == colour;
   }
   return count;
 }
@@ -86,7 +81,8 @@ int CountColour(const Graphics& graphics, const Region& region, int colour) {
 long long LightRow(float light) {
   Graphics graphics;
   graphics.SetScreenMode(12);
-  graphics.SetViewport(5, 280, 515, 470);
+  graphics.SetViewport(kLightCurvePlot.left, kLightCurvePlot.top, kLightCurvePlot.right,
+                       kLightCurvePlot.bottom);
   graphics.SetWorldWindow(-2.5f, -0.2f, 25, 2.2f, false);
   return graphics.MapToPixel(0, light).y;
 }
@@ -109,8 +105,10 @@ TEST(SweepOrbit, DefaultRunMakes315StepsOnAStraightLightCurve) {
 
   const Graphics& g = bench.sim->graphics;
   const long long row = LightRow(2);
-  const int onCurve =
-      CountColour(g, {5, static_cast<int>(row), 515, static_cast<int>(row)}, kRunColour);
+  const int onCurve = CountColour(
+      g,
+      {kLightCurvePlot.left, static_cast<int>(row), kLightCurvePlot.right, static_cast<int>(row)},
+      kRunColour);
   EXPECT_GT(onCurve, 450) << "a line across the plot";
   EXPECT_EQ(CountColour(g, kLightCurvePlot, kRunColour), onCurve) << "nothing off the line";
   EXPECT_GT(CountColour(g, kSeparationPlot, kRunColour), 450);
@@ -154,7 +152,9 @@ TEST(SweepOrbit, EdgeOnRunShowsTheTransitAndTheEclipse) {
 
   const Graphics& g = bench.sim->graphics;
   const int dipRow = static_cast<int>(LightRow(1));
-  EXPECT_GT(CountColour(g, {5, dipRow, 515, dipRow}, kRunColour), 0) << "the eclipse dip drawn";
+  EXPECT_GT(
+      CountColour(g, {kLightCurvePlot.left, dipRow, kLightCurvePlot.right, dipRow}, kRunColour), 0)
+      << "the eclipse dip drawn";
 }
 
 // Run-colour pixels of the eclipse view inside and outside star 1's outline.
@@ -166,8 +166,8 @@ OutlineParts Star2OutlineParts(const Graphics& g) {
   const Graphics::MappedPixel centre = g.MapToPixel(0, 0);  // the eclipse view's window is set
   const long long radius = 17;                              // 0.1 at 101 / 0.6 pixels per unit
   OutlineParts parts;
-  for (int y = kEclipseView.y1; y <= kEclipseView.y2; ++y) {
-    for (int x = kEclipseView.x1; x <= kEclipseView.x2; ++x) {
+  for (int y = kEclipseView.top; y <= kEclipseView.bottom; ++y) {
+    for (int x = kEclipseView.left; x <= kEclipseView.right; ++x) {
       if (g.At(x, y) != kRunColour) continue;
       const long long dx = x - centre.x, dy = y - centre.y;
       if (dx * dx + dy * dy < (radius - 1) * (radius - 1)) ++parts.onDisc;
@@ -189,7 +189,9 @@ TEST(SweepOrbit, HidesTheOutlineOfStar2WhileStar1IsInFront) {
   };
   for (const Case& c : cases) {
     Bench bench;
-    bench.sim->graphics.SetViewport(520, 110, 620, 210, 7);  // the layout's background
+    // the layout's background
+    bench.sim->graphics.SetViewport(kEclipseView.left, kEclipseView.top, kEclipseView.right,
+                                    kEclipseView.bottom, 7);
     bench.sim->graphics.ResetViewport();
     bench.sim->params.iDeg = 90;
     bench.sim->params.anomalyStart = bench.sim->params.anomalyEnd = c.nu;  // a single step
