@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/headless/png_file.h"
+#include "support/scratch_folder.h"
 
 namespace ebsim {
 namespace {
@@ -25,12 +26,14 @@ TEST(MatchesGolden, MismatchGivesCountAndFirstPixelAndWritesActualAndDiff) {
   auto frame = std::make_unique<Framebuffer>(*golden);
   (*frame)[4 * kScreenWidth + 3] ^= 1;
   (*frame)[400 * kScreenWidth + 600] ^= 2;
-  const std::string actual = std::string(EBSIM_TEST_OUTPUT_DIR) + "/raster_scene.actual.png";
-  const std::string diff = std::string(EBSIM_TEST_OUTPUT_DIR) + "/raster_scene.diff.png";
-  std::filesystem::remove(actual);
-  std::filesystem::remove(diff);
+  // The deliberate mismatch goes to a scratch folder, never to the output
+  // folder where a real mismatch of raster_scene would leave its frames.
+  const ScratchFolder scratch("golden-self-test");
+  const std::string actual = scratch.Path("raster_scene.actual.png");
+  const std::string diff = scratch.Path("raster_scene.diff.png");
 
-  const testing::AssertionResult result = MatchesGolden(*frame, "raster_scene");
+  const testing::AssertionResult result =
+      MatchesGoldenWritingTo(*frame, "raster_scene", scratch.Path("raster_scene"));
   EXPECT_FALSE(result);
   const std::string message = result.message();
   EXPECT_NE(message.find("in 2 pixels; first at (3, 4)"), std::string::npos) << message;

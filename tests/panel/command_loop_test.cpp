@@ -14,23 +14,22 @@ using panel_test::StartedSimulator;
 
 struct KeyOutcome {
   const char* key;
-  std::int16_t x, y;
   ActionKind kind;
   int index;
 };
 
-// Every click key, the click it makes and the action that click reaches.
+// Every click key and the action its click reaches.
 constexpr KeyOutcome kKeyOutcomes[] = {
-    {"w", 522, 369, ActionKind::kAngle, 0},     {"i", 522, 384, ActionKind::kAngle, 1},
-    {"o", 522, 400, ActionKind::kAngle, 2},     {"e", 522, 416, ActionKind::kEccentricity, 0},
-    {"R", 522, 215, ActionKind::kParameter, 0}, {"r", 522, 233, ActionKind::kParameter, 1},
-    {"t", 522, 269, ActionKind::kParameter, 2}, {"c", 522, 300, ActionKind::kClear, 0},
-    {"L", 572, 215, ActionKind::kParameter, 3}, {"l", 572, 233, ActionKind::kParameter, 4},
-    {"q", 572, 251, ActionKind::kParameter, 5}, {"s", 572, 300, ActionKind::kExit, 0},
-    {"1", 522, 323, ActionKind::kColour, 0},    {"2", 522, 333, ActionKind::kColour, 1},
-    {"3", 522, 343, ActionKind::kColour, 2},    {"4", 522, 353, ActionKind::kColour, 3},
-    {"5", 572, 323, ActionKind::kColour, 4},    {"6", 572, 333, ActionKind::kColour, 5},
-    {"7", 572, 343, ActionKind::kColour, 6},    {"8", 572, 353, ActionKind::kColour, 7},
+    {"w", ActionKind::kAngle, 0},     {"i", ActionKind::kAngle, 1},
+    {"o", ActionKind::kAngle, 2},     {"e", ActionKind::kEccentricity, 0},
+    {"R", ActionKind::kParameter, 0}, {"r", ActionKind::kParameter, 1},
+    {"t", ActionKind::kParameter, 2}, {"c", ActionKind::kClear, 0},
+    {"L", ActionKind::kParameter, 3}, {"l", ActionKind::kParameter, 4},
+    {"q", ActionKind::kParameter, 5}, {"s", ActionKind::kExit, 0},
+    {"1", ActionKind::kColour, 0},    {"2", ActionKind::kColour, 1},
+    {"3", ActionKind::kColour, 2},    {"4", ActionKind::kColour, 3},
+    {"5", ActionKind::kColour, 4},    {"6", ActionKind::kColour, 5},
+    {"7", ActionKind::kColour, 6},    {"8", ActionKind::kColour, 7},
 };
 
 TEST(KeyTable, EveryClickKeyReachesExactlyOneRegionAndItsAction) {
@@ -39,15 +38,14 @@ TEST(KeyTable, EveryClickKeyReachesExactlyOneRegionAndItsAction) {
     const KeyBinding* binding = FindKey(c.key);
     ASSERT_NE(binding, nullptr);
     EXPECT_FALSE(binding->help);
-    EXPECT_EQ(binding->x, c.x);
-    EXPECT_EQ(binding->y, c.y);
     int containing = 0;
     for (const ClickRegion& region : kClickRegions) {
-      if (region.column == ClickColumn(c.x) && c.y >= region.yFrom && c.y <= region.yTo)
+      if (region.column == ClickColumn(binding->x) && binding->y >= region.yFrom &&
+          binding->y <= region.yTo)
         ++containing;
     }
     EXPECT_EQ(containing, 1);
-    const ClickRegion* hit = HitTest(c.x, c.y);
+    const ClickRegion* hit = HitTest(binding->x, binding->y);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->kind, c.kind);
     EXPECT_EQ(hit->index, c.index);

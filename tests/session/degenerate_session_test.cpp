@@ -26,8 +26,9 @@ TEST_P(DegenerateSession, EndsNormallyWithTheCreditsLineIntact) {
   EXPECT_EQ(Difference(*s.screen, *start.screen, {0, 0, 515, 10}), "") << "the credits line";
 }
 
-// Each script ends with runs and the clear key, so every view is drawn with
-// the value in force.
+// Each script enters its values and runs at least once, so every view is
+// drawn with the values in force; most also clear, so the cleared frames are
+// drawn with them too.
 const Degenerate kCases[] = {
     {"QZero", "q0\\r3c3"},
     {"QNegative", "q-5\\r3c3"},

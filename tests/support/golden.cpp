@@ -20,10 +20,6 @@ constexpr std::uint8_t kDiffPaperColour = 0;
   return value != nullptr && std::string(value) == "1";
 }
 
-[[nodiscard]] std::string OutputPath(const std::string& name, const std::string& suffix) {
-  return std::string(EBSIM_TEST_OUTPUT_DIR) + "/" + name + suffix;
-}
-
 // Writes the frame, creating its folder; the reason when that fails.
 [[nodiscard]] std::string WriteFrame(const Framebuffer& frame, const std::string& path) {
   std::error_code ignored;
@@ -82,7 +78,13 @@ std::string GoldenPath(const std::string& name) {
 }
 
 testing::AssertionResult MatchesGolden(const Framebuffer& frame, const std::string& name) {
+  return MatchesGoldenWritingTo(frame, name, std::string(EBSIM_TEST_OUTPUT_DIR) + "/" + name);
+}
+
+testing::AssertionResult MatchesGoldenWritingTo(const Framebuffer& frame, const std::string& name,
+                                                const std::string& outputStem) {
   const std::string path = GoldenPath(name);
+  const auto OutputPath = [&outputStem](const std::string& suffix) { return outputStem + suffix; };
   if (UpdateRequested()) {
     const std::string failure = WriteFrame(frame, path);
     if (!failure.empty()) return testing::AssertionFailure() << failure;
@@ -92,7 +94,7 @@ testing::AssertionResult MatchesGolden(const Framebuffer& frame, const std::stri
   std::string whyNot;
   const std::optional<Framebuffer> golden = ReadPng(path, &whyNot);
   if (!golden) {
-    const std::string actualPath = OutputPath(name, ".actual.png");
+    const std::string actualPath = OutputPath(".actual.png");
     const std::string failure = WriteFrame(frame, actualPath);
     return testing::AssertionFailure()
            << "no usable golden frame '" << name << "': " << whyNot << "\n  create it with "
@@ -101,8 +103,8 @@ testing::AssertionResult MatchesGolden(const Framebuffer& frame, const std::stri
 
   const Difference difference = Compare(*golden, frame);
   if (difference.count == 0) return testing::AssertionSuccess();
-  const std::string actualPath = OutputPath(name, ".actual.png");
-  const std::string diffPath = OutputPath(name, ".diff.png");
+  const std::string actualPath = OutputPath(".actual.png");
+  const std::string diffPath = OutputPath(".diff.png");
   const std::string actualFailure = WriteFrame(frame, actualPath);
   const std::string diffFailure = WriteFrame(*DiffImage(*golden, frame), diffPath);
   const std::size_t x = difference.first % kScreenWidth;

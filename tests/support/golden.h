@@ -20,6 +20,13 @@ namespace ebsim {
 [[nodiscard]] testing::AssertionResult MatchesGolden(const Framebuffer& frame,
                                                      const std::string& name);
 
+// MatchesGolden with the frames of a mismatch written to `outputStem`.actual.png
+// and `outputStem`.diff.png instead: for a test of the comparison itself, whose
+// deliberate mismatch must not look like a real one in the output folder.
+[[nodiscard]] testing::AssertionResult MatchesGoldenWritingTo(const Framebuffer& frame,
+                                                              const std::string& name,
+                                                              const std::string& outputStem);
+
 // EXPECT_TRUE(MatchesGolden(frame, name)).
 void ExpectMatchesGolden(const Framebuffer& frame, const std::string& name);
 
