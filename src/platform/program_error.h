@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace ebsim {
 
@@ -13,6 +14,33 @@ enum ErrorCode : int {
   kFileNotFound = 53,
   kInputPastEnd = 62,
   kPathNotFound = 76,  // a directory of the path does not exist
+};
+
+// Every exit status of the program and its meaning, in the order --help
+// lists them; the README and the man page give the same list.
+struct ExitStatusMeaning {
+  int status;
+  std::string_view meaning;
+};
+
+inline constexpr int kNormalEnd = 0;
+inline constexpr int kBadCommandLine = 2;  // main prints the usage on stderr
+
+inline constexpr ExitStatusMeaning kExitStatuses[] = {
+    {kNormalEnd,
+     "a normal end: the s key, the window closed, the key script used up; also after --help "
+     "and --version"},
+    {kBadCommandLine, "a bad command line (the usage is printed on stderr)"},
+    {kInvalidArgument,
+     "the window cannot be opened (no display: use --headless), or an invalid argument to the "
+     "graphics layer or the tone"},
+    {kOutOfMemory,
+     "not enough memory (also: the command interpreter could not be started for want of it)"},
+    {kFileNotFound,
+     "a file was not found (Config.ecl, the texts file, the key script, the command "
+     "interpreter)"},
+    {kInputPastEnd, "a file ended before all its fields were read"},
+    {kPathNotFound, "a folder of a path was not found"},
 };
 
 class ProgramError : public std::runtime_error {

@@ -1,5 +1,6 @@
 #include "startup/command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <string_view>
 
 #include "platform/headless/key_script.h"
 #include "platform/program_error.h"
@@ -206,6 +208,35 @@ std::string UsageText() {
          "       ebsim --help | --version\n";
 }
 
+namespace {
+
+// `words` filled into lines of at most 78 characters, the first one after
+// `lead`, the others after `indent`.
+[[nodiscard]] std::string WrappedParagraph(const std::string& lead, const std::string& indent,
+                                           std::string_view words) {
+  constexpr std::size_t kWidth = 78;
+  std::string text;
+  std::string line = lead;
+  bool lineEmpty = true;
+  std::size_t at = 0;
+  while (at < words.size()) {
+    const std::size_t end = std::min(words.find(' ', at), words.size());
+    const std::string_view word = words.substr(at, end - at);
+    if (!lineEmpty && line.size() + 1 + word.size() > kWidth) {
+      text += line + "\n";
+      line = indent;
+      lineEmpty = true;
+    }
+    if (!lineEmpty) line += ' ';
+    line += word;
+    lineEmpty = false;
+    at = end + 1;
+  }
+  return text + line + "\n";
+}
+
+}  // namespace
+
 std::string HelpText() {
   std::string text =
       "ebsim: a simulator of an eclipsing binary star for teaching.\n"
@@ -250,15 +281,13 @@ std::string HelpText() {
       "  With --lang CODE it is read from CODE/ in the working directory, else from\n"
       "  CODE/ in the installed data folder.\n"
       "\n"
-      "Exit status:\n"
-      "  0   normal end: the s key, the window closed, the key script used up\n"
-      "  2   a bad command line\n"
-      "  5   an invalid graphics argument or tone\n"
-      "  7   not enough memory\n"
-      "  53  a file was not found (Config.ecl, the texts file, the key script)\n"
-      "  62  a file ended before all its fields were read\n"
-      "  76  a folder of a path was not found\n"
-      "  Errors are reported on stderr as 'ebsim: error N: message'.\n";
+      "Exit status:\n";
+  for (const ExitStatusMeaning& exit : kExitStatuses) {
+    std::string status = std::to_string(exit.status);
+    status.resize(4, ' ');
+    text += WrappedParagraph("  " + status, "      ", exit.meaning);
+  }
+  text += "  Errors are reported on stderr as 'ebsim: error N: message'.\n";
   return text;
 }
 

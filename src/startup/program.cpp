@@ -119,7 +119,7 @@ int ProgramMain(int argc, char** argv) {
         ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   } catch (const UsageError& error) {
     std::fprintf(stderr, "ebsim: %s\n%s", error.what(), UsageText().c_str());
-    return 2;
+    return kBadCommandLine;
   }
   if (commandLine.action == ProgramAction::kShowHelp) {
     std::fputs(HelpText().c_str(), stdout);
