@@ -5,6 +5,7 @@
 #include "panel/actions.h"
 #include "panel/help_viewer.h"
 #include "panel/palette.h"
+#include "platform/assertion.h"
 
 namespace ebsim {
 
@@ -45,6 +46,7 @@ void FinishPass(Simulator& sim) {
 }
 
 DispatchResult DispatchClick(Simulator& sim) {
+  EBSIM_ASSERT(sim.click.pending == 0, "the caller takes the click off pending first");
   const ClickRegion* region = HitTest(sim.click.x, sim.click.y);
   if (region == nullptr) return DispatchResult::kFinishPass;
   switch (region->kind) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/assertion.h"
 #include "platform/checked_convert.h"
 #include "text/stroke_font.h"
 
@@ -98,6 +99,8 @@ void TakeBack(Field& field, std::string& text) {
 
 void EditField(Graphics& graphics, Platform& platform, const FieldBox& box, float visibleChars,
                float inkColour, float backColour, std::string& text) {
+  // A full window redraws from its last character but one, so it holds one at least.
+  EBSIM_ASSERT(visibleChars >= 1, "an entry field shows one character at least");
   Field field(graphics, box, visibleChars, inkColour, backColour);
   text.clear();
   field.Underline(1, field.ink());

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/assertion.h"
 #include "platform/checked_convert.h"
 #include "platform/program_error.h"
 
@@ -38,11 +39,15 @@ struct PixelPoint {
   return x >= vp.vpLeft && x <= vp.vpRight && y >= vp.vpTop && y <= vp.vpBottom;
 }
 
+// The callers keep (x, y) on the screen: every pixel written or read lies in
+// a viewport, and a viewport lies on the screen.
 [[nodiscard]] std::size_t IndexOf(long long x, long long y) {
+  EBSIM_ASSERT(x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight,
+               "a pixel index on the screen");
   return static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x);
 }
 
-// Caller guarantees (x, y) lies on the screen.
+// The caller keeps (x, y) on the screen (checked by IndexOf).
 void Put(Framebuffer& pixels, long long x, long long y, std::uint8_t colour) {
   pixels[IndexOf(x, y)] = colour;
 }
@@ -203,7 +208,9 @@ class SpanFill {
   SpanFill(Framebuffer& pixels, const Viewport& vp, std::uint8_t paint, std::uint8_t border)
       : pixels_(pixels), vp_(vp), paint_(paint), border_(border) {}
 
+  // The caller gives a seed inside the viewport.
   void Run(PixelPoint seed) {
+    EBSIM_ASSERT(Inside(vp_, seed.x, seed.y), "a flood-fill seed inside the viewport");
     FillAndScan(seed);
     while (!seeds_.empty()) {
       const PixelPoint next = seeds_.back();
@@ -243,6 +250,8 @@ class SpanFill {
   // colour, unless 8 pixels of the paint colour come before it (the rest of
   // the run is then given up).
   void ScanRow(long long y, long long left, long long right) {
+    EBSIM_ASSERT(y >= vp_.vpTop && y <= vp_.vpBottom && left >= vp_.vpLeft && right <= vp_.vpRight,
+                 "a scanned row inside the viewport");
     const std::uint8_t* const row = Row(y);
     long long x = left;
     while (x <= right) {

@@ -97,11 +97,11 @@ class InstalledProgram : public testing::Test {
     delete installLog_;
   }
 
-  void SetUp() override {
-    ASSERT_EQ(installStatus_, 0) << *installLog_;
-  }
+  void SetUp() override { ASSERT_EQ(installStatus_, 0) << *installLog_; }
 
-  [[nodiscard]] static fs::path Installed(const std::string& path) { return prefix_->path() / path; }
+  [[nodiscard]] static fs::path Installed(const std::string& path) {
+    return prefix_->path() / path;
+  }
 
   // The installed program, started in an empty folder.
   [[nodiscard]] Outcome RunInstalled(std::vector<std::string> args) const {
