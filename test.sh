@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
-# Builds the test configuration (AddressSanitizer + UndefinedBehaviorSanitizer)
-# into build-test/ and runs every test. Installs what is missing first.
+# Builds the test configuration (AddressSanitizer + UndefinedBehaviorSanitizer,
+# warnings as errors) into build-test/ and runs every test: first the
+# deterministic ones (ctest), then the house-style and pure-core checks, then
+# the fuzz targets. Installs what is missing first. A failing stage ends the
+# script with status 1 at once, so a unit failure is the first thing reported.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps
 jobs=$(nproc)
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEBSIM_SANITIZE=ON -DEBSIM_BENCHMARKS=OFF >/dev/null
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEBSIM_SANITIZE=ON -DEBSIM_BENCHMARKS=OFF \
+  -DEBSIM_WERROR=ON >/dev/null
 cmake --build build-test -j"$jobs"
+
+# The deterministic tests; `ctest -L unit` in build-test/ runs the quick part alone.
+if ! (cd build-test && ctest --output-on-failure -j"$jobs"); then
+  echo "test.sh: ctest failed" >&2
+  exit 1
+fi
+
+scripts/check-format
+scripts/check-pure-core
 
 # The fuzz targets (clang, libFuzzer, build-fuzz/): every checked-in seed case
 # once, then a short fixed run of each target.
 scripts/fuzz --replay
 scripts/fuzz 20
-
-cd build-test
-ctest --output-on-failure -j"$jobs"

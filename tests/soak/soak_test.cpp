@@ -1,10 +1,11 @@
-// Thousands of random but plausible sessions in one process: parameter
-// entries in realistic and extreme ranges, runs in random colours, clears,
-// ignored keys, help restarts through a stand-in pager, and the exit key or
-// the end of the keys. After each session the screen must still show the
-// start screen wherever no action of that session draws, the session must
-// have ended the way its keys say, and over the whole soak neither the open
-// descriptors nor the heap may grow.
+// Thousands of random but plausible sessions: parameter entries in realistic
+// and extreme ranges, runs in random colours, clears, ignored keys, help
+// restarts through a stand-in pager, and the exit key or the end of the keys.
+// After each session the screen must still show the start screen wherever no
+// action of that session draws, and the session must have ended the way its
+// keys say. The sessions run in shards, one process each, side by side; over
+// each shard after its warm-up neither the open descriptors nor the heap may
+// grow.
 //
 // EBSIM_SOAK_SEED=N in the environment picks another sequence of sessions;
 // a failure names the seed and the session's keys.
@@ -25,6 +26,7 @@
 #include "platform/headless/png_file.h"
 #include "platform/number_text.h"
 #include "platform/program_error.h"
+#include "platform/screen_regions.h"
 #include "simulation/simulator.h"
 #include "simulation/system_params.h"
 #include "startup/start_up.h"
@@ -40,26 +42,35 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSessions = 2500;
+// The sessions run as so many shards side by side, each a process of its own
+// with its own warm-up before it counts descriptors and the heap.
+constexpr int kShards = 10;
+constexpr int kSessionsPerShard = kSessions / kShards;
 constexpr int kWarmUpSessions = 50;
+static_assert(kSessions % kShards == 0 && kSessionsPerShard > kWarmUpSessions);
 constexpr int kBigQEvery = 500;  // one session in so many has a long run
 constexpr std::size_t kHeapSlackBytes = 256 * 1024;
 
 // ---- Screen regions -----------------------------------------------------------
 
-// An inclusive rectangle of screen pixels.
-struct Rect {
-  int x1, y1, x2, y2;
-};
+using Rect = ScreenRect;
+
+// A rectangle grown by `margin` pixels on every side.
+[[nodiscard]] constexpr Rect Grown(const Rect& r, int margin) {
+  return {r.left - margin, r.top - margin, r.right + margin, r.bottom + margin};
+}
 
 // Where each kind of action may leave pixels other than those of the start
 // screen, with a pixel of margin. Entry fields reach two slots right of their
 // box: the cursor erased on Enter lies at the slot after the last character,
 // and a soak entry has at most six characters.
 constexpr Rect kPlots = {0, 11, 518, 479};
-constexpr Rect kSmallViews = {519, 4, 621, 211};
-constexpr Rect kPalette = {521, 317, 616, 364};
+constexpr Rect kSmallViews =
+    Grown({kSkyView.left, kSkyView.top, kEclipseView.right, kEclipseView.bottom}, 1);
+constexpr Rect kPalette = Grown(kPaletteBlock, 1);
 constexpr Rect kClearButton = {521, 299, 568, 316};
-constexpr Rect kLegend = {520, 442, 639, 479};
+constexpr Rect kLegend = {kLegendBox.left, kLegendBox.top - 1, kLegendBox.right + 1,
+                          kLegendBox.bottom + 1};
 constexpr Rect kPeriodField = {521, 429, 572, 446};  // the t and q entries share it
 constexpr Rect kL1Button = {569, 214, 616, 231};     // raised again as "l1"
 constexpr Rect kL2Button = {569, 232, 616, 249};     // raised again as "l2"
@@ -72,21 +83,26 @@ constexpr int kLabelCharWidth = 6;
 
 [[nodiscard]] Rect AngleField(int y) { return {559, y - 1, 608, y + 13}; }
 
+// The rectangles a session may change. Kept as rectangles, so that planning
+// the sessions of earlier shards costs only the random draws; Covered() gives
+// the pixels when a screen is checked.
 class ScreenMask {
  public:
-  ScreenMask() : covered_(kScreenWidth * kScreenHeight, false) {}
-  void Add(const Rect& r) {
-    for (int y = r.y1; y <= r.y2; ++y)
-      for (int x = r.x1; x <= r.x2; ++x) covered_[Index(x, y)] = true;
+  void Add(const Rect& r) { rects_.push_back(r); }
+  void Clear() { rects_.clear(); }
+
+  // One flag per screen pixel, row by row: whether a rectangle covers it.
+  [[nodiscard]] std::vector<bool> Covered() const {
+    std::vector<bool> covered(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, false);
+    for (const Rect& r : rects_)
+      for (int y = r.top; y <= r.bottom; ++y)
+        for (int x = r.left; x <= r.right; ++x)
+          covered[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] = true;
+    return covered;
   }
-  void Clear() { covered_.assign(covered_.size(), false); }
-  [[nodiscard]] bool Covers(int x, int y) const { return covered_[Index(x, y)]; }
 
  private:
-  [[nodiscard]] static std::size_t Index(int x, int y) {
-    return static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x);
-  }
-  std::vector<bool> covered_;
+  std::vector<Rect> rects_;
 };
 
 // ---- Random sessions ----------------------------------------------------------
@@ -372,11 +388,12 @@ class SoakEnvironment {
 // screen; "" when there is none.
 [[nodiscard]] std::string LayoutDamage(const Framebuffer& screen, const Framebuffer& start,
                                        const ScreenMask& mayChange) {
+  const std::vector<bool> covered = mayChange.Covered();
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       const std::size_t at =
           static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x);
-      if (mayChange.Covers(x, y) || screen[at] == start[at]) continue;
+      if (covered[at] || screen[at] == start[at]) continue;
       return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
              std::to_string(screen[at]) + ", the start screen has " + std::to_string(start[at]);
     }
@@ -389,17 +406,26 @@ class SoakEnvironment {
   return text != nullptr ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : 20261222u;
 }
 
-TEST(Soak, RandomSessionsKeepTheLayoutAndLeakNothing) {
+// Shard n runs sessions n * kSessionsPerShard up to the next shard's first;
+// all shards together run the very sequence of kSessions sessions of the seed.
+class Soak : public ::testing::TestWithParam<int> {};
+
+TEST_P(Soak, RandomSessionsKeepTheLayoutAndLeakNothing) {
   const SoakEnvironment environment;
   const unsigned seed = SoakSeed();
   const Framebuffer start = RunSession({}).screen;
   SessionMaker maker(seed);
+  const int first = GetParam() * kSessionsPerShard;
+  const int end = first + kSessionsPerShard;
+  // The sessions of the shards before this one are planned, not run, so that
+  // this shard's sessions are those of the whole sequence.
+  for (int index = 0; index < first; ++index) (void)maker.Make(index);
 
   std::size_t descriptorsAfterWarmUp = 0;
   std::size_t heapAfterWarmUp = 0;
   int restarts = 0;
-  for (int index = 0; index < kSessions; ++index) {
-    if (index == kWarmUpSessions) {
+  for (int index = first; index < end; ++index) {
+    if (index == first + kWarmUpSessions) {
       descriptorsAfterWarmUp = OpenDescriptors();
       heapAfterWarmUp = HeapInUse();
     }
@@ -429,6 +455,13 @@ TEST(Soak, RandomSessionsKeepTheLayoutAndLeakNothing) {
   EXPECT_LE(heap, heapAfterWarmUp + kHeapSlackBytes)
       << "the heap grew from " << heapAfterWarmUp << " to " << heap << " bytes";
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, Soak, ::testing::Range(0, kShards),
+                         [](const ::testing::TestParamInfo<int>& shard) {
+                           const int first = shard.param * kSessionsPerShard;
+                           return "Sessions" + std::to_string(first) + "To" +
+                                  std::to_string(first + kSessionsPerShard - 1);
+                         });
 
 }  // namespace
 }  // namespace ebsim
