@@ -444,7 +444,8 @@ TEST_P(Soak, RandomSessionsKeepTheLayoutAndLeakNothing) {
     ASSERT_EQ(ending.shellCommands, static_cast<std::size_t>(plan.helps)) << context;
     const std::string damage = LayoutDamage(ending.screen, start, plan.mayChange);
     if (!damage.empty()) {
-      const std::string shot = std::string(EBSIM_TEST_OUTPUT_DIR) + "/soak-damage.png";
+      const std::string shot = std::string(EBSIM_TEST_OUTPUT_DIR) + "/soak-damage-" +
+                               std::to_string(GetParam()) + ".png";  // one per shard
       WritePng(ending.screen, shot);
       FAIL() << context << ": the layout is damaged: " << damage << " (screen in " << shot << ")";
     }
