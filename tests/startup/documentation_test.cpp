@@ -174,7 +174,10 @@ TEST(Documentation, ManPageDescribesExactlyTheOptionsOfTheHelp) {
   EXPECT_EQ(described, HelpOptions());
 }
 
-// Every option the README names in code, e.g. `--lang de` or `ebsim --headless`.
+// Every option the README names in code, e.g. `--lang de` or `ebsim --headless`:
+// a code span that begins with an option, or with the program and an option,
+// names an option of the program (another tool's option follows its command,
+// as in `cmake -DX=ON`).
 TEST(Documentation, ReadmeNamesOnlyOptionsOfTheHelp) {
   const std::string readme = ReadSource("README.md");
   const std::set<std::string> options = HelpOptions();
