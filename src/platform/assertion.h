@@ -13,7 +13,9 @@
 
 namespace ebsim::assertion_detail {
 
-[[noreturn]] inline void Fail(const char* condition, const char* why, const char* file, int line) {
+// Out of line and cold, so that a check costs its caller one predicted branch.
+[[noreturn, gnu::cold, gnu::noinline]] inline void Fail(const char* condition, const char* why,
+                                                        const char* file, int line) {
   std::fprintf(stderr, "ebsim: %s:%d: assertion failed: %s (%s)\n", file, line, condition, why);
   std::abort();
 }
@@ -23,8 +25,8 @@ namespace ebsim::assertion_detail {
 #ifdef EBSIM_NO_ASSERTIONS
 #define EBSIM_ASSERT(condition, why) static_cast<void>(sizeof(static_cast<bool>(condition)))
 #else
-#define EBSIM_ASSERT(condition, why) \
-  (static_cast<bool>(condition)      \
-       ? static_cast<void>(0)        \
+#define EBSIM_ASSERT(condition, why)                 \
+  (__builtin_expect(static_cast<bool>(condition), 1) \
+       ? static_cast<void>(0)                        \
        : ::ebsim::assertion_detail::Fail(#condition, why, __FILE__, __LINE__))
 #endif

@@ -39,15 +39,24 @@ struct PixelPoint {
   return x >= vp.vpLeft && x <= vp.vpRight && y >= vp.vpTop && y <= vp.vpBottom;
 }
 
+[[nodiscard]] bool OnScreen(long long x, long long y) {
+  return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
+}
+
+// What every per-pixel test relies on: a pixel inside the viewport is on the
+// screen. SetViewport refuses any other viewport; the drawing calls check it
+// once each, not per pixel.
+[[nodiscard]] bool OnScreen(const Viewport& vp) {
+  return OnScreen(vp.vpLeft, vp.vpTop) && OnScreen(vp.vpRight, vp.vpBottom);
+}
+
 // The callers keep (x, y) on the screen: every pixel written or read lies in
-// a viewport, and a viewport lies on the screen.
+// the viewport or has been clamped to the screen.
 [[nodiscard]] std::size_t IndexOf(long long x, long long y) {
-  EBSIM_ASSERT(x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight,
-               "a pixel index on the screen");
   return static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x);
 }
 
-// The caller keeps (x, y) on the screen (checked by IndexOf).
+// The caller keeps (x, y) on the screen.
 void Put(Framebuffer& pixels, long long x, long long y, std::uint8_t colour) {
   pixels[IndexOf(x, y)] = colour;
 }
@@ -118,6 +127,9 @@ void RecomputeScales(WorldWindow& world, const Viewport& vp) {
 // Bresenham between two pixels of the viewport, walking from the end with the
 // smaller x; both ends are drawn and a zero decision value steps the minor axis.
 void DrawClippedLine(Framebuffer& pixels, PixelPoint from, PixelPoint to, std::uint8_t colour) {
+  // Every pixel of the line lies in the box of its two ends.
+  EBSIM_ASSERT(OnScreen(from.x, from.y) && OnScreen(to.x, to.y),
+               "a clipped line's ends on the screen");
   if (to.x < from.x) std::swap(from, to);
   const long long dx = to.x - from.x;  // >= 0
   const long long dy = std::llabs(to.y - from.y);
@@ -210,7 +222,8 @@ class SpanFill {
 
   // The caller gives a seed inside the viewport.
   void Run(PixelPoint seed) {
-    EBSIM_ASSERT(Inside(vp_, seed.x, seed.y), "a flood-fill seed inside the viewport");
+    EBSIM_ASSERT(OnScreen(vp_) && Inside(vp_, seed.x, seed.y),
+                 "a flood-fill seed inside a viewport on the screen");
     FillAndScan(seed);
     while (!seeds_.empty()) {
       const PixelPoint next = seeds_.back();
@@ -383,6 +396,7 @@ void Graphics::FillBox(float x1, float y1, float x2, float y2, int colour) {
 void Graphics::SetPixel(float x, float y, int colour) {
   const MappedPixel p = MapToPixel(x, y);
   if (!p.valid) return;
+  EBSIM_ASSERT(OnScreen(viewport_), "the viewport on the screen");
   PutIfInside(pixels_, viewport_, p.x, p.y, ColourIndex(colour));
 }
 
@@ -401,6 +415,7 @@ void Graphics::DrawCircle(float x, float y, float radius, int colour) {
       centre.y - r > vp.vpBottom) {
     return;
   }
+  EBSIM_ASSERT(OnScreen(vp), "the viewport on the screen");
   const bool wholly =
       Inside(vp, centre.x - r, centre.y - r) && Inside(vp, centre.x + r, centre.y + r);
   const std::uint8_t index = ColourIndex(colour);
