@@ -13,7 +13,9 @@
 namespace ebsim {
 namespace {
 
-// Both tests compare against frames that must not be written.
+// Both tests compare against frames that must not be written, and write what a
+// failure leaves behind into scratch folders of their own, so that a green run
+// leaves nothing in the output folder that looks like a real mismatch.
 [[nodiscard]] bool Updating() {
   const char* value = std::getenv("EBSIM_UPDATE_GOLDEN");
   return value != nullptr && std::string(value) == "1";
@@ -50,10 +52,14 @@ TEST(MatchesGolden, MismatchGivesCountAndFirstPixelAndWritesActualAndDiff) {
 TEST(MatchesGolden, MissingGoldenFailsWithHowToCreateIt) {
   if (Updating()) GTEST_SKIP() << "would create the missing frame";
   auto frame = std::make_unique<Framebuffer>();
-  const testing::AssertionResult result = MatchesGolden(*frame, "no_such_frame");
+  const ScratchFolder scratch("golden-self-test");
+  const testing::AssertionResult result =
+      MatchesGoldenWritingTo(*frame, "no_such_frame", scratch.Path("no_such_frame"));
   EXPECT_FALSE(result);
   EXPECT_NE(std::string(result.message()).find("EBSIM_UPDATE_GOLDEN=1"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(GoldenPath("no_such_frame")));
+  EXPECT_TRUE(std::filesystem::exists(scratch.Path("no_such_frame.actual.png")))
+      << "this run's frame, to look at";
 }
 
 }  // namespace
