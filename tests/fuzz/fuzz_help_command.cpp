@@ -97,13 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string command = ebsim::HelpCommandLine(name);
   if (command.rfind(kPagerWords, 0) != 0) Fail("the command does not start with the pager");
   const ShellResult result = RunShell(kPagerStandIn + command);
-  if (result.out.find("-ESCAPE") != std::string::npos)
-    Fail("a pager's escape key would start a program: ", result.out);
   if (name.find('\0') != std::string::npos) {
     if (!result.out.empty()) Fail("a name cut at its byte 0 still ran the pager: ", result.out);
     return 0;
   }
   const std::string expected = Echoed({"-e", "--", name});
+  // Anything after the pager's arguments was written by an escape.
+  if (result.out.size() > expected.size() && result.out.compare(0, expected.size(), expected) == 0)
+    Fail("a pager's escape key would start a program: ", result.out.substr(expected.size()));
   if (result.out != expected)
     Fail("the pager got '", result.out, "' instead of '", expected, "' (status ", result.status,
          ")");
