@@ -1,12 +1,14 @@
-// The Debian package of this machine's architecture, as scripts/package-deb
-// builds it (the package_deb fixture of ctest): its metadata and contents,
-// lintian and appstreamcli on it, and the program unpacked from it into a
-// scratch root, run from an empty folder.
+// A Debian package as scripts/package-deb builds it (the DebianPackage.Build
+// fixtures of ctest): its metadata and contents, lintian and appstreamcli on
+// it, and the program unpacked from it into a scratch root, run from an empty
+// folder. The package is the one of this machine's architecture, or the one
+// of EBSIM_DEB_ARCH, whose program then runs under qemu-user.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -23,8 +25,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kPackage = EBSIM_DEB_FILE;
 const std::string kVersion = EBSIM_PROJECT_VERSION;
+
+[[nodiscard]] std::string PackageArchitecture() {
+  const char* arch = std::getenv("EBSIM_DEB_ARCH");
+  return arch != nullptr && *arch != '\0' ? arch : EBSIM_DEB_NATIVE_ARCH;
+}
+const std::string kArch = PackageArchitecture();
+const std::string kPackage =
+    std::string(EBSIM_DEB_FOLDER) + "/ebsim_" + kVersion + "_" + kArch + ".deb";
+
+// What runs a program of the package's architecture on this machine.
+[[nodiscard]] std::vector<std::string> Emulator() {
+  if (kArch == EBSIM_DEB_NATIVE_ARCH) return {};
+  if (kArch == "arm64") return {"qemu-aarch64", "-L", "/usr/aarch64-linux-gnu"};
+  ADD_FAILURE() << "no emulator for " << kArch;
+  return {};
+}
 
 [[nodiscard]] std::string Quoted(const std::string& text) {
   std::string quoted = "'";
@@ -87,16 +104,17 @@ class DebianPackage : public testing::Test {
 
   // The screen of a headless session of `program` with these keys, started in
   // an empty folder (`extra` goes on its command line).
-  [[nodiscard]] static std::optional<Framebuffer> Screen(const std::string& program,
+  [[nodiscard]] static std::optional<Framebuffer> Screen(const std::vector<std::string>& program,
                                                          const std::string& keys,
                                                          const std::vector<std::string>& extra) {
     const ScratchFolder empty("empty");
     std::vector<std::string> words = {"sh", "-c", "cd \"$1\" && shift && exec \"$@\"", "sh",
-                                      empty.path().string(), program, "--headless", "--keys",
-                                      keys, "--screenshot", empty.Path("s.png")};
+                                      empty.path().string()};
+    words.insert(words.end(), program.begin(), program.end());
+    words.insert(words.end(), {"--headless", "--keys", keys, "--screenshot", empty.Path("s.png")});
     words.insert(words.end(), extra.begin(), extra.end());
     const Outcome outcome = RunCommand(words);
-    EXPECT_EQ(outcome.status, 0) << program << ": " << outcome.output;
+    EXPECT_EQ(outcome.status, 0) << program.back() << ": " << outcome.output;
     return ReadPng(empty.Path("s.png"));
   }
 
@@ -111,9 +129,7 @@ bool DebianPackage::unpacked_ = false;
 TEST_F(DebianPackage, NamesItselfAndItsArchitecture) {
   EXPECT_EQ(Field("Package"), "ebsim");
   EXPECT_EQ(Field("Version"), kVersion);
-  std::string native = RunCommand({"dpkg", "--print-architecture"}).output;
-  while (!native.empty() && native.back() == '\n') native.pop_back();
-  EXPECT_EQ(Field("Architecture"), native);
+  EXPECT_EQ(Field("Architecture"), kArch);
   EXPECT_EQ(fs::path(kPackage).filename().string(),
             "ebsim_" + kVersion + "_" + Field("Architecture") + ".deb");
   EXPECT_FALSE(Field("Description").empty());
@@ -228,11 +244,13 @@ TEST_F(DebianPackage, UnpackedProgramDrawsWhatTheBuildDraws) {
       {"i90\\r3e.5\\r2", {}, ""},
       {"3", {"--lang", "de"}, "/de"},
   };
+  std::vector<std::string> packagedProgram = Emulator();
+  packagedProgram.push_back(Unpacked("usr/bin/ebsim").string());
   for (const SessionCase& session : cases) {
     const std::optional<Framebuffer> packaged =
-        Screen(Unpacked("usr/bin/ebsim").string(), session.keys, session.extra);
-    std::vector<std::string> built = {"-C", data + session.dataFolder};
-    const std::optional<Framebuffer> expected = Screen(EBSIM_BINARY, session.keys, built);
+        Screen(packagedProgram, session.keys, session.extra);
+    const std::optional<Framebuffer> expected =
+        Screen({EBSIM_BINARY}, session.keys, {"-C", data + session.dataFolder});
     ASSERT_TRUE(packaged && expected) << session.keys;
     EXPECT_TRUE(*packaged == *expected) << session.keys;
   }
