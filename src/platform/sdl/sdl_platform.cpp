@@ -270,7 +270,10 @@ WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& 
   if (!window_) Refuse("no window");
   SDL_SetWindowMinimumSize(window_.get(), kScreenWidth, kScreenHeight);
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-  if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  // A display server that gives a window no image of its own to draw into:
+  // the first renderer SDL has that works there.
+  for (int driver = 0; !renderer_ && driver < SDL_GetNumRenderDrivers(); ++driver)
+    renderer_.reset(SDL_CreateRenderer(window_.get(), driver, 0));
   if (renderer_) {
     // Integer scaling with the aspect kept; the rest of a larger window is black.
     SDL_RenderSetLogicalSize(renderer_.get(), kScreenWidth, kScreenHeight);
