@@ -15,3 +15,8 @@ scripts/fuzz 20
 
 cd build-test
 ctest --output-on-failure -j"$jobs"
+
+# The same program and unit tests for 64-bit ARM, run under qemu-user: the
+# frames of a set of key scripts must equal this build's pixel for pixel.
+cd ..
+scripts/test-aarch64 build-test/ebsim

@@ -156,6 +156,7 @@ TEST_F(InstalledProgram, PutsEveryFileInItsPlace) {
       "share/ebsim/de/help.txt",
       "share/man/man1/ebsim.1",
       "share/applications/ebsim.desktop",
+      "share/metainfo/org.ebsim.ebsim.metainfo.xml",
       "share/icons/hicolor/48x48/apps/ebsim.png",
       "share/icons/hicolor/64x64/apps/ebsim.png",
       "share/icons/hicolor/128x128/apps/ebsim.png",

@@ -240,6 +240,14 @@ WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& 
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // A program that mostly waits for the user should not keep the screen awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The picture is 640 x 480 in 16 colours: SDL's software renderer, drawing
+  // straight into the window's own shared-memory image, shows it pixel for
+  // pixel at a fraction of the memory and processor time of an OpenGL context,
+  // which without graphics hardware is itself drawn in software. Both hints
+  // give way to SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION set in the
+  // environment, so a machine with real hardware may ask for it.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Refuse("no video device");
   if (DrawsOffScreen(SDL_GetCurrentVideoDriver()) && SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr) {
     SDL_SetError("SDL found only its '%s' video driver, which shows nothing",
@@ -261,8 +269,11 @@ WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& 
                                  kScreenWidth * scale, kScreenHeight * scale, flags));
   if (!window_) Refuse("no window");
   SDL_SetWindowMinimumSize(window_.get(), kScreenWidth, kScreenHeight);
-  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED));
-  if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+  // A display server that gives a window no image of its own to draw into:
+  // the first renderer SDL has that works there.
+  for (int driver = 0; !renderer_ && driver < SDL_GetNumRenderDrivers(); ++driver)
+    renderer_.reset(SDL_CreateRenderer(window_.get(), driver, 0));
   if (renderer_) {
     // Integer scaling with the aspect kept; the rest of a larger window is black.
     SDL_RenderSetLogicalSize(renderer_.get(), kScreenWidth, kScreenHeight);
