@@ -1,5 +1,7 @@
 #include "platform/headless/key_script.h"
 
+#include "platform/click_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,6 +30,10 @@ TEST(ParseKeyScript, EscapesAndPlainBytesBecomeKeysInOrder) {
       {std::string("\0H", 2), {std::string("\0H", 2)}},  // a raw byte 0 from a file
       {"\r\n\t ", {"\r", "\n", "\t", " "}},              // raw control bytes are keys too
       {"\\x0d", {"\r"}},
+      // A click is one key text of its own, between the keys around it.
+      {"\\m522,343;", {ClickText({522, 343})}},
+      {"R\\m0,0;5\\m639,479;", {"R", ClickText({0, 0}), "5", ClickText({639, 479})}},
+      {"\\m007,08;", {ClickText({7, 8})}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -40,6 +46,9 @@ TEST(ParseKeyScript, BadEscapesAreRefused) {
       "\\",      "abc\\",    "\\n",   "\\t",   "\\X41",  "\\x",
       "\\x4",    "\\x4g",    "\\xg4", "\\x00", "a\\x00", std::string("\0", 1),
       "\\x00\\", "\\x00\\q", "\\0",   "\\ ",
+      // Clicks: both numbers, in range, and the semicolon.
+      "\\m", "\\m5", "\\m5,", "\\m5,6", "\\m,6;", "\\m5;", "\\m640,0;", "\\m0,480;",
+      "\\m-1,0;", "\\m5 ,6;", "\\m5,6,7;", "\\m99999999,0;", "\\x00\\m1,2;",
   };
   for (const std::string& script : cases) {
     SCOPED_TRACE(script);
