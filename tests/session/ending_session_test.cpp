@@ -39,7 +39,7 @@ TEST(EndingSession, HelpAndVersionPrintToStdoutAndEndWithZero) {
 TEST(EndingSession, BadCommandLinesPrintTheUsageAndEndWithTwo) {
   const std::vector<std::string> cases[] = {
       {"--bogus"},     {"--headless", "--keys"},       {"--headless", "--keys", "\\q"},
-      {"--keys", "3"}, {"--headless", "--scale", "2"},
+      {"--keys", "\\m5,5"}, {"--headless", "--scale", "2"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
