@@ -260,6 +260,9 @@ WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& 
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // A program that mostly waits for the user should not keep the screen awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A click on a button acts also when it is the click that gives the window
+  // the focus: a class clicks straight at the button it sees.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Refuse("no video device");
   if (DrawsOffScreen(SDL_GetCurrentVideoDriver()) && SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr) {
     SDL_SetError("SDL found only its '%s' video driver, which shows nothing",
