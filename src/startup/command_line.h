@@ -27,8 +27,8 @@ struct CommandLine {
   std::string keysFile;           // --keys-file, read by ScriptedKeys
   std::string screenshotPath;
   std::string logPath;
-  std::string exportPath;              // --export: the table of runs
-  std::optional<std::string> preset;   // --preset: its keys are typed first
+  std::string exportPath;               // --export: the table of runs
+  std::optional<std::string> preset;    // --preset: its keys are typed first
   std::string directory;                // -C
   std::optional<std::string> language;  // --lang: a folder of the data, e.g. "de"
   WindowOptions window;

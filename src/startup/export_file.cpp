@@ -25,8 +25,8 @@ ExportFile::~ExportFile() {
 
 void ExportFile::Fail(int error) {
   failed_ = true;
-  throw ProgramError(kPathNotFound, "cannot write the table '" + name_ + "': " +
-                                        std::strerror(error != 0 ? error : EIO));
+  throw ProgramError(kPathNotFound, "cannot write the table '" + name_ +
+                                        "': " + std::strerror(error != 0 ? error : EIO));
 }
 
 void ExportFile::Write(std::string_view text) {

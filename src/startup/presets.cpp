@@ -22,7 +22,8 @@ constexpr std::string_view kEntryKeys = "RrLltqwioe";
       return "key " + std::to_string(at + 1) + " opens no entry (only R r L l t q w i o e do)";
     std::string value;
     for (++at; at < keys.size() && keys[at] != "\r"; ++at) {
-      if (keys[at].size() != 1) return "the value of " + entry + " holds a key that is no character";
+      if (keys[at].size() != 1)
+        return "the value of " + entry + " holds a key that is no character";
       value += keys[at];
     }
     if (at == keys.size()) return "the value of " + entry + " is not ended with Enter (\\r)";
@@ -81,8 +82,8 @@ std::string PresetListText(const std::vector<Preset>& presets) {
   for (const Preset& preset : presets) width = std::max(width, preset.name.size());
   std::string text;
   for (const Preset& preset : presets)
-    text += preset.name + std::string(width - preset.name.size() + 2, ' ') + preset.description +
-            "\n";
+    text +=
+        preset.name + std::string(width - preset.name.size() + 2, ' ') + preset.description + "\n";
   return text;
 }
 

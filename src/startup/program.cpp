@@ -55,8 +55,8 @@ void ChangeDirectory(const std::string& directory) {
     const std::vector<Preset> presets = ReadPresets(kPresetsFileName);
     const Preset* preset = FindPreset(presets, *commandLine.preset);
     if (preset == nullptr)
-      throw UsageError("there is no preset '" + *commandLine.preset + "'; the presets are: " +
-                       PresetNames(presets));
+      throw UsageError("there is no preset '" + *commandLine.preset +
+                       "'; the presets are: " + PresetNames(presets));
     keys = PresetKeys(*preset);
   }
   for (std::string& key : ScriptedKeys(commandLine)) keys.push_back(std::move(key));

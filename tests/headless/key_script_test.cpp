@@ -1,11 +1,11 @@
 #include "platform/headless/key_script.h"
 
-#include "platform/click_text.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/click_text.h"
 
 namespace ebsim {
 namespace {
@@ -46,11 +46,20 @@ TEST(ParseKeyScript, BadEscapesAreRefused) {
       "\\",      "abc\\",    "\\n",   "\\t",   "\\X41",  "\\x",
       "\\x4",    "\\x4g",    "\\xg4", "\\x00", "a\\x00", std::string("\0", 1),
       "\\x00\\", "\\x00\\q", "\\0",   "\\ ",
-      // Clicks: both numbers, in range, and the semicolon.
-      "\\m", "\\m5", "\\m5,", "\\m5,6", "\\m,6;", "\\m5;", "\\m640,0;", "\\m0,480;",
-      "\\m-1,0;", "\\m5 ,6;", "\\m5,6,7;", "\\m99999999,0;", "\\x00\\m1,2;",
   };
   for (const std::string& script : cases) {
+    SCOPED_TRACE(script);
+    EXPECT_THROW((void)ParseKeyScript(script), KeyScriptError);
+  }
+}
+
+TEST(ParseKeyScript, ClickEscapesNeedBothNumbersInRangeAndTheSemicolon) {
+  const char* const cases[] = {
+      "\\m",       "\\m5",      "\\m5,",     "\\m5,6",         "\\m,6;",
+      "\\m5;",     "\\m640,0;", "\\m0,480;", "\\m-1,0;",       "\\m5 ,6;",
+      "\\m5,6,7;", "\\m1x,2;",  "\\mx;",     "\\m99999999,0;", "\\x00\\m1,2;",
+  };
+  for (const char* script : cases) {
     SCOPED_TRACE(script);
     EXPECT_THROW((void)ParseKeyScript(script), KeyScriptError);
   }

@@ -8,8 +8,8 @@ namespace ebsim {
 namespace {
 
 TEST(ClickText, GivesBackItsPosition) {
-  for (const SurfacePoint point : {SurfacePoint{0, 0}, SurfacePoint{522, 343},
-                                   SurfacePoint{639, 479}}) {
+  for (const SurfacePoint point :
+       {SurfacePoint{0, 0}, SurfacePoint{522, 343}, SurfacePoint{639, 479}}) {
     const auto back = ClickFromText(ClickText(point));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->x, point.x);

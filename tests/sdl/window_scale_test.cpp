@@ -38,7 +38,8 @@ TEST(SurfacePixelAt, MapsBackThroughTheScaleAndTheBorder) {
   const PixelCase cases[] = {
       {"scale 1, top left", 0, 0, 640, 480, true, 0, 0},
       {"scale 1, bottom right", 639, 479, 640, 480, true, 639, 479},
-      {"scale 2, the four window pixels of one surface pixel", 1045, 687, 1280, 960, true, 522, 343},
+      {"scale 2, the four window pixels of one surface pixel", 1045, 687, 1280, 960, true, 522,
+       343},
       {"scale 2, its other corner", 1044, 686, 1280, 960, true, 522, 343},
       // 1500 x 1000: scale 2, a border of 110 left and right, 20 above and below.
       {"scale 2 with a border, first pixel", 110, 20, 1500, 1000, true, 0, 0},

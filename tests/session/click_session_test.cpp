@@ -22,7 +22,7 @@ namespace {
   HeadlessPlatform platform(ParseKeyScript(script));
   const auto sim = std::make_unique<Simulator>();
   sim->platformPtr = &platform;
-  sim->texts.entries = {"Period", "Light", "Separation", "Exit", "Clear",
+  sim->texts.entries = {"Period", "Light", "Separation", "Exit",  "Clear",
                         "Binary", "by",    "Set",        "a=HELP"};
   sim->helpFileName = "help.txt";
   try {
@@ -80,7 +80,8 @@ TEST(ClickSession, EveryRegionsCornersActAsItsKeyAndThePixelsBeyondDoNothing) {
         SCOPED_TRACE(std::string("key ") + keys->key + " corner " + std::to_string(x) + "," +
                      std::to_string(y));
         EXPECT_EQ(FrameOf(before + Click(x, y) + after), byKey);
-        const int outsideX = x == left ? x - 1 : x + 1, outsideY = y == region.yFrom ? y - 1 : y + 1;
+        const int outsideX = x == left ? x - 1 : x + 1,
+                  outsideY = y == region.yFrom ? y - 1 : y + 1;
         EXPECT_EQ(FrameOf(before + Click(outsideX, outsideY) + after), untouched);
       }
     }

@@ -38,7 +38,7 @@ TEST(EndingSession, HelpAndVersionPrintToStdoutAndEndWithZero) {
 
 TEST(EndingSession, BadCommandLinesPrintTheUsageAndEndWithTwo) {
   const std::vector<std::string> cases[] = {
-      {"--bogus"},     {"--headless", "--keys"},       {"--headless", "--keys", "\\q"},
+      {"--bogus"},          {"--headless", "--keys"},       {"--headless", "--keys", "\\q"},
       {"--keys", "\\m5,5"}, {"--headless", "--scale", "2"},
   };
   for (const auto& args : cases) {

@@ -45,7 +45,9 @@ struct Row {
     while (std::getline(cells, cell, ',')) fields.push_back(cell);
     EXPECT_EQ(fields.size(), 9u) << line;
     if (fields.size() != 9) continue;
-    const auto number = [&](int k) { return std::strtod(fields[static_cast<std::size_t>(k)].c_str(), nullptr); };
+    const auto number = [&](int k) {
+      return std::strtod(fields[static_cast<std::size_t>(k)].c_str(), nullptr);
+    };
     rows.push_back({std::atoi(fields[0].c_str()), std::atoi(fields[1].c_str()),
                     std::atoi(fields[2].c_str()), number(3), number(4), number(5), number(6),
                     number(7), number(8)});
@@ -59,8 +61,8 @@ struct Orbit {
 
 // Time since periastron from the eccentric anomaly, 0 to t over one revolution.
 [[nodiscard]] double TimeSincePeriastron(const Orbit& o, double nu) {
-  const double E = 2 * std::atan2(std::sqrt(1 - o.e) * std::sin(nu / 2),
-                                  std::sqrt(1 + o.e) * std::cos(nu / 2));
+  const double E =
+      2 * std::atan2(std::sqrt(1 - o.e) * std::sin(nu / 2), std::sqrt(1 + o.e) * std::cos(nu / 2));
   const double mean = std::fmod(E - o.e * std::sin(E) + 2 * kPi, 2 * kPi);
   return o.t * mean / (2 * kPi);
 }
@@ -78,8 +80,10 @@ void ExpectRowMatchesTheOrbit(const Orbit& o, const Row& row) {
   const double w = o.wDeg * kPi / 180, i = o.iDeg * kPi / 180, node = o.oDeg * kPi / 180;
   const double radius = (1 - o.e * o.e) / (1 + o.e * std::cos(row.nu));
   const double u = row.nu + w;
-  const double x = radius * (std::cos(node) * std::cos(u) - std::sin(node) * std::sin(u) * std::cos(i));
-  const double y = radius * (std::sin(node) * std::cos(u) + std::cos(node) * std::sin(u) * std::cos(i));
+  const double x =
+      radius * (std::cos(node) * std::cos(u) - std::sin(node) * std::sin(u) * std::cos(i));
+  const double y =
+      radius * (std::sin(node) * std::cos(u) + std::cos(node) * std::sin(u) * std::cos(i));
   const double separation = std::hypot(x, y);
   const bool star2InFront = std::sin(i) * std::sin(u) > 0;
   const double covered = Overlap(o.r1, o.r2, separation);
@@ -96,24 +100,31 @@ void ExpectRowMatchesTheOrbit(const Orbit& o, const Row& row) {
 
 [[nodiscard]] std::string Keys(const Orbit& o) {
   std::ostringstream keys;
-  keys << "R" << o.r1 << "\\r" << "r" << o.r2 << "\\r" << "L" << o.l1 << "\\r" << "l" << o.l2
-       << "\\r" << "e" << o.e << "\\r" << "w" << o.wDeg << "\\r" << "i" << o.iDeg << "\\r" << "o"
-       << o.oDeg << "\\r" << "t" << o.t << "\\r";
+  keys << "R" << o.r1 << "\\r"
+       << "r" << o.r2 << "\\r"
+       << "L" << o.l1 << "\\r"
+       << "l" << o.l2 << "\\r"
+       << "e" << o.e << "\\r"
+       << "w" << o.wDeg << "\\r"
+       << "i" << o.iDeg << "\\r"
+       << "o" << o.oDeg << "\\r"
+       << "t" << o.t << "\\r";
   return keys.str();
 }
 
 TEST(ExportSession, EveryStepOfEveryRunIsTheOrbitComputedAnotherWay) {
   const Orbit orbits[] = {
-      {0.2, 0.1, 1, 1, 0, 0, 90, 0, 25},             // transit and eclipse, flat bottoms
-      {0.2, 0.2, 1, 0.5, 0.5, 30, 85, 20, 10},       // eccentric, grazing, turned on the sky
-      {0.1, 0.3, 0.7, 1.3, 0.2, 250, 88, 0, 3},      // star 2 the larger
+      {0.2, 0.1, 1, 1, 0, 0, 90, 0, 25},         // transit and eclipse, flat bottoms
+      {0.2, 0.2, 1, 0.5, 0.5, 30, 85, 20, 10},   // eccentric, grazing, turned on the sky
+      {0.1, 0.3, 0.7, 1.3, 0.2, 250, 88, 0, 3},  // star 2 the larger
   };
   const char colours[] = {'3', '5', '8'};
   std::string keys;
   for (std::size_t k = 0; k < std::size(orbits); ++k) keys += Keys(orbits[k]) + colours[k];
   const ScratchFolder folder("export");
   const std::string table = folder.Path("runs.csv");
-  const Session s = RunProgram({"--headless", "-C", FixtureFolder(), "--keys", keys, "--export", table});
+  const Session s =
+      RunProgram({"--headless", "-C", FixtureFolder(), "--keys", keys, "--export", table});
   ASSERT_EQ(s.status, 0) << s.err;
 
   std::string header;
@@ -141,8 +152,8 @@ TEST(ExportSession, EveryStepOfEveryRunIsTheOrbitComputedAnotherWay) {
 TEST(ExportSession, RunsAreCountedOverHelpRestarts) {
   const ScratchFolder folder("export-restart");
   const std::string table = folder.Path("runs.csv");
-  const Session s = RunProgram({"--headless", "-C", FixtureFolder(), "--keys", "i90\\r3a  4",
-                                "--export", table});
+  const Session s =
+      RunProgram({"--headless", "-C", FixtureFolder(), "--keys", "i90\\r3a  4", "--export", table});
   ASSERT_EQ(s.status, 0) << s.err;
   std::string header;
   const std::vector<Row> rows = ReadTable(ReadWholeFile(table), &header);

@@ -10,9 +10,16 @@ namespace ebsim {
 namespace {
 
 TEST(TableNumber, ReadsBackAsTheSameFloat) {
-  const float values[] = {0.0f, 1.0f, 0.1f, -2.5e-7f, 3.14159274f, 6.2831850f, 1e30f,
+  const float values[] = {0.0f,
+                          1.0f,
+                          0.1f,
+                          -2.5e-7f,
+                          3.14159274f,
+                          6.2831850f,
+                          1e30f,
                           std::numeric_limits<float>::denorm_min(),
-                          std::numeric_limits<float>::max(), 0.99998766f};
+                          std::numeric_limits<float>::max(),
+                          0.99998766f};
   for (const float value : values) {
     const std::string text = TableNumber(value);
     EXPECT_EQ(std::strtof(text.c_str(), nullptr), value) << text;

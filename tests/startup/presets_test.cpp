@@ -38,7 +38,8 @@ TEST(ReadPresets, ShipsTheEightStarsInEveryLanguageWithTheSameKeys) {
   const Preset* algol = FindPreset(english, "algol");
   ASSERT_NE(algol, nullptr);
   EXPECT_EQ(algol->description, "Algol (beta Persei): B8 V + K0 IV, the classic");
-  EXPECT_EQ(algol->keys, "R.2102\\rr.2512\\rL.939\\rl.061\\rt2.867328\\re0\\rw0\\ri82.47\\rq200\\r");
+  EXPECT_EQ(algol->keys,
+            "R.2102\\rr.2512\\rL.939\\rl.061\\rt2.867328\\re0\\rw0\\ri82.47\\rq200\\r");
   EXPECT_EQ(FindPreset(english, "Algol"), nullptr) << "the case counts";
 }
 
@@ -57,8 +58,8 @@ TEST(CheckPreset, AcceptsEntriesOnlyAndNamesEveryOtherFault) {
       {"clear", "c", false},
       {"exit", "s", false},
       {"help", "a", false},
-      {"open", "R.2", false},          // the field is left open
-      {"bad-e", "e1\\r", false},       // the field would open again
+      {"open", "R.2", false},     // the field is left open
+      {"bad-e", "e1\\r", false},  // the field would open again
       {"bad-e2", "e-.5\\ri90\\r", false},
       {"extended", "R\\x00H\\r", false},
       {"click", "\\m530,343;", false},
@@ -77,11 +78,12 @@ TEST(ReadPresets, ABrokenFileIsAnErrorThatNamesTheFault) {
   const ScratchFolder folder("presets");
   std::string message;
   EXPECT_EQ(ErrorOf(folder.Write("short.txt", "algol, \"Algol\"\n"), &message), 62) << message;
-  EXPECT_EQ(ErrorOf(folder.Write("run.txt", "a1, \"one\", R.2\\r\nb2, \"two\", R.2\\r3\n"), &message),
-            5);
+  EXPECT_EQ(
+      ErrorOf(folder.Write("run.txt", "a1, \"one\", R.2\\r\nb2, \"two\", R.2\\r3\n"), &message), 5);
   EXPECT_NE(message.find("preset 2 ('b2')"), std::string::npos) << message;
-  EXPECT_EQ(ErrorOf(folder.Write("twice.txt", "a1, \"one\", R.2\\r\na1, \"two\", r.2\\r\n"), &message),
-            5);
+  EXPECT_EQ(
+      ErrorOf(folder.Write("twice.txt", "a1, \"one\", R.2\\r\na1, \"two\", r.2\\r\n"), &message),
+      5);
   EXPECT_NE(message.find("given twice"), std::string::npos) << message;
   EXPECT_EQ(ErrorOf(folder.Path("absent.txt")), 53);
   EXPECT_EQ(ErrorOf(folder.Write("empty.txt", "")), 0) << "no presets is no fault";

@@ -33,9 +33,9 @@ constexpr double kEndTimeout_s = 20;
 [[nodiscard]] std::optional<Framebuffer> HeadlessFrame(const std::string& script,
                                                        const std::string& name) {
   const std::string path = OutputPath(name + ".png");
-  if (RunToEnd({EBSIM_BINARY, "--headless", "-C", DataFolder(), "--keys", script, "--screenshot",
-                path},
-               {{}, OutputPath(name + ".log")}, 120) != 0)
+  if (RunToEnd(
+          {EBSIM_BINARY, "--headless", "-C", DataFolder(), "--keys", script, "--screenshot", path},
+          {{}, OutputPath(name + ".log")}, 120) != 0)
     return std::nullopt;
   return ReadPng(path);
 }
@@ -71,9 +71,9 @@ TEST(WindowClicks, ClicksOnTheButtonsGiveTheFrameOfTheirKeys) {
   VirtualDisplay display(kDisplayWidth_px, kDisplayHeight_px);
   ASSERT_TRUE(display.ok());
   const std::string log = OutputPath("clicks.log");
-  ChildProcess program({EBSIM_BINARY, "-C", DataFolder(), "--scale", std::to_string(kScale),
-                        "--run-seconds", "1"},
-                       WindowProgramOptions(display, log));
+  ChildProcess program(
+      {EBSIM_BINARY, "-C", DataFolder(), "--scale", std::to_string(kScale), "--run-seconds", "1"},
+      WindowProgramOptions(display, log));
   const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
   ASSERT_NE(window, 0u) << ReadWholeFile(log);
   display.Focus(window);

@@ -79,8 +79,8 @@ constexpr NamedEscape kNamedEscapes[] = {
   if (!y || at >= script.size() || script[at] != ';')
     throw KeyScriptError("\\m needs a click position as \\mX,Y; with X from 0 to " +
                          std::to_string(kScreenWidth - 1) + " and Y from 0 to " +
-                         std::to_string(kScreenHeight - 1) + " (at byte " +
-                         std::to_string(start) + " of the key script)");
+                         std::to_string(kScreenHeight - 1) + " (at byte " + std::to_string(start) +
+                         " of the key script)");
   ++at;
   return ClickText({static_cast<std::int16_t>(*x), static_cast<std::int16_t>(*y)});
 }

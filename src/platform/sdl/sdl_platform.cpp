@@ -6,9 +6,9 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -327,8 +327,8 @@ void WindowPlatform::WaitForEvents(std::optional<Milliseconds> timeout) {
   if (const auto toneWait = tones_.Tend())
     timeout = timeout ? std::min(*timeout, *toneWait) : toneWait;
   if (titleUntil_) {
-    const auto titleWait = std::max(
-        Milliseconds{0}, std::chrono::ceil<Milliseconds>(*titleUntil_ - Clock::now()));
+    const auto titleWait =
+        std::max(Milliseconds{0}, std::chrono::ceil<Milliseconds>(*titleUntil_ - Clock::now()));
     timeout = timeout ? std::min(*timeout, titleWait) : titleWait;
   }
   SDL_Event event;
@@ -392,8 +392,8 @@ void WindowPlatform::HandleClick(const SDL_MouseButtonEvent& button) {
     return;
   const long long x_px = static_cast<long long>(button.x) * output_w / window_w;
   const long long y_px = static_cast<long long>(button.y) * output_h / window_h;
-  if (const auto point = SurfacePixelAt(static_cast<int>(x_px), static_cast<int>(y_px), output_w,
-                                        output_h))
+  if (const auto point =
+          SurfacePixelAt(static_cast<int>(x_px), static_cast<int>(y_px), output_w, output_h))
     keys_.push_back(ClickText(*point));
 }
 
