@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
@@ -64,8 +65,8 @@ void ChangeDirectory(const std::string& directory) {
 }
 
 [[nodiscard]] std::unique_ptr<Platform> MakePlatform(const CommandLine& commandLine,
+                                                     std::vector<std::string> keys,
                                                      Simulator& sim) {
-  std::vector<std::string> keys = StartKeys(commandLine);
   if (commandLine.headless)
     return std::make_unique<HeadlessPlatform>(std::move(keys), commandLine.logPath);
   return MakeWindowPlatform(sim.graphics.pixels(), commandLine.window, std::move(keys));
@@ -113,6 +114,8 @@ template <typename Step>
   std::unique_ptr<RunTable> table;
   Ending ending = Guarded([&] {
     EnterDataFolder(commandLine);
+    // Bad keys or an unknown preset end the program before any file is made.
+    std::vector<std::string> keys = StartKeys(commandLine);
     // The table is made before anything runs, so that a file that cannot be
     // written ends the program before a window opens.
     if (!commandLine.exportPath.empty()) {
@@ -121,7 +124,7 @@ template <typename Step>
       table->Start();
       sim.stepObserver = table.get();
     }
-    platform = MakePlatform(commandLine, sim);
+    platform = MakePlatform(commandLine, std::move(keys), sim);
     sim.platformPtr = platform.get();
     StartUp(sim);
   });

@@ -3,6 +3,7 @@
 // their statuses.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -92,8 +93,11 @@ TEST(PresetSession, ListPresetsPrintsNamesAndDescriptionsInTheLanguageChosen) {
 }
 
 TEST(PresetSession, AnUnknownNameIsAUsageErrorThatListsTheNames) {
-  const Session s = RunProgram({"--headless", "-C", ShippedDataFolder(), "--preset", "vega"});
+  const ScratchFolder folder("unknown-preset");
+  const Session s = RunProgram({"--headless", "-C", ShippedDataFolder(), "--preset", "vega",
+                                "--export", folder.Path("runs.csv")});
   EXPECT_EQ(s.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("runs.csv"))) << "nothing was begun";
   EXPECT_TRUE(Contains(s.err, "no preset 'vega'")) << s.err;
   EXPECT_TRUE(Contains(s.err, "algol, cm-dra, ai-phe")) << s.err;
 }
