@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/click_text.h"
 #if EBSIM_CONSOLE
 #include "platform/console/shell_console.h"
 #endif
@@ -70,9 +71,12 @@ void HeadlessPlatform::Idle() {
 }
 
 char HeadlessPlatform::ReadKey() {
-  const auto key = TakeKey();
-  if (!key) throw ScriptEnded{};
-  return (*key)[0];
+  // A click does nothing in an entry field.
+  for (;;) {
+    const auto key = TakeKey();
+    if (!key) throw ScriptEnded{};
+    if (!IsClickText(*key)) return (*key)[0];
+  }
 }
 
 void HeadlessPlatform::PlayTone(const ToneRequest& tone) {
@@ -100,6 +104,8 @@ void HeadlessPlatform::RunCommandInConsole(const std::string& command, Graphics&
     explicit ScriptFeed(std::deque<std::string>& queue) : queue_(queue) {}
     std::string NextKey(const std::function<bool()>& commandWaits) override {
       if (!commandWaits()) return "";
+      // A click does nothing in the help.
+      while (!queue_.empty() && IsClickText(queue_.front())) queue_.pop_front();
       if (queue_.empty()) throw ScriptEnded{};
       std::string key = std::move(queue_.front());
       queue_.pop_front();
