@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the test configuration (AddressSanitizer + UndefinedBehaviorSanitizer,
 # warnings as errors) into build-test/ and runs every test: first the
-# deterministic ones (ctest), then the house-style and pure-core checks, then
-# the fuzz targets. Installs what is missing first. A failing stage ends the
+# deterministic ones (ctest), then the house-style and pure-core checks and the
+# 64-bit ARM build, then the fuzz targets. Installs what is missing first. A failing stage ends the
 # script with status 1 at once, so a unit failure is the first thing reported.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -20,6 +20,10 @@ fi
 
 scripts/check-format
 scripts/check-pure-core
+
+# The same program and unit tests for 64-bit ARM, run under qemu-user: the
+# frames of a set of key scripts must equal this build's pixel for pixel.
+scripts/test-aarch64 build-test/ebsim
 
 # The fuzz targets (clang, libFuzzer, build-fuzz/): every checked-in seed case
 # once, then a short fixed run of each target.

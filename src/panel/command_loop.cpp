@@ -6,6 +6,7 @@
 #include "panel/help_viewer.h"
 #include "panel/palette.h"
 #include "platform/assertion.h"
+#include "platform/click_text.h"
 
 namespace ebsim {
 
@@ -67,6 +68,8 @@ DispatchResult DispatchClick(Simulator& sim) {
       return DispatchResult::kRunEnded;
     case ActionKind::kExit:
       return DispatchResult::kExit;
+    case ActionKind::kHelp:
+      return DispatchResult::kHelp;
   }
   return DispatchResult::kFinishPass;
 }
@@ -83,12 +86,18 @@ SimulatorEnding CommandLoop(Simulator& sim) {
           return SimulatorEnding::kRestart;
         }
         sim.click = {binding->x, binding->y, 1};
+      } else if (const auto point = ClickFromText(key)) {
+        sim.click = {point->x, point->y, 1};
       }
     }
     if (sim.click.pending == 1) {
       sim.click.pending = 0;
       const DispatchResult result = DispatchClick(sim);
       if (result == DispatchResult::kExit) return SimulatorEnding::kExit;
+      if (result == DispatchResult::kHelp) {
+        ShowHelp(sim, sim.helpFileName);
+        return SimulatorEnding::kRestart;
+      }
       if (result == DispatchResult::kRunEnded) continue;
     }
     FinishPass(sim);

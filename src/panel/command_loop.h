@@ -29,7 +29,7 @@ inline constexpr std::array<KeyBinding, 21> kKeyTable = {{
 
 // What a hit button does; `index` picks the row of the action's button table
 // (kParameterButtons, kAngleButtons, kPaletteButtons).
-enum class ActionKind { kParameter, kAngle, kEccentricity, kColour, kClear, kExit };
+enum class ActionKind { kParameter, kAngle, kEccentricity, kColour, kClear, kExit, kHelp };
 
 struct ClickRegion {
   int column;               // 1 or 2
@@ -38,8 +38,10 @@ struct ClickRegion {
   int index;
 };
 
-// Within a column the ranges are tested in this order.
-inline constexpr std::array<ClickRegion, 20> kClickRegions = {{
+// Within a column the ranges are tested in this order. No key reaches the
+// last one, the caption button right of the t button: only a real click
+// does, and it opens the help as the help key does.
+inline constexpr std::array<ClickRegion, 21> kClickRegions = {{
     {1, 215, 230, ActionKind::kParameter, 0},  // r1
     {1, 233, 248, ActionKind::kParameter, 1},  // r2
     {1, 269, 287, ActionKind::kParameter, 2},  // t
@@ -60,6 +62,7 @@ inline constexpr std::array<ClickRegion, 20> kClickRegions = {{
     {2, 343, 351, ActionKind::kColour, 6},
     {2, 353, 361, ActionKind::kColour, 7},
     {2, 300, 315, ActionKind::kExit, 0},
+    {2, 269, 284, ActionKind::kHelp, 0},  // caption button
 }};
 
 // The binding whose key is exactly `keyText`, if any.
@@ -76,6 +79,7 @@ enum class DispatchResult {
   kFinishPass,  // an action ran (or nothing was hit): the pass ends with FinishPass
   kRunEnded,    // a colour was chosen and its run has ended: straight to the next pass
   kExit,        // the exit button: RunSimulator ends at once
+  kHelp,        // the caption button: the help, then a restart, as the help key
 };
 
 // Hit-tests the click (which must have been taken off `pending` by the caller)
@@ -86,8 +90,10 @@ DispatchResult DispatchClick(Simulator& sim);
 // degrees to radians.
 void FinishPass(Simulator& sim);
 
-// Passes until the exit button (kExit) or the help key (kRestart). Expects the
-// layout drawn. A pass that found no key waiting hands over to the platform's
+// Passes until the exit button (kExit) or the help key or caption button
+// (kRestart). Expects the layout drawn. A key text that is a click (ClickText)
+// sets the VirtualClick to its position, which is then hit-tested like a
+// key's click. A pass that found no key waiting hands over to the platform's
 // Idle after FinishPass.
 [[nodiscard]] SimulatorEnding CommandLoop(Simulator& sim);
 

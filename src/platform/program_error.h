@@ -32,8 +32,8 @@ inline constexpr ExitStatusMeaning kExitStatuses[] = {
      "and --version"},
     {kBadCommandLine, "a bad command line (the usage is printed on stderr)"},
     {kInvalidArgument,
-     "the window cannot be opened (no display: use --headless), or an invalid argument to the "
-     "graphics layer or the tone"},
+     "the window cannot be opened (no display: use --headless), an invalid argument to the "
+     "graphics layer or the tone, or a preset that is not entries only"},
     {kOutOfMemory,
      "not enough memory (also: the command interpreter could not be started for want of it)"},
     {kFileNotFound,

@@ -171,6 +171,12 @@ std::string TextFiles::PlainField() {
   return field;
 }
 
+bool TextFiles::EndOfFile(int fileNumber) {
+  if (fd_ < 0 || fileNumber != fileNumber_)
+    throw std::logic_error("file number " + std::to_string(fileNumber) + " is not open");
+  return Peek() == kEndOfData;
+}
+
 std::string TextFiles::ReadTextField(int fileNumber) {
   if (fd_ < 0 || fileNumber != fileNumber_)
     throw std::logic_error("file number " + std::to_string(fileNumber) + " is not open");

@@ -31,6 +31,10 @@ class TextFiles {
   // read). std::logic_error when fileNumber is not the number of an open file.
   [[nodiscard]] std::string ReadTextField(int fileNumber);
 
+  // True when no field remains to be read: the data have ended (after the
+  // line end of the last field). std::logic_error as for ReadTextField.
+  [[nodiscard]] bool EndOfFile(int fileNumber);
+
   // Closes every open file; nothing happens when none is open.
   void CloseAllFiles();
 

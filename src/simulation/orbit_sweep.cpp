@@ -169,7 +169,8 @@ struct RunSetup {
   OrbitConstants orbit;
 };
 
-void DrawStep(Simulator& sim, const RunSetup& setup, float nu) {
+// Draws the step at `nu` and gives what it drew.
+[[nodiscard]] Position DrawStep(Simulator& sim, const RunSetup& setup, float nu) {
   Graphics& g = sim.graphics;
   const SystemParams& p = sim.params;
   RunState& run = sim.run;
@@ -209,6 +210,7 @@ void DrawStep(Simulator& sim, const RunSetup& setup, float nu) {
     if (pos.frontSign == -1) g.FloodFill(0, 0, kViewBackground, kStar1Colour);
     run.prevStar2 = pos.sky;
   }
+  return pos;
 }
 
 // ---- The sweep ------------------------------------------------------------------
@@ -255,10 +257,15 @@ void SweepOrbit(Simulator& sim) {
   const long long steps = CountSweepSteps(sim.params);
   const RunSetup setup{MakeRunViews(sim.params, sim.run), ToInt16(sim.params.colour),
                        MakeOrbitConstants(sim.params)};
+  StepObserver* observer = sim.stepObserver;
+  if (observer != nullptr) observer->RunStarted(setup.colour);
   Sweep(sim.params, steps, [&](long long step, float nu) {
-    DrawStep(sim, setup, nu);
+    const Position pos = DrawStep(sim, setup, nu);
+    if (observer != nullptr)
+      observer->StepDrawn(step, {nu, pos.tau, pos.d, pos.light, pos.sky.x, pos.sky.y});
     platform.StepDone(step, steps);
   });
+  if (observer != nullptr) observer->RunEnded();
 }
 
 }  // namespace ebsim

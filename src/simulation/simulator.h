@@ -7,6 +7,7 @@
 
 #include "platform/graphics.h"
 #include "platform/platform.h"
+#include "simulation/step_observer.h"
 #include "simulation/system_params.h"
 
 namespace ebsim {
@@ -37,6 +38,8 @@ struct Simulator {
   VirtualClick click;
   std::string helpFileName;
   Platform* platformPtr = nullptr;
+  // Told of every run's steps when set (the table of runs); not owned.
+  StepObserver* stepObserver = nullptr;
 
   [[nodiscard]] Platform& platform() const {
     if (platformPtr == nullptr) throw std::logic_error("Simulator has no platform");

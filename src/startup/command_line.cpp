@@ -69,18 +69,31 @@ constexpr double kLongestRunSeconds = 3600;
 const Option kOptions[] = {
     {"--headless", nullptr, Mode::kAny, "draw into memory only, without a window",
      [](CommandLine& c, const std::string&) { c.headless = true; }},
-    {"--keys", "TEXT", Mode::kHeadless,
+    {"--keys", "TEXT", Mode::kAny,
      "the keys of the session, in order; escapes \\r (Enter), \\b (Backspace),\n"
      "\\e (Escape), \\\\ and \\xHH (any byte); \\x00 and one more byte make one\n"
-     "extended key (code 0 and a scan code)",
+     "extended key (code 0 and a scan code); \\mX,Y; a click at pixel X, Y\n"
+     "(0 to 639, 0 to 479). In the window they are typed at the start, then\n"
+     "you carry on",
      [](CommandLine& c, const std::string& v) { c.keys = KeysFromScript(v, "--keys"); }},
-    {"--keys-file", "FILE", Mode::kHeadless,
+    {"--keys-file", "FILE", Mode::kAny,
      "the keys from a file, its bytes as they are, with the same escapes",
      [](CommandLine& c, const std::string& v) { c.keysFile = NonEmpty(v, "--keys-file"); }},
     {"--log", "FILE", Mode::kHeadless,
      "write one line per tone and shell command: 'tone FREQUENCY DURATION',\n"
      "'shell COMMAND'",
      [](CommandLine& c, const std::string& v) { c.logPath = NonEmpty(v, "--log"); }},
+    {"--preset", "NAME", Mode::kAny,
+     "type the values of a real star system first (see --list-presets)",
+     [](CommandLine& c, const std::string& v) { c.preset = NonEmpty(v, "--preset"); }},
+    {"--list-presets", nullptr, Mode::kAny, "print each preset's name and description and end",
+     [](CommandLine& c, const std::string&) {
+       if (c.action == ProgramAction::kRun) c.action = ProgramAction::kListPresets;
+     }},
+    {"--export", "FILE.csv", Mode::kAny,
+     "write every step of every run to a table: run,colour,step,t,nu,separation,\n"
+     "light,x,y; each run's rows are written when it ends",
+     [](CommandLine& c, const std::string& v) { c.exportPath = NonEmpty(v, "--export"); }},
     {"--screenshot", "FILE.png", Mode::kAny,
      "when the program ends, however it ends, write the screen as an indexed PNG",
      [](CommandLine& c, const std::string& v) { c.screenshotPath = NonEmpty(v, "--screenshot"); }},
@@ -107,7 +120,8 @@ const Option kOptions[] = {
      [](CommandLine& c, const std::string&) { c.action = ProgramAction::kShowHelp; }},
     {"--version", nullptr, Mode::kAny, "print the version and end",
      [](CommandLine& c, const std::string&) {
-       if (c.action == ProgramAction::kRun) c.action = ProgramAction::kShowVersion;
+       if (c.action == ProgramAction::kRun || c.action == ProgramAction::kListPresets)
+         c.action = ProgramAction::kShowVersion;
      }},
 };
 
@@ -201,10 +215,12 @@ std::vector<std::string> ScriptedKeys(const CommandLine& commandLine) {
 }
 
 std::string UsageText() {
-  return "usage: ebsim [-C DIR] [--lang CODE] [--screenshot FILE.png] [--scale N] [--fullscreen]"
+  return "usage: ebsim [-C DIR] [--lang CODE] [--preset NAME] [--keys TEXT | --keys-file FILE]"
+         " [--export FILE.csv] [--screenshot FILE.png] [--scale N] [--fullscreen]"
          " [--run-seconds S]\n"
-         "       ebsim --headless [--keys TEXT | --keys-file FILE] [--screenshot FILE.png]"
-         " [--log FILE] [-C DIR] [--lang CODE]\n"
+         "       ebsim --headless [--preset NAME] [--keys TEXT | --keys-file FILE]"
+         " [--export FILE.csv] [--screenshot FILE.png] [--log FILE] [-C DIR] [--lang CODE]\n"
+         "       ebsim [-C DIR] [--lang CODE] --list-presets\n"
          "       ebsim --help | --version\n";
 }
 
@@ -266,6 +282,9 @@ std::string HelpText() {
       "  1 to 8  choose a colour and run the orbit\n"
       "  c  clear the plots            a  help (then the program starts over)\n"
       "  s  end the program\n"
+      "  A click on a button of the panel does what its key does; the button right of\n"
+      "  t opens the help. In the window F12 saves a picture of the screen in your\n"
+      "  pictures folder.\n"
       "  A value is typed into its field and ended with Enter; Backspace takes back\n"
       "  the last character. Angles are in degrees.\n"
       "\n"

@@ -16,7 +16,7 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class ProgramAction { kRun, kShowHelp, kShowVersion };
+enum class ProgramAction { kRun, kShowHelp, kShowVersion, kListPresets };
 
 // What the command line asks for. Paths are kept as given; relative ones are
 // taken from `directory` when it is set, since the program changes there first.
@@ -27,6 +27,8 @@ struct CommandLine {
   std::string keysFile;           // --keys-file, read by ScriptedKeys
   std::string screenshotPath;
   std::string logPath;
+  std::string exportPath;               // --export: the table of runs
+  std::optional<std::string> preset;    // --preset: its keys are typed first
   std::string directory;                // -C
   std::optional<std::string> language;  // --lang: a folder of the data, e.g. "de"
   WindowOptions window;

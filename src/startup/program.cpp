@@ -11,15 +11,20 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/png_file.h"
 #include "platform/program_error.h"
+#if EBSIM_WINDOW
 #include "platform/sdl/sdl_platform.h"
+#endif
 #include "simulation/simulator.h"
 #include "startup/command_line.h"
 #include "startup/data_folder.h"
+#include "startup/export_file.h"
+#include "startup/presets.h"
 #include "startup/start_up.h"
 
 namespace ebsim {
@@ -46,11 +51,45 @@ void ChangeDirectory(const std::string& directory) {
                      "cannot change to the folder '" + directory + "': " + std::strerror(error));
 }
 
+// The keys typed at the start: the preset's first, then the script's.
+[[nodiscard]] std::vector<std::string> StartKeys(const CommandLine& commandLine) {
+  std::vector<std::string> keys;
+  if (commandLine.preset) {
+    const std::vector<Preset> presets = ReadPresets(kPresetsFileName);
+    const Preset* preset = FindPreset(presets, *commandLine.preset);
+    if (preset == nullptr)
+      throw UsageError("there is no preset '" + *commandLine.preset +
+                       "'; the presets are: " + PresetNames(presets));
+    keys = PresetKeys(*preset);
+  }
+  for (std::string& key : ScriptedKeys(commandLine)) keys.push_back(std::move(key));
+  return keys;
+}
+
 [[nodiscard]] std::unique_ptr<Platform> MakePlatform(const CommandLine& commandLine,
+                                                     std::vector<std::string> keys,
                                                      Simulator& sim) {
   if (commandLine.headless)
-    return std::make_unique<HeadlessPlatform>(ScriptedKeys(commandLine), commandLine.logPath);
-  return MakeWindowPlatform(sim.graphics.pixels(), commandLine.window);
+    return std::make_unique<HeadlessPlatform>(std::move(keys), commandLine.logPath);
+#if EBSIM_WINDOW
+  return MakeWindowPlatform(sim.graphics.pixels(), commandLine.window, std::move(keys));
+#else
+  static_cast<void>(sim);
+  throw ProgramError(kInvalidArgument, "this build has no window: start it with --headless");
+#endif
+}
+
+// Changes to -C DIR and then to the data folder of --lang; the files the user
+// named are made absolute first, so that they stay where the user meant them.
+void EnterDataFolder(CommandLine& commandLine) {
+  if (!commandLine.directory.empty()) ChangeDirectory(commandLine.directory);
+  for (std::string* path : {&commandLine.screenshotPath, &commandLine.logPath,
+                            &commandLine.keysFile, &commandLine.exportPath})
+    if (!path->empty()) *path = std::filesystem::absolute(*path).string();
+  const std::filesystem::path here = std::filesystem::current_path();
+  const std::filesystem::path data =
+      ChooseDataFolder(here, commandLine.language, InstalledDataFolder());
+  if (data != here) ChangeDirectory(data.string());
 }
 
 // Runs `step`, turning every way it can end into an Ending. A usage error
@@ -78,22 +117,28 @@ template <typename Step>
 // the status.
 [[nodiscard]] Ending RunSession(CommandLine commandLine, Simulator& sim) {
   std::unique_ptr<Platform> platform;
+  std::unique_ptr<ExportFile> exportFile;
+  std::unique_ptr<RunTable> table;
   Ending ending = Guarded([&] {
-    if (!commandLine.directory.empty()) ChangeDirectory(commandLine.directory);
-    // The files the user named stay where the user meant them, whatever
-    // folder the data is then read from.
-    for (std::string* path :
-         {&commandLine.screenshotPath, &commandLine.logPath, &commandLine.keysFile})
-      if (!path->empty()) *path = std::filesystem::absolute(*path).string();
-    const std::filesystem::path here = std::filesystem::current_path();
-    const std::filesystem::path data =
-        ChooseDataFolder(here, commandLine.language, InstalledDataFolder());
-    if (data != here) ChangeDirectory(data.string());
-    platform = MakePlatform(commandLine, sim);
+    EnterDataFolder(commandLine);
+    // Bad keys or an unknown preset end the program before any file is made.
+    std::vector<std::string> keys = StartKeys(commandLine);
+    // The table is made before anything runs, so that a file that cannot be
+    // written ends the program before a window opens.
+    if (!commandLine.exportPath.empty()) {
+      exportFile = ExportFile::Open(commandLine.exportPath);
+      table = std::make_unique<RunTable>(*exportFile);
+      table->Start();
+      sim.stepObserver = table.get();
+    }
+    platform = MakePlatform(commandLine, std::move(keys), sim);
     sim.platformPtr = platform.get();
     StartUp(sim);
   });
   std::vector<Ending> endings = {ending};
+  sim.stepObserver = nullptr;
+  // A run cut short (the window closed) keeps the rows it drew.
+  if (exportFile) endings.push_back(Guarded([&] { exportFile->Flush(); }));
   if (platform) endings.push_back(Guarded([&] { platform->RestoreDisplay(); }));
   // No screenshot when the session never began (a bad -C or key script).
   if (!commandLine.screenshotPath.empty() && platform)
@@ -108,6 +153,15 @@ template <typename Step>
     result.message += (result.message.empty() ? "" : "\nebsim: ") + each.message;
   }
   return result;
+}
+
+// What --list-presets prints, from the presets file of the data folder that
+// -C and --lang choose.
+[[nodiscard]] Ending ListPresets(CommandLine commandLine, std::string& text) {
+  return Guarded([&] {
+    EnterDataFolder(commandLine);
+    text = PresetListText(ReadPresets(kPresetsFileName));
+  });
 }
 
 }  // namespace
@@ -127,6 +181,16 @@ int ProgramMain(int argc, char** argv) {
   }
   if (commandLine.action == ProgramAction::kShowVersion) {
     std::fputs(VersionText().c_str(), stdout);
+    return 0;
+  }
+  if (commandLine.action == ProgramAction::kListPresets) {
+    std::string text;
+    const Ending ending = ListPresets(commandLine, text);
+    if (!ending.message.empty()) {
+      std::fprintf(stderr, "ebsim: %s\n", ending.message.c_str());
+      return ending.status;
+    }
+    std::fputs(text.c_str(), stdout);
     return 0;
   }
 

@@ -60,6 +60,19 @@ TEST(CommandEnvironment, AddsAUtf8CharacterTypeOnlyWhenNoLocaleIsSet) {
   EXPECT_FALSE(Has(CommandEnvironment({"LC_ALL=de_DE.UTF-8"}), "LC_CTYPE=C.UTF-8"));
 }
 
+TEST(CommandEnvironment, NamesAShellAndEditorsThatRefuseWhateverWasInherited) {
+  for (const std::vector<std::string>& inherited :
+       {std::vector<std::string>{"HOME=/root"},
+        std::vector<std::string>{"SHELL=/bin/bash", "VISUAL=vim", "EDITOR=nano", "LESSSECURE=0"}}) {
+    const std::vector<std::string> got = CommandEnvironment(inherited);
+    for (const char* entry : {"SHELL=/bin/false", "VISUAL=/bin/false", "EDITOR=/bin/false",
+                              "LESSSECURE=1"})
+      EXPECT_TRUE(Has(got, entry)) << entry;
+    for (const char* entry : {"SHELL=/bin/bash", "VISUAL=vim", "EDITOR=nano", "LESSSECURE=0"})
+      EXPECT_FALSE(Has(got, entry)) << entry;
+  }
+}
+
 TEST(ShellProcess, InterpreterThatCannotRunIsErrorFiftyThree) {
   for (const char* interpreter : {"/no/such/shell", "/etc/passwd", "/tmp"}) {
     try {

@@ -5,6 +5,11 @@
 // the name, whatever the name holds: blanks, quotes, $, backquotes, line ends
 // and any other byte stay part of it, and nothing else runs.
 //
+// The stand-in also does what a pager's escape keys do, in the environment the
+// program gives the command: "!" runs a line through $SHELL, "v" starts
+// $VISUAL or $EDITOR. Neither may run anything, whatever the user's
+// environment named.
+//
 // A name with a byte 0 cannot reach the shell whole: the command line ends at
 // that byte, inside the quotes, so the shell must refuse the line and the
 // pager must not run at all.
@@ -22,6 +27,7 @@
 
 #include "fuzz_support.h"
 #include "panel/help_viewer.h"
+#include "platform/console/shell_process.h"
 
 namespace {
 
@@ -29,7 +35,9 @@ using ebsim::fuzz::Fail;
 
 // Replaces the pager; LC_ALL=C makes ${#a} count bytes.
 constexpr const char* kPagerStandIn =
-    "more() { for a; do printf '%s:%s;' \"${#a}\" \"$a\"; done; }\n";
+    "more() { for a; do printf '%s:%s;' \"${#a}\" \"$a\"; done;"
+    " \"$SHELL\" -c 'printf SHELL-ESCAPE' 2>/dev/null;"
+    " \"${VISUAL:-${EDITOR:-vi}}\" -c 'printf EDITOR-ESCAPE' 2>/dev/null; return 0; }\n";
 constexpr const char* kPagerWords = "more -e -- ";
 
 struct ShellResult {
@@ -47,10 +55,14 @@ struct ShellResult {
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::string shell = "/bin/sh", dashC = "-c", text = script;
   char* argv[] = {shell.data(), dashC.data(), text.data(), nullptr};
-  std::string locale = "LC_ALL=C", path = "PATH=/usr/bin:/bin";
-  char* envp[] = {locale.data(), path.data(), nullptr};
+  // What the user's environment might name, as the program passes it on.
+  std::vector<std::string> environment = ebsim::CommandEnvironment(
+      {"LC_ALL=C", "PATH=/usr/bin:/bin", "SHELL=/bin/sh", "VISUAL=/bin/sh", "EDITOR=/bin/sh"});
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
   if (spawned != 0) Fail("cannot start /bin/sh");
@@ -90,6 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::string expected = Echoed({"-e", "--", name});
+  // Anything after the pager's arguments was written by an escape.
+  if (result.out.size() > expected.size() && result.out.compare(0, expected.size(), expected) == 0)
+    Fail("a pager's escape key would start a program: ", result.out.substr(expected.size()));
   if (result.out != expected)
     Fail("the pager got '", result.out, "' instead of '", expected, "' (status ", result.status,
          ")");

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const ebsim::ProgramError& error) {
     Fail("the session ended with error ", error.code(), ": ", error.what());
   }
-  for (const std::uint8_t pixel : sim->graphics.pixels())
-    if (pixel > 15) Fail("a pixel holds ", int{pixel}, ", not a palette index");
+  const unsigned largest = ebsim::fuzz::LargestPixel(sim->graphics.pixels());
+  if (largest > 15) Fail("a pixel holds ", largest, ", not a palette index");
   return 0;
 }

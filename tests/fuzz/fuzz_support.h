@@ -63,6 +63,15 @@ class WorkingFolder {
   int previous_;
 };
 
+// The largest value in a framebuffer. Not traced for coverage: a branch per
+// pixel tells the fuzzer nothing and would cost more than the case itself.
+template <typename Pixels>
+[[nodiscard]] __attribute__((no_sanitize("coverage"))) unsigned LargestPixel(const Pixels& pixels) {
+  unsigned largest = 0;
+  for (const auto pixel : pixels) largest = pixel > largest ? pixel : largest;
+  return largest;
+}
+
 inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/click_text.h"
+
 namespace ebsim {
 namespace {
 
@@ -28,6 +30,10 @@ TEST(ParseKeyScript, EscapesAndPlainBytesBecomeKeysInOrder) {
       {std::string("\0H", 2), {std::string("\0H", 2)}},  // a raw byte 0 from a file
       {"\r\n\t ", {"\r", "\n", "\t", " "}},              // raw control bytes are keys too
       {"\\x0d", {"\r"}},
+      // A click is one key text of its own, between the keys around it.
+      {"\\m522,343;", {ClickText({522, 343})}},
+      {"R\\m0,0;5\\m639,479;", {"R", ClickText({0, 0}), "5", ClickText({639, 479})}},
+      {"\\m007,08;", {ClickText({7, 8})}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -42,6 +48,18 @@ TEST(ParseKeyScript, BadEscapesAreRefused) {
       "\\x00\\", "\\x00\\q", "\\0",   "\\ ",
   };
   for (const std::string& script : cases) {
+    SCOPED_TRACE(script);
+    EXPECT_THROW((void)ParseKeyScript(script), KeyScriptError);
+  }
+}
+
+TEST(ParseKeyScript, ClickEscapesNeedBothNumbersInRangeAndTheSemicolon) {
+  const char* const cases[] = {
+      "\\m",       "\\m5",      "\\m5,",     "\\m5,6",         "\\m,6;",
+      "\\m5;",     "\\m640,0;", "\\m0,480;", "\\m-1,0;",       "\\m5 ,6;",
+      "\\m5,6,7;", "\\m1x,2;",  "\\mx;",     "\\m99999999,0;", "\\x00\\m1,2;",
+  };
+  for (const char* script : cases) {
     SCOPED_TRACE(script);
     EXPECT_THROW((void)ParseKeyScript(script), KeyScriptError);
   }

@@ -154,8 +154,11 @@ TEST_F(InstalledProgram, PutsEveryFileInItsPlace) {
       "share/ebsim/de/Config.ecl",
       "share/ebsim/de/texts.txt",
       "share/ebsim/de/help.txt",
+      "share/ebsim/presets.txt",
+      "share/ebsim/de/presets.txt",
       "share/man/man1/ebsim.1",
       "share/applications/ebsim.desktop",
+      "share/metainfo/org.ebsim.ebsim.metainfo.xml",
       "share/icons/hicolor/48x48/apps/ebsim.png",
       "share/icons/hicolor/64x64/apps/ebsim.png",
       "share/icons/hicolor/128x128/apps/ebsim.png",
@@ -198,6 +201,16 @@ TEST_F(InstalledProgram, UnknownLanguageEndsWithError53NamingItsConfigEcl) {
   const Outcome outcome = RunInstalled({"--headless", "--keys", "3", "--lang", "xx"});
   EXPECT_EQ(outcome.status, 53);
   EXPECT_NE(outcome.err.find("xx/Config.ecl"), std::string::npos) << outcome.err;
+}
+
+TEST_F(InstalledProgram, PresetsOfTheInstalledDataAreListedAndTyped) {
+  const Outcome list = RunInstalled({"--list-presets"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out.rfind("algol ", 0), 0u) << list.out;
+  const Outcome german = RunInstalled({"--lang", "de", "--list-presets"});
+  EXPECT_NE(german.out.find("der Klassiker"), std::string::npos) << german.out;
+  const Outcome run = RunInstalled({"--headless", "--preset", "zeta-aur", "--keys", "3"});
+  EXPECT_EQ(run.status, 0) << run.err;
 }
 
 TEST_F(InstalledProgram, ManPageRendersWithoutWarnings) {

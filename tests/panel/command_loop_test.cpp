@@ -5,6 +5,7 @@
 #include <string>
 
 #include "panel_fixture.h"
+#include "platform/click_text.h"
 #include "platform/program_error.h"
 
 namespace ebsim {
@@ -120,7 +121,10 @@ constexpr HitCase kHitCases[] = {
     {571, 248, true, ActionKind::kParameter, 4},
     {571, 251, true, ActionKind::kParameter, 5},
     {571, 266, true, ActionKind::kParameter, 5},
-    {571, 269, false, {}, 0},
+    {571, 267, false, {}, 0},
+    {571, 269, true, ActionKind::kHelp, 0},  // the caption button: only a real click
+    {614, 284, true, ActionKind::kHelp, 0},
+    {571, 285, false, {}, 0},
     {571, 300, true, ActionKind::kExit, 0},
     {571, 315, true, ActionKind::kExit, 0},
     {571, 323, true, ActionKind::kColour, 4},
@@ -234,6 +238,32 @@ TEST(CommandLoop, HelpKeyShowsTheHelpAndAsksForARestart) {
   StartedSimulator started({"a", "x", "3"});
   EXPECT_EQ(RunLoop(started.sim), SimulatorEnding::kRestart);
   EXPECT_EQ(started.platform->polls, 1) << "nothing more of the pass, no further pass";
+}
+
+TEST(CommandLoop, ClickTextSetsTheVirtualClickAndActsAsTheKeyWould) {
+  StartedSimulator byKey(panel_test::FakePlatform::Keys("3"));
+  StartedSimulator byClick({ClickText({530, 343})});
+  EXPECT_FALSE(RunLoop(byKey.sim));
+  EXPECT_FALSE(RunLoop(byClick.sim));
+  EXPECT_EQ(byClick.sim.click.x, 530);
+  EXPECT_EQ(byClick.sim.click.y, 343);
+  EXPECT_EQ(byClick.sim.click.pending, 0);
+  EXPECT_EQ(byClick.sim.params.colour, 2);
+  EXPECT_EQ(byClick.sim.graphics.pixels(), byKey.sim.graphics.pixels());
+}
+
+TEST(CommandLoop, ClickOnTheCaptionButtonShowsTheHelpAndAsksForARestart) {
+  StartedSimulator started({ClickText({590, 275}), "x"});
+  EXPECT_EQ(RunLoop(started.sim), SimulatorEnding::kRestart);
+  ASSERT_EQ(started.platform->shellCommands.size(), 1u);
+}
+
+TEST(CommandLoop, ClickOutsideEveryRegionDoesNothing) {
+  StartedSimulator clicked({ClickText({100, 100}), ClickText({568, 300}), ClickText({590, 290})});
+  StartedSimulator untouched;
+  EXPECT_FALSE(RunLoop(clicked.sim));
+  EXPECT_EQ(clicked.sim.graphics.pixels(), untouched.sim.graphics.pixels());
+  EXPECT_TRUE(clicked.platform->shellCommands.empty());
 }
 
 TEST(FinishPass, ClearsTheConnectFlagAndConvertsTheAnglesInOrder) {

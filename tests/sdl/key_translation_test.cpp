@@ -35,7 +35,7 @@ TEST(TranslateKeyDown, KeysBecomeThePcKeyTexts) {
       {"Shift+F1", SDLK_F1, SDL_SCANCODE_F1, KMOD_LSHIFT, Extended(84), false},
       {"Ctrl+F1", SDLK_F1, SDL_SCANCODE_F1, KMOD_RCTRL, Extended(94), true},
       {"Alt+F1", SDLK_F1, SDL_SCANCODE_F1, KMOD_LALT, Extended(104), true},
-      {"F12", SDLK_F12, SDL_SCANCODE_F12, KMOD_NONE, Extended(134), false},
+      {"Shift+F12", SDLK_F12, SDL_SCANCODE_F12, KMOD_LSHIFT, Extended(136), false},
       {"Home", SDLK_HOME, SDL_SCANCODE_HOME, KMOD_NONE, Extended(71), false},
       {"Up", SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE, Extended(72), false},
       {"PgUp", SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, KMOD_NONE, Extended(73), false},
@@ -108,6 +108,18 @@ TEST(TranslateKeyDown, F11AndAltEnterToggleFullScreenAndNeverReachTheProgram) {
     EXPECT_EQ(press.togglesFullscreen, c.toggles) << c.what;
     EXPECT_EQ(press.keyText, "") << c.what;
   }
+}
+
+TEST(TranslateKeyDown, F12AloneSavesAPictureAndNeverReachesTheProgram) {
+  const KeyPress plain = TranslateKeyDown(SDLK_F12, SDL_SCANCODE_F12, KMOD_NONE, false);
+  EXPECT_TRUE(plain.savesPicture);
+  EXPECT_EQ(plain.keyText, "");
+  const KeyPress held = TranslateKeyDown(SDLK_F12, SDL_SCANCODE_F12, KMOD_NONE, true);
+  EXPECT_FALSE(held.savesPicture) << "held down it saves one picture, not one per repeat";
+  EXPECT_EQ(held.keyText, "");
+  const KeyPress shifted = TranslateKeyDown(SDLK_F12, SDL_SCANCODE_F12, KMOD_LSHIFT, false);
+  EXPECT_FALSE(shifted.savesPicture);
+  EXPECT_EQ(shifted.keyText, std::string("\0\x88", 2));
 }
 
 struct TextCase {

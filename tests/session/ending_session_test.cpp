@@ -38,8 +38,8 @@ TEST(EndingSession, HelpAndVersionPrintToStdoutAndEndWithZero) {
 
 TEST(EndingSession, BadCommandLinesPrintTheUsageAndEndWithTwo) {
   const std::vector<std::string> cases[] = {
-      {"--bogus"},     {"--headless", "--keys"},       {"--headless", "--keys", "\\q"},
-      {"--keys", "3"}, {"--headless", "--scale", "2"},
+      {"--bogus"},          {"--headless", "--keys"},       {"--headless", "--keys", "\\q"},
+      {"--keys", "\\m5,5"}, {"--headless", "--scale", "2"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));

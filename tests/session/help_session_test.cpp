@@ -136,6 +136,33 @@ TEST(HelpSession, HelpFileNameWithShellCharactersIsShownAndRunsNothing) {
   EXPECT_FALSE(fs::exists(fs::path(shown.folder) / "pwned"));
 }
 
+TEST(HelpSession, NoPagerKeyStartsAShellOrAnEditor) {
+  const fs::path folder = HelpFolder("escapes", "help.txt", NumberedLines(100));
+  // An editor the user's environment names: it leaves a mark when it runs.
+  const fs::path editor = folder / "editor";
+  std::ofstream(editor) << "#!/bin/sh\ntouch \"$(dirname \"$0\")/edited\"\n";
+  fs::permissions(editor, fs::perms::owner_all);
+  const ScopedEnvironment visual("VISUAL", editor.string());
+  const ScopedEnvironment editorVariable("EDITOR", editor.string());
+  const ScopedEnvironment shell("SHELL", "/bin/sh");
+  struct Case {
+    const char* keys;
+    const char* mark;
+  };
+  const Case cases[] = {
+      {"a!touch escaped\r", "escaped"},
+      {"av", "edited"},
+      {"a !touch escaped\r", "escaped"},  // on the second page
+      {"a v", "edited"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(folder / c.mark);
+    const Session s = RunHelpSession(c.keys, folder);
+    EXPECT_FALSE(fs::exists(folder / c.mark)) << "keys " << c.keys;
+    EXPECT_FALSE(fs::exists(fs::path(s.folder) / c.mark)) << "keys " << c.keys;
+  }
+}
+
 TEST(HelpSession, ScriptEndingWhileThePagerWaitsEndsTheProgramNormally) {
   const fs::path folder = HelpFolder("pager-waits", "help.txt", NumberedLines(50));
   const Session s = RunHelpSession("a", folder);

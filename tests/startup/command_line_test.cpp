@@ -112,9 +112,12 @@ TEST(ParseCommandLine, BadArgumentListsAreUsageErrors) {
       {"--headless", "--keys", "\\q"},  // bad escape
       {"--headless", "--keys", "ab\\x4"},
       {"--headless", "--keys", "\\x00"},  // extended key without scan code
-      {"--keys", "3"},                    // headless only
-      {"--log", "x.log"},
-      {"--keys-file", "k.txt"},
+      {"--keys", "\\m5,5"},               // click escape without its semicolon
+      {"--keys", "\\m640,0;"},            // click beyond the screen
+      {"--log", "x.log"},                 // headless only
+      {"--preset", ""},
+      {"--export"},
+      {"--headless", "--export", ""},
       {"--headless", "--scale", "2"},  // window only
       {"--headless", "--fullscreen"},
       {"--headless", "--run-seconds", "1"},

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -104,6 +105,49 @@ TEST(WindowHelp, PagerKeysThenOneMoreKeyStartTheProgramOverAndARunFollows) {
   EXPECT_TRUE(WaitForFrame(
       display, window, [&](const Framebuffer& frame) { return frame == *expected; }, &shown))
       << (shown ? std::to_string(Differing(*shown, *expected)) + " pixels differ" : "no frame");
+
+  display.RequestClose(window);
+  EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
+}
+
+TEST(WindowHelp, PagerKeysStartNoShellAndNoEditor) {
+  const std::string folder = HelpFolder();
+  const fs::path editor = fs::path(folder) / "editor";
+  std::ofstream(editor) << "#!/bin/sh\ntouch \"$(dirname \"$0\")/edited\"\n";
+  fs::permissions(editor, fs::perms::owner_all);
+  fs::remove(fs::path(folder) / "escaped");
+
+  VirtualDisplay display(1024, 768);
+  ASSERT_TRUE(display.ok());
+  const std::string log = OutputPath("help-escape-window.log");
+  ChildProcess::Options options = WindowProgramOptions(display, log);
+  options.environment["SHELL"] = "/bin/sh";
+  options.environment["VISUAL"] = editor.string();
+  options.environment["EDITOR"] = editor.string();
+  ChildProcess program(
+      {EBSIM_BINARY, "-C", folder, "--scale", std::to_string(kScale), "--run-seconds", "0"},
+      options);
+  const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
+  ASSERT_NE(window, 0u) << "no window appeared\n" << ReadWholeFile(log);
+  display.Focus(window);
+
+  display.Type("a");
+  std::optional<Framebuffer> page;
+  ASSERT_TRUE(WaitForFrame(display, window, ShowsConsoleText, &page)) << ReadWholeFile(log);
+  // Each escape is typed where the pager waits for a command; the pager's
+  // answer on its prompt line shows that it took the keys.
+  for (const char* keys : {"!touch escaped\r", "v"}) {
+    const Framebuffer before = *page;
+    display.Type(keys);
+    EXPECT_TRUE(WaitForFrame(
+        display, window,
+        [&](const Framebuffer& frame) { return Differing(frame, before) > 20; }, &page))
+        << "the pager never answered " << keys;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(page);
+  }
+  EXPECT_FALSE(fs::exists(fs::path(folder) / "escaped")) << "a shell ran";
+  EXPECT_FALSE(fs::exists(fs::path(folder) / "edited")) << "an editor ran";
 
   display.RequestClose(window);
   EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);

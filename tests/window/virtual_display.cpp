@@ -186,6 +186,29 @@ std::optional<Framebuffer> VirtualDisplay::Capture(unsigned long window, int sca
   return frame;
 }
 
+void VirtualDisplay::Click(unsigned long window, int x_px, int y_px) {
+  ChildProcess::Options options;
+  options.environment["DISPLAY"] = name_;
+  EXPECT_EQ(RunToEnd({"xdotool", "mousemove", "--window", std::to_string(window),
+                      std::to_string(x_px), std::to_string(y_px), "click", "1"},
+                     options, 60),
+            0);
+}
+
+void VirtualDisplay::PressKey(const std::string& name) {
+  ChildProcess::Options options;
+  options.environment["DISPLAY"] = name_;
+  EXPECT_EQ(RunToEnd({"xdotool", "key", name}, options, 60), 0);
+}
+
+std::string VirtualDisplay::Title(unsigned long window) {
+  char* name = nullptr;
+  if (XFetchName(connection_, window, &name) == 0 || name == nullptr) return "";
+  std::string title = name;
+  XFree(name);
+  return title;
+}
+
 void VirtualDisplay::RequestClose(unsigned long window) {
   XEvent event{};
   event.xclient.type = ClientMessage;

@@ -37,6 +37,12 @@ class VirtualDisplay {
   // colour, is 255. Nothing when the window cannot be read or has not the
   // size 640 * scale x 480 * scale.
   [[nodiscard]] std::optional<Framebuffer> Capture(unsigned long window, int scale);
+  // Clicks the left button at (x_px, y_px) of the window (xdotool).
+  void Click(unsigned long window, int x_px, int y_px);
+  // Presses and releases the key of that X key name, e.g. "F12" (xdotool).
+  void PressKey(const std::string& name);
+  // The window's title (WM_NAME); "" when it has none.
+  [[nodiscard]] std::string Title(unsigned long window);
   // Asks the window to close, as a window manager's close button does.
   void RequestClose(unsigned long window);
 

@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -29,6 +30,13 @@ namespace {
 constexpr const char* kDefaultInterpreter = "/bin/sh";
 constexpr const char* kTerminalType = "TERM=xterm";
 constexpr const char* kUtf8Locale = "LC_CTYPE=C.UTF-8";
+// The programs a pager starts on a key: "!" runs a line through SHELL, "v"
+// opens VISUAL or EDITOR. Each is replaced by a program that does nothing and
+// fails, so that the help is no way out of the program into a shell or an
+// editor; a pager that honours a secure mode of its own is told to use it.
+constexpr std::array<const char*, 3> kEscapeVariables = {"SHELL", "VISUAL", "EDITOR"};
+constexpr const char* kRefusingProgram = "/bin/false";
+constexpr const char* kSecurePager = "LESSSECURE=1";
 constexpr std::chrono::milliseconds kHangUpGrace{1000};
 constexpr std::chrono::milliseconds kReapPoll{5};
 
@@ -66,6 +74,12 @@ std::string FindInPath(const std::string& name) {
 bool HasName(const std::string& entry, std::string_view name) {
   return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
          entry[name.size()] == '=';
+}
+
+bool IsEscapeVariable(const std::string& entry) {
+  for (const char* name : kEscapeVariables)
+    if (HasName(entry, name)) return true;
+  return false;
 }
 
 void SetCloseOnExec(int fd) { (void)fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
@@ -162,11 +176,14 @@ std::vector<std::string> CommandEnvironment(const std::vector<std::string>& inhe
   bool localeSet = false;
   for (const std::string& entry : inherited) {
     if (HasName(entry, "TERM") || HasName(entry, "LINES") || HasName(entry, "COLUMNS")) continue;
+    if (IsEscapeVariable(entry) || HasName(entry, "LESSSECURE")) continue;
     if (HasName(entry, "LC_ALL") || HasName(entry, "LC_CTYPE") || HasName(entry, "LANG"))
       localeSet = localeSet || entry.find('=') + 1 < entry.size();
     out.push_back(entry);
   }
   out.emplace_back(kTerminalType);
+  for (const char* name : kEscapeVariables) out.push_back(std::string(name) + "=" + kRefusingProgram);
+  out.emplace_back(kSecurePager);
   if (!localeSet) out.emplace_back(kUtf8Locale);
   return out;
 }

@@ -16,8 +16,10 @@ namespace ebsim {
 
 // The environment of the command: the program's own, with TERM naming the
 // emulated terminal, without LINES and COLUMNS (which would override the
-// terminal size) and, when no locale is set at all, with a UTF-8 character
-// type so that the command writes what the terminal decodes.
+// terminal size), with SHELL, VISUAL and EDITOR naming a program that refuses
+// (a pager's shell escape and editor start nothing), LESSSECURE set and, when
+// no locale is set at all, with a UTF-8 character type so that the command
+// writes what the terminal decodes.
 [[nodiscard]] std::vector<std::string> CommandEnvironment(
     const std::vector<std::string>& inherited);
 

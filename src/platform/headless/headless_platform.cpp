@@ -6,7 +6,10 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/click_text.h"
+#if EBSIM_CONSOLE
 #include "platform/console/shell_console.h"
+#endif
 #include "platform/program_error.h"
 
 namespace ebsim {
@@ -68,9 +71,12 @@ void HeadlessPlatform::Idle() {
 }
 
 char HeadlessPlatform::ReadKey() {
-  const auto key = TakeKey();
-  if (!key) throw ScriptEnded{};
-  return (*key)[0];
+  // A click does nothing in an entry field.
+  for (;;) {
+    const auto key = TakeKey();
+    if (!key) throw ScriptEnded{};
+    if (!IsClickText(*key)) return (*key)[0];
+  }
 }
 
 void HeadlessPlatform::PlayTone(const ToneRequest& tone) {
@@ -83,6 +89,12 @@ void HeadlessPlatform::RunShellCommand(const std::string& command, Graphics& gra
   RunCommandInConsole(command, graphics);
 }
 
+#if !EBSIM_CONSOLE
+void HeadlessPlatform::RunCommandInConsole(const std::string& command, Graphics& /*graphics*/) {
+  throw ProgramError(kInvalidArgument,
+                     "this build has no shell console to run the command: " + command);
+}
+#else
 void HeadlessPlatform::RunCommandInConsole(const std::string& command, Graphics& graphics) {
   // Scripted keys go to the command one at a time and only while it waits for
   // input, as a person would type them; a script used up while the command
@@ -92,6 +104,8 @@ void HeadlessPlatform::RunCommandInConsole(const std::string& command, Graphics&
     explicit ScriptFeed(std::deque<std::string>& queue) : queue_(queue) {}
     std::string NextKey(const std::function<bool()>& commandWaits) override {
       if (!commandWaits()) return "";
+      // A click does nothing in the help.
+      while (!queue_.empty() && IsClickText(queue_.front())) queue_.pop_front();
       if (queue_.empty()) throw ScriptEnded{};
       std::string key = std::move(queue_.front());
       queue_.pop_front();
@@ -108,6 +122,7 @@ void HeadlessPlatform::RunCommandInConsole(const std::string& command, Graphics&
   ScriptFeed feed(keys_);
   RunConsoleCommand(command, graphics, feed);
 }
+#endif
 
 void HeadlessPlatform::StepDone(long long /*step*/, long long /*steps*/) {}
 

@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <optional>
 
+#include "platform/click_text.h"
+#include "platform/graphics.h"
+
 namespace ebsim {
 namespace {
 
@@ -49,15 +52,52 @@ constexpr NamedEscape kNamedEscapes[] = {
                        std::to_string(start) + " of the key script)");
 }
 
+[[nodiscard]] bool StartsClick(std::string_view script, std::size_t at) {
+  return at + 1 < script.size() && script[at] == '\\' && script[at + 1] == 'm';
+}
+
+// Reads a whole number of at most five digits from `at` that is at most
+// `largest`, and moves `at` past it.
+[[nodiscard]] std::optional<int> ReadCoordinate(std::string_view script, std::size_t& at,
+                                                int largest) {
+  const std::size_t start = at;
+  int value = 0;
+  while (at < script.size() && script[at] >= '0' && script[at] <= '9' && at - start < 5)
+    value = value * 10 + (script[at++] - '0');
+  if (at == start || value > largest) return std::nullopt;
+  return value;
+}
+
+// Reads the click escape \mX,Y; at `at`, and moves `at` past it.
+[[nodiscard]] std::string ReadClick(std::string_view script, std::size_t& at) {
+  const std::size_t start = at;
+  at += 2;  // the \m
+  const auto x = ReadCoordinate(script, at, kScreenWidth - 1);
+  const bool comma = x && at < script.size() && script[at] == ',';
+  if (comma) ++at;
+  const auto y = comma ? ReadCoordinate(script, at, kScreenHeight - 1) : std::nullopt;
+  if (!y || at >= script.size() || script[at] != ';')
+    throw KeyScriptError("\\m needs a click position as \\mX,Y; with X from 0 to " +
+                         std::to_string(kScreenWidth - 1) + " and Y from 0 to " +
+                         std::to_string(kScreenHeight - 1) + " (at byte " + std::to_string(start) +
+                         " of the key script)");
+  ++at;
+  return ClickText({static_cast<std::int16_t>(*x), static_cast<std::int16_t>(*y)});
+}
+
 }  // namespace
 
 std::vector<std::string> ParseKeyScript(std::string_view script) {
   std::vector<std::string> keys;
   std::size_t at = 0;
   while (at < script.size()) {
+    if (StartsClick(script, at)) {
+      keys.push_back(ReadClick(script, at));
+      continue;
+    }
     std::string key(1, ReadScriptByte(script, at));
     if (key[0] == '\0') {
-      if (at >= script.size())
+      if (at >= script.size() || StartsClick(script, at))
         throw KeyScriptError("an extended key (\\x00) needs its scan code after it");
       key += ReadScriptByte(script, at);
     }

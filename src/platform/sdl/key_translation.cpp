@@ -136,6 +136,10 @@ KeyPress TranslateKeyDown(SDL_Keycode key, SDL_Scancode scancode, Uint16 modifie
     press.togglesFullscreen = !repeat;
     return press;
   }
+  if (scancode == SDL_SCANCODE_F12 && modifier == kPlain) {
+    press.savesPicture = !repeat;
+    return press;
+  }
   KeyCode code = NamedKeyCode(scancode, modifiers, modifier);
   if (code.kind == KeyCode::kNone && modifier == kAlt) code = AltKeyCode(scancode);
   if (code.kind == KeyCode::kNone && modifier == kCtrl && key >= SDLK_a && key <= SDLK_z)

@@ -14,6 +14,7 @@ struct KeyPress {
   // with the text event that follows it, and for the full-screen toggle.
   std::string keyText;
   bool togglesFullscreen = false;  // F11, Alt+Enter: the window's own keys
+  bool savesPicture = false;       // F12 alone: the window's own key too
   // With Ctrl or the left Alt held the key stands for itself, not for the
   // character the layout gives it: the text event it produces is not typed.
   bool dropsText = false;
@@ -31,7 +32,8 @@ struct KeyPress {
 // - Ctrl+A..Ctrl+Z the control codes 1..26; Alt+letter, Alt+digit code 0
 //   and the PC scan code of the key at that position.
 // - F11 and Alt+Enter toggle full screen (not when repeated) and never reach
-//   the program.
+//   the program; nor does F12 without Shift, Ctrl or Alt, which saves a
+//   picture of the screen (not when repeated).
 [[nodiscard]] KeyPress TranslateKeyDown(SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers,
                                         bool repeat);
 

@@ -6,7 +6,9 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -14,9 +16,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/click_text.h"
 #include "platform/console/shell_console.h"
 #include "platform/program_error.h"
 #include "platform/sdl/key_translation.h"
+#include "platform/sdl/picture_file.h"
 #include "platform/sdl/run_pacer.h"
 #include "platform/sdl/tone_player.h"
 #include "platform/sdl/window_scale.h"
@@ -31,6 +35,9 @@ constexpr int kFallbackRefresh_hz = 60;
 // During a run the event queue is read this often, so that keys and a close
 // are taken in time without costing every step a trip to the display server.
 constexpr Milliseconds kRunPumpInterval{4};
+// How long the title tells of a saved picture.
+constexpr Milliseconds kSavedTitleTime{4000};
+constexpr const char* kTitle = "ebsim";
 
 [[nodiscard]] std::array<Uint32, 16> ArgbPalette() {
   std::array<Uint32, 16> argb{};
@@ -71,7 +78,8 @@ struct TextureDeleter {
 
 class WindowPlatform final : public Platform {
  public:
-  WindowPlatform(const Framebuffer& surface, const WindowOptions& options);
+  WindowPlatform(const Framebuffer& surface, const WindowOptions& options,
+                 std::vector<std::string> keys);
   ~WindowPlatform() override;
   WindowPlatform(const WindowPlatform&) = delete;
   WindowPlatform& operator=(const WindowPlatform&) = delete;
@@ -92,6 +100,14 @@ class WindowPlatform final : public Platform {
   void WaitForEvents(std::optional<Milliseconds> timeout);
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
+  // A left click (or a tap) on the surface joins the key queue as a click text.
+  void HandleClick(const SDL_MouseButtonEvent& button);
+  // F12: the surface as an indexed PNG in the pictures folder, told in the title.
+  void SavePictureOfSurface();
+  void ShowTitle(const std::string& title, std::optional<Clock::time_point> until);
+  // The oldest waiting key text that is not a click, or "" when none waits;
+  // clicks before it are dropped (they do nothing in an entry field or the help).
+  [[nodiscard]] std::string PollTypedKey();
   // True when the window already shows exactly the surface.
   [[nodiscard]] bool ShowsSurface() const { return shownValid_ && shown_ == surface_; }
   // Shows the surface unless the window already shows exactly that.
@@ -113,6 +129,7 @@ class WindowPlatform final : public Platform {
   bool closed_ = false;
   bool released_ = false;
   std::deque<std::string> keys_;
+  std::optional<Clock::time_point> titleUntil_;  // when the title goes back to kTitle
   RunPacer pacer_;
   Clock::time_point lastPump_{};
   TonePlayer tones_;
@@ -127,13 +144,27 @@ class WindowPlatform final : public Platform {
   return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate_hz));
 }
 
-WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& options)
-    : surface_(surface), pacer_(options.run_seconds, Milliseconds{16}) {
+WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& options,
+                               std::vector<std::string> keys)
+    : surface_(surface),
+      keys_(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end())),
+      pacer_(options.run_seconds, Milliseconds{16}) {
   // A window that stays in a composited desktop, and pixels that stay square.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // A program that mostly waits for the user should not keep the screen awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The picture is 640 x 480 in 16 colours: SDL's software renderer, drawing
+  // straight into the window's own shared-memory image, shows it pixel for
+  // pixel at a fraction of the memory and processor time of an OpenGL context,
+  // which without graphics hardware is itself drawn in software. Both hints
+  // give way to SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION set in the
+  // environment, so a machine with real hardware may ask for it.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A click on a button acts also when it is the click that gives the window
+  // the focus: a class clicks straight at the button it sees.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Refuse("no video device");
   if (DrawsOffScreen(SDL_GetCurrentVideoDriver()) &&
       !AsksForVideoDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
@@ -141,10 +172,9 @@ WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& 
                  SDL_GetCurrentVideoDriver());
     Refuse("no display");
   }
-  // There is no pointing device: the pointer moving over the window must not
-  // wake an idle program.
-  for (const Uint32 type :
-       {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
+  // Only a click is taken from the pointer (a tap comes as one too): the
+  // pointer moving over the window must not wake an idle program.
+  for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
     SDL_EventState(type, SDL_IGNORE);
 
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
@@ -152,16 +182,18 @@ WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& 
   const int scale = WindowScale(options.scale, usable.w, usable.h);
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_.reset(SDL_CreateWindow("ebsim", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  window_.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  kScreenWidth * scale, kScreenHeight * scale, flags));
   if (!window_) Refuse("no window");
   SDL_SetWindowMinimumSize(window_.get(), kScreenWidth, kScreenHeight);
-  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED));
-  if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+  // A display server that gives a window no image of its own to draw into:
+  // the first renderer SDL has that works there.
+  for (int driver = 0; !renderer_ && driver < SDL_GetNumRenderDrivers(); ++driver)
+    renderer_.reset(SDL_CreateRenderer(window_.get(), driver, 0));
   if (renderer_) {
-    // Integer scaling with the aspect kept; the rest of a larger window is black.
-    SDL_RenderSetLogicalSize(renderer_.get(), kScreenWidth, kScreenHeight);
-    SDL_RenderSetIntegerScale(renderer_.get(), SDL_TRUE);
+    // Integer scaling with the aspect kept (PlaceSurface at each frame); the
+    // rest of a larger window is black.
     texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight));
   }
@@ -193,12 +225,18 @@ void WindowPlatform::PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
   lastPump_ = Clock::now();
+  if (titleUntil_ && lastPump_ >= *titleUntil_) ShowTitle(kTitle, std::nullopt);
   if (closed_) throw WindowClosed{};
 }
 
 void WindowPlatform::WaitForEvents(std::optional<Milliseconds> timeout) {
   if (const auto toneWait = tones_.Tend())
     timeout = timeout ? std::min(*timeout, *toneWait) : toneWait;
+  if (titleUntil_) {
+    const auto titleWait =
+        std::max(Milliseconds{0}, std::chrono::ceil<Milliseconds>(*titleUntil_ - Clock::now()));
+    timeout = timeout ? std::min(*timeout, titleWait) : titleWait;
+  }
   SDL_Event event;
   const bool got = timeout ? SDL_WaitEventTimeout(&event, static_cast<int>(timeout->count())) != 0
                            : SDL_WaitEvent(&event) != 0;
@@ -223,6 +261,9 @@ void WindowPlatform::HandleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
       HandleKeyDown(event.key);
       break;
+    case SDL_MOUSEBUTTONDOWN:
+      HandleClick(event.button);
+      break;
     case SDL_TEXTINPUT:
       for (std::string& key : TranslateTextInput(event.text.text)) keys_.push_back(std::move(key));
       break;
@@ -235,6 +276,7 @@ void WindowPlatform::HandleKeyDown(const SDL_KeyboardEvent& key) {
   const KeyPress press =
       TranslateKeyDown(key.keysym.sym, key.keysym.scancode, key.keysym.mod, key.repeat != 0);
   if (press.togglesFullscreen) ToggleFullscreen();
+  if (press.savesPicture) SavePictureOfSurface();
   if (!press.keyText.empty()) keys_.push_back(press.keyText);
   if (!press.dropsText) return;
   // The text event of a key comes right behind its key event, from the same
@@ -243,6 +285,52 @@ void WindowPlatform::HandleKeyDown(const SDL_KeyboardEvent& key) {
   if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
       next.type == SDL_TEXTINPUT)
     (void)SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+}
+
+void WindowPlatform::HandleClick(const SDL_MouseButtonEvent& button) {
+  if (button.button != SDL_BUTTON_LEFT) return;
+  // Event positions are in window units, the drawing area in pixels; they
+  // differ on a display that scales windows.
+  int window_w = 0, window_h = 0, output_w = 0, output_h = 0;
+  SDL_GetWindowSize(window_.get(), &window_w, &window_h);
+  if (SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h) != 0 || window_w <= 0 ||
+      window_h <= 0)
+    return;
+  const long long x_px = static_cast<long long>(button.x) * output_w / window_w;
+  const long long y_px = static_cast<long long>(button.y) * output_h / window_h;
+  if (const auto point =
+          SurfacePixelAt(static_cast<int>(x_px), static_cast<int>(y_px), output_w, output_h))
+    keys_.push_back(ClickText(*point));
+}
+
+void WindowPlatform::SavePictureOfSurface() {
+  const char* home = std::getenv("HOME");
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::string title;
+  try {
+    const std::string name = SavePicture(
+        surface_, PicturesFolder(home != nullptr ? home : "", std::getenv("XDG_CONFIG_HOME")),
+        local);
+    title = std::string(kTitle) + " - saved " + name;
+  } catch (const ProgramError&) {
+    // A picture that cannot be saved ends nothing; the title says so.
+    title = std::string(kTitle) + " - cannot save the picture";
+  }
+  ShowTitle(title, Clock::now() + kSavedTitleTime);
+}
+
+void WindowPlatform::ShowTitle(const std::string& title, std::optional<Clock::time_point> until) {
+  SDL_SetWindowTitle(window_.get(), title.c_str());
+  titleUntil_ = until;
+}
+
+std::string WindowPlatform::PollTypedKey() {
+  for (;;) {
+    std::string key = PollKey();
+    if (!IsClickText(key)) return key;
+  }
 }
 
 void WindowPlatform::ToggleFullscreen() {
@@ -268,7 +356,13 @@ void WindowPlatform::PresentFrame() {
   }
   SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
   SDL_RenderClear(renderer_.get());
-  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+  int output_w = kScreenWidth, output_h = kScreenHeight;
+  if (SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h) != 0)
+    output_w = kScreenWidth, output_h = kScreenHeight;
+  const SurfacePlacement place = PlaceSurface(output_w, output_h);
+  const SDL_Rect target{place.left_px, place.top_px, kScreenWidth * place.scale,
+                        kScreenHeight * place.scale};
+  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
   if (!windowShown_) {
     // Shown only now, so that the window never shows a surface not yet drawn.
     SDL_ShowWindow(window_.get());
@@ -296,7 +390,10 @@ void WindowPlatform::Idle() {
 
 char WindowPlatform::ReadKey() {
   PumpEvents();
-  while (keys_.empty()) {
+  for (;;) {
+    // A click does nothing in an entry field.
+    while (!keys_.empty() && IsClickText(keys_.front())) keys_.pop_front();
+    if (!keys_.empty()) break;
     PresentFrame();
     WaitForEvents(std::nullopt);
   }
@@ -323,7 +420,7 @@ void WindowPlatform::RunShellCommand(const std::string& command, Graphics& graph
    public:
     explicit WindowFeed(WindowPlatform& window) : window_(window) {}
     std::string NextKey(const std::function<bool()>& /*commandWaits*/) override {
-      return window_.PollKey();
+      return window_.PollTypedKey();  // a click does nothing in the help
     }
     void ReturnKeys(const std::vector<std::string>& unread) override {
       window_.keys_.insert(window_.keys_.begin(), unread.begin(), unread.end());
@@ -378,8 +475,9 @@ void WindowPlatform::RestoreDisplay() {
 }  // namespace
 
 std::unique_ptr<Platform> MakeWindowPlatform(const Framebuffer& surface,
-                                             const WindowOptions& options) {
-  return std::make_unique<WindowPlatform>(surface, options);
+                                             const WindowOptions& options,
+                                             std::vector<std::string> keys) {
+  return std::make_unique<WindowPlatform>(surface, options, std::move(keys));
 }
 
 }  // namespace ebsim

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -13,7 +15,10 @@ struct WindowOptions {
 };
 
 // The real window. Throws ProgramError when no display can be opened.
+// `keys` (key texts as ParseKeyScript gives them) wait in the key queue from
+// the start, as if typed before everything else; then the person carries on.
 [[nodiscard]] std::unique_ptr<Platform> MakeWindowPlatform(const Framebuffer& surface,
-                                                           const WindowOptions& options);
+                                                           const WindowOptions& options,
+                                                           std::vector<std::string> keys = {});
 
 }  // namespace ebsim

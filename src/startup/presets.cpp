@@ -1,0 +1,96 @@
+#include "startup/presets.h"
+
+#include <algorithm>
+
+#include "platform/headless/key_script.h"
+#include "platform/number_text.h"
+#include "platform/program_error.h"
+#include "platform/text_file.h"
+#include "startup/data_folder.h"
+
+namespace ebsim {
+namespace {
+
+constexpr int kFileNumber = 1;
+constexpr std::string_view kEntryKeys = "RrLltqwioe";
+
+[[nodiscard]] std::string CheckKeys(const std::vector<std::string>& keys) {
+  std::size_t at = 0;
+  while (at < keys.size()) {
+    const std::string& entry = keys[at];
+    if (entry.size() != 1 || kEntryKeys.find(entry[0]) == std::string_view::npos)
+      return "key " + std::to_string(at + 1) + " opens no entry (only R r L l t q w i o e do)";
+    std::string value;
+    for (++at; at < keys.size() && keys[at] != "\r"; ++at) {
+      if (keys[at].size() != 1)
+        return "the value of " + entry + " holds a key that is no character";
+      value += keys[at];
+    }
+    if (at == keys.size()) return "the value of " + entry + " is not ended with Enter (\\r)";
+    ++at;  // the Enter
+    if (entry == "e") {
+      const float e = TextToNumber(value);
+      if (!(e >= 0 && e < 1)) return "the eccentricity " + value + " is not from 0 to below 1";
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string CheckPreset(const Preset& preset) {
+  if (!IsPlainLanguageCode(preset.name))
+    return "the name '" + preset.name + "' is not plain (letters, digits, - or _)";
+  try {
+    return CheckKeys(ParseKeyScript(preset.keys));
+  } catch (const KeyScriptError& error) {
+    return error.what();
+  }
+}
+
+std::vector<Preset> ReadPresets(const std::string& fileName) {
+  TextFiles files;
+  files.OpenTextFile(kFileNumber, fileName);
+  std::vector<Preset> presets;
+  while (!files.EndOfFile(kFileNumber)) {
+    Preset preset;
+    preset.name = files.ReadTextField(kFileNumber);
+    preset.description = files.ReadTextField(kFileNumber);
+    preset.keys = files.ReadTextField(kFileNumber);
+    const std::string fault = CheckPreset(preset);
+    const std::string where = "the presets file '" + fileName + "', preset " +
+                              std::to_string(presets.size() + 1) + " ('" + preset.name + "'): ";
+    if (!fault.empty()) throw ProgramError(kInvalidArgument, where + fault);
+    if (FindPreset(presets, preset.name) != nullptr)
+      throw ProgramError(kInvalidArgument, where + "the name is given twice");
+    presets.push_back(std::move(preset));
+  }
+  files.CloseAllFiles();
+  return presets;
+}
+
+const Preset* FindPreset(const std::vector<Preset>& presets, std::string_view name) {
+  for (const Preset& preset : presets)
+    if (preset.name == name) return &preset;
+  return nullptr;
+}
+
+std::vector<std::string> PresetKeys(const Preset& preset) { return ParseKeyScript(preset.keys); }
+
+std::string PresetListText(const std::vector<Preset>& presets) {
+  std::size_t width = 0;
+  for (const Preset& preset : presets) width = std::max(width, preset.name.size());
+  std::string text;
+  for (const Preset& preset : presets)
+    text +=
+        preset.name + std::string(width - preset.name.size() + 2, ' ') + preset.description + "\n";
+  return text;
+}
+
+std::string PresetNames(const std::vector<Preset>& presets) {
+  std::string names;
+  for (const Preset& preset : presets) names += (names.empty() ? "" : ", ") + preset.name;
+  return names;
+}
+
+}  // namespace ebsim

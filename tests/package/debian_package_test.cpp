@@ -1,0 +1,260 @@
+// A Debian package as scripts/package-deb builds it (the DebianPackage.Build
+// fixtures of ctest): its metadata and contents, lintian and appstreamcli on
+// it, and the program unpacked from it into a scratch root, run from an empty
+// folder. The package is the one of this machine's architecture, or the one
+// of EBSIM_DEB_ARCH, whose program then runs under qemu-user.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/headless/png_file.h"
+#include "support/scratch_folder.h"
+
+namespace ebsim {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kVersion = EBSIM_PROJECT_VERSION;
+
+[[nodiscard]] std::string PackageArchitecture() {
+  const char* arch = std::getenv("EBSIM_DEB_ARCH");
+  return arch != nullptr && *arch != '\0' ? arch : EBSIM_DEB_NATIVE_ARCH;
+}
+const std::string kArch = PackageArchitecture();
+const std::string kPackage =
+    std::string(EBSIM_DEB_FOLDER) + "/ebsim_" + kVersion + "_" + kArch + ".deb";
+
+// What runs a program of the package's architecture on this machine.
+[[nodiscard]] std::vector<std::string> Emulator() {
+  if (kArch == EBSIM_DEB_NATIVE_ARCH) return {};
+  if (kArch == "arm64") return {"qemu-aarch64", "-L", "/usr/aarch64-linux-gnu"};
+  ADD_FAILURE() << "no emulator for " << kArch;
+  return {};
+}
+
+[[nodiscard]] std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+struct Outcome {
+  int status = -1;
+  std::string output;  // stdout and stderr together
+};
+
+// Runs the words as one command through the shell, without a terminal.
+[[nodiscard]] Outcome RunCommand(const std::vector<std::string>& words) {
+  std::string command;
+  for (const std::string& word : words) command += Quoted(word) + " ";
+  command += "</dev/null 2>&1";
+  Outcome outcome;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return outcome;
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.output.append(buffer, got);
+  const int wstatus = pclose(pipe);
+  if (wstatus != -1 && WIFEXITED(wstatus)) outcome.status = WEXITSTATUS(wstatus);
+  return outcome;
+}
+
+[[nodiscard]] std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+[[nodiscard]] std::string Field(const std::string& name) {
+  const Outcome outcome = RunCommand({"dpkg-deb", "--field", kPackage, name});
+  EXPECT_EQ(outcome.status, 0) << outcome.output;
+  std::string value = outcome.output;
+  while (!value.empty() && value.back() == '\n') value.pop_back();
+  return value;
+}
+
+// The package unpacked once per test program into a scratch root.
+class DebianPackage : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = new ScratchFolder("deb-root");
+    unpacked_ = RunCommand({"dpkg-deb", "-x", kPackage, root_->path().string()}).status == 0;
+  }
+  static void TearDownTestSuite() { delete root_; }
+
+  void SetUp() override {
+    ASSERT_TRUE(fs::is_regular_file(kPackage))
+        << kPackage << " is missing: scripts/package-deb builds it";
+    ASSERT_TRUE(unpacked_) << "dpkg-deb -x failed";
+  }
+
+  [[nodiscard]] static fs::path Unpacked(const std::string& path) { return root_->path() / path; }
+
+  // The screen of a headless session of `program` with these keys, started in
+  // an empty folder (`extra` goes on its command line).
+  [[nodiscard]] static std::optional<Framebuffer> Screen(const std::vector<std::string>& program,
+                                                         const std::string& keys,
+                                                         const std::vector<std::string>& extra) {
+    const ScratchFolder empty("empty");
+    std::vector<std::string> words = {"sh", "-c", "cd \"$1\" && shift && exec \"$@\"", "sh",
+                                      empty.path().string()};
+    words.insert(words.end(), program.begin(), program.end());
+    words.insert(words.end(), {"--headless", "--keys", keys, "--screenshot", empty.Path("s.png")});
+    words.insert(words.end(), extra.begin(), extra.end());
+    const Outcome outcome = RunCommand(words);
+    EXPECT_EQ(outcome.status, 0) << program.back() << ": " << outcome.output;
+    return ReadPng(empty.Path("s.png"));
+  }
+
+ private:
+  static ScratchFolder* root_;
+  static bool unpacked_;
+};
+
+ScratchFolder* DebianPackage::root_ = nullptr;
+bool DebianPackage::unpacked_ = false;
+
+TEST_F(DebianPackage, NamesItselfAndItsArchitecture) {
+  EXPECT_EQ(Field("Package"), "ebsim");
+  EXPECT_EQ(Field("Version"), kVersion);
+  EXPECT_EQ(Field("Architecture"), kArch);
+  EXPECT_EQ(fs::path(kPackage).filename().string(),
+            "ebsim_" + kVersion + "_" + Field("Architecture") + ".deb");
+  EXPECT_FALSE(Field("Description").empty());
+}
+
+TEST_F(DebianPackage, DependsOnTheLibrariesAndWhatTheProgramRuns) {
+  const std::string depends = Field("Depends");
+  // The libraries from the binary, then the console font of the help and its pager.
+  for (const char* package : {"libc6", "libstdc++6", "libsdl2-2.0-0", "libpng16-16", "libvterm0",
+                              "zlib1g", "console-setup-linux", "util-linux ("})
+    EXPECT_NE(depends.find(package), std::string::npos) << package << " in " << depends;
+}
+
+TEST_F(DebianPackage, HoldsEveryFileUnderUsrOwnedByRoot) {
+  const Outcome listing = RunCommand({"dpkg-deb", "--contents", kPackage});
+  ASSERT_EQ(listing.status, 0) << listing.output;
+  std::set<std::string> files;
+  std::istringstream lines(listing.output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string mode, owner, size, date, time, path;
+    words >> mode >> owner >> size >> date >> time >> path;
+    EXPECT_EQ(owner, "root/root") << line;
+    EXPECT_EQ(path.rfind("./usr/", 0), 0u) << line;
+    EXPECT_EQ(path.find("/usr/local"), std::string::npos) << line;
+    if (mode[0] == '-') files.insert(path.substr(2));
+  }
+  const std::set<std::string> expected = {
+      "usr/bin/ebsim",
+      "usr/share/ebsim/Config.ecl",
+      "usr/share/ebsim/texts-en.txt",
+      "usr/share/ebsim/help-en.txt",
+      "usr/share/ebsim/de/Config.ecl",
+      "usr/share/ebsim/de/texts.txt",
+      "usr/share/ebsim/de/help.txt",
+      "usr/share/man/man1/ebsim.1.gz",
+      "usr/share/applications/ebsim.desktop",
+      "usr/share/metainfo/org.ebsim.ebsim.metainfo.xml",
+      "usr/share/icons/hicolor/48x48/apps/ebsim.png",
+      "usr/share/icons/hicolor/64x64/apps/ebsim.png",
+      "usr/share/icons/hicolor/128x128/apps/ebsim.png",
+      "usr/share/pixmaps/ebsim.png",
+      "usr/share/doc/ebsim/copyright",
+      "usr/share/doc/ebsim/changelog.gz",
+  };
+  EXPECT_EQ(files, expected);
+}
+
+TEST_F(DebianPackage, LintianFindsNoErrorAndNoWarning) {
+  const Outcome outcome = RunCommand({"lintian", "--fail-on", "error,warning", kPackage});
+  EXPECT_EQ(outcome.status, 0) << outcome.output;
+  std::istringstream lines(outcome.output);
+  std::string line;
+  while (std::getline(lines, line))
+    EXPECT_FALSE(line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) << line;
+}
+
+TEST_F(DebianPackage, MetainfoIsValidAndNamesTheDesktopEntry) {
+  const fs::path metainfo = Unpacked("usr/share/metainfo/org.ebsim.ebsim.metainfo.xml");
+  const Outcome outcome = RunCommand({"appstreamcli", "validate", "--no-net", "--pedantic", metainfo});
+  EXPECT_EQ(outcome.status, 0) << outcome.output;
+  const std::string text = ReadFile(metainfo);
+  EXPECT_NE(text.find("<launchable type=\"desktop-id\">ebsim.desktop</launchable>"),
+            std::string::npos);
+  EXPECT_NE(text.find("<release version=\"" + kVersion + "\""), std::string::npos);
+  EXPECT_TRUE(fs::is_regular_file(Unpacked("usr/share/applications/ebsim.desktop")));
+}
+
+TEST_F(DebianPackage, CopyrightFileIsMachineReadableAndMit) {
+  const std::string copyright = ReadFile(Unpacked("usr/share/doc/ebsim/copyright"));
+  EXPECT_EQ(copyright.rfind(
+                "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
+            0u);
+  EXPECT_NE(copyright.find("\nFiles: *\nCopyright: 2026 The ebsim developers\nLicense: Expat\n"),
+            std::string::npos);
+  // The licence text is the one of the LICENSE file, line for line.
+  std::istringstream license(ReadFile(std::string(EBSIM_SOURCE_DIR) + "/LICENSE"));
+  std::string line;
+  bool inText = false;
+  while (std::getline(license, line)) {
+    inText = inText || line.rfind("Permission", 0) == 0;
+    if (inText && !line.empty()) {
+      EXPECT_NE(copyright.find("\n " + line + "\n"), std::string::npos) << line;
+    }
+  }
+  EXPECT_TRUE(inText);
+}
+
+TEST_F(DebianPackage, ChangelogAndManPageAreCompressedAndCurrent) {
+  const Outcome changelog =
+      RunCommand({"gzip", "-dc", Unpacked("usr/share/doc/ebsim/changelog.gz").string()});
+  ASSERT_EQ(changelog.status, 0) << changelog.output;
+  EXPECT_EQ(changelog.output.rfind("ebsim (" + kVersion + ") ", 0), 0u) << changelog.output;
+  const Outcome page = RunCommand({"gzip", "-dc", Unpacked("usr/share/man/man1/ebsim.1.gz").string()});
+  ASSERT_EQ(page.status, 0) << page.output;
+  EXPECT_EQ(page.output, ReadFile(std::string(EBSIM_SOURCE_DIR) + "/data/ebsim.1"));
+}
+
+// The unpacked program finds the data beside its bin/ in the scratch root and
+// draws exactly what the build draws from the source tree's data.
+struct SessionCase {
+  const char* keys;
+  std::vector<std::string> extra;
+  const char* dataFolder;
+};
+
+TEST_F(DebianPackage, UnpackedProgramDrawsWhatTheBuildDraws) {
+  const std::string data = std::string(EBSIM_SOURCE_DIR) + "/data";
+  const SessionCase cases[] = {
+      {"3", {}, ""},
+      {"i90\\r3e.5\\r2", {}, ""},
+      {"3", {"--lang", "de"}, "/de"},
+  };
+  std::vector<std::string> packagedProgram = Emulator();
+  packagedProgram.push_back(Unpacked("usr/bin/ebsim").string());
+  for (const SessionCase& session : cases) {
+    const std::optional<Framebuffer> packaged =
+        Screen(packagedProgram, session.keys, session.extra);
+    const std::optional<Framebuffer> expected =
+        Screen({EBSIM_BINARY}, session.keys, {"-C", data + session.dataFolder});
+    ASSERT_TRUE(packaged && expected) << session.keys;
+    EXPECT_TRUE(*packaged == *expected) << session.keys;
+  }
+}
+
+}  // namespace
+}  // namespace ebsim

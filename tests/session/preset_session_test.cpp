@@ -1,0 +1,124 @@
+// Presets of real stars: each types the same values as its keys typed by
+// hand, --list-presets prints them, unknown names and broken files end with
+// their statuses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <utility>
+
+#include "platform/headless/png_file.h"
+#include "session/session_checks.h"
+#include "startup/presets.h"
+#include "support/scratch_folder.h"
+
+namespace ebsim::session {
+namespace {
+
+[[nodiscard]] bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The published values, as the presets are meant to type them: period,
+// e, w, i, r1, r2, l1, l2; q is 200 for all.
+struct StarValues {
+  const char* name;
+  const char* t;
+  const char* e;
+  const char* w;
+  const char* i;
+  const char* r1;
+  const char* r2;
+  const char* l1;
+  const char* l2;
+};
+
+constexpr StarValues kStars[] = {
+    {"algol", "2.867328", "0", "0", "82.47", "0.2102", "0.2512", "0.939", "0.061"},
+    {"cm-dra", "1.2683901", "0.00527", "107.98", "89.551", "0.0671", "0.0634", "0.535", "0.465"},
+    {"ai-phe", "24.592483", "0.1821", "110.73", "88.502", "0.0383", "0.0609", "0.553", "0.447"},
+    {"di-her", "10.550164", "0.489", "330.2", "89.3", "0.0620", "0.0574", "0.596", "0.404"},
+    {"beta-aur", "3.96004", "0", "0", "76.0", "0.1568", "0.1489", "0.524", "0.476"},
+    {"yz-cas", "4.4672", "0", "0", "88.332", "0.1445", "0.0762", "0.915", "0.085"},
+    {"zeta-aur", "972.162", "0.3973", "328.9", "87.0", "0.1635", "0.0050", "0.802", "0.198"},
+    {"zeta-phe", "1.6697739", "0.0116", "307", "89.14", "0.2572", "0.1710", "0.763", "0.237"},
+};
+
+// The values typed by hand, in another order than the preset's.
+[[nodiscard]] std::string TypedKeys(const StarValues& star) {
+  std::string keys;
+  const std::pair<const char*, const char*> entries[] = {
+      {"t", star.t},  {"e", star.e},  {"w", star.w},  {"i", star.i},  {"q", "200"},
+      {"R", star.r1}, {"r", star.r2}, {"L", star.l1}, {"l", star.l2},
+  };
+  for (const auto& [key, value] : entries) keys += std::string(key) + value + "\\r";
+  return keys;
+}
+
+TEST(PresetSession, EachPresetDrawsWhatItsPublishedValuesTypedAsKeysDraw) {
+  const auto presets = ReadPresets(ShippedDataFolder() + "/" + kPresetsFileName);
+  ASSERT_EQ(presets.size(), std::size(kStars));
+  const ScratchFolder folder("preset-session");
+  for (const StarValues& star : kStars) {
+    SCOPED_TRACE(star.name);
+    const std::string byPreset = folder.Path(std::string(star.name) + "-preset.png");
+    const std::string byKeys = folder.Path(std::string(star.name) + "-keys.png");
+    // A run after the values, and a script after the preset: the preset comes first.
+    const Session a = RunProgram({"--headless", "-C", ShippedDataFolder(), "--preset", star.name,
+                                  "--keys", "3", "--screenshot", byPreset});
+    ASSERT_EQ(a.status, 0) << a.err;
+    const Session b = RunProgram({"--headless", "-C", ShippedDataFolder(), "--keys",
+                                  TypedKeys(star) + "3", "--screenshot", byKeys});
+    ASSERT_EQ(b.status, 0) << b.err;
+    const auto presetFrame = ReadPng(byPreset), keysFrame = ReadPng(byKeys);
+    ASSERT_TRUE(presetFrame && keysFrame);
+    // The legend and the entry fields show the texts as typed ("0.2102" or
+    // ".2102"); the four views show the values.
+    for (const Rect view : {kSeparationPlot, kLightCurvePlot, kSkyView, kEclipseView})
+      EXPECT_EQ(Difference(*presetFrame, *keysFrame, view), "");
+    EXPECT_GT(CountColour(*presetFrame, kLightCurvePlot, 2), 0) << "the run was drawn";
+  }
+}
+
+TEST(PresetSession, ListPresetsPrintsNamesAndDescriptionsInTheLanguageChosen) {
+  const Session english = RunProgram({"-C", ShippedDataFolder(), "--list-presets"});
+  EXPECT_EQ(english.status, 0) << english.err;
+  EXPECT_TRUE(Contains(english.out, "algol     Algol (beta Persei)")) << english.out;
+  EXPECT_TRUE(Contains(english.out, "zeta-phe  zeta Phoenicis")) << english.out;
+  const Session german = RunProgram({"-C", ShippedDataFolder(), "--lang", "de", "--list-presets"});
+  EXPECT_EQ(german.status, 0) << german.err;
+  EXPECT_TRUE(Contains(german.out, "der Klassiker")) << german.out;
+  EXPECT_EQ(german.err, "");
+}
+
+TEST(PresetSession, AnUnknownNameIsAUsageErrorThatListsTheNames) {
+  const ScratchFolder folder("unknown-preset");
+  const Session s = RunProgram({"--headless", "-C", ShippedDataFolder(), "--preset", "vega",
+                                "--export", folder.Path("runs.csv")});
+  EXPECT_EQ(s.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("runs.csv"))) << "nothing was begun";
+  EXPECT_TRUE(Contains(s.err, "no preset 'vega'")) << s.err;
+  EXPECT_TRUE(Contains(s.err, "algol, cm-dra, ai-phe")) << s.err;
+}
+
+TEST(PresetSession, ABrokenPresetsFileEndsWithItsErrorNotACrash) {
+  const ScratchFolder folder("broken-presets");
+  (void)folder.Write("Config.ecl", "texts.txt\nhelp.txt\n");
+  (void)folder.Write("texts.txt", "A\nB\nC\nD\nE\nF\nG\nH\nI\n");
+  (void)folder.Write("help.txt", "help\n");
+  (void)folder.Write("presets.txt", "runs, \"starts a run\", i90\\r3\n");
+  const Session bad = RunProgram({"--headless", "-C", folder.path().string(), "--preset", "runs"});
+  EXPECT_EQ(bad.status, 5) << bad.err;
+  EXPECT_TRUE(Contains(bad.err, "ebsim: error 5: ")) << bad.err;
+  EXPECT_TRUE(Contains(bad.err, "opens no entry")) << bad.err;
+  (void)folder.Write("presets.txt", "short, \"no keys\"\n");
+  const Session cut = RunProgram({"-C", folder.path().string(), "--list-presets"});
+  EXPECT_EQ(cut.status, 62) << cut.err;
+  std::filesystem::remove(folder.path() / "presets.txt");
+  const Session none = RunProgram({"--headless", "-C", folder.path().string(), "--preset", "x"});
+  EXPECT_EQ(none.status, 53) << none.err;
+}
+
+}  // namespace
+}  // namespace ebsim::session

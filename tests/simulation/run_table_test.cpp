@@ -1,0 +1,70 @@
+#include "simulation/run_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace ebsim {
+namespace {
+
+TEST(TableNumber, ReadsBackAsTheSameFloat) {
+  const float values[] = {0.0f,
+                          1.0f,
+                          0.1f,
+                          -2.5e-7f,
+                          3.14159274f,
+                          6.2831850f,
+                          1e30f,
+                          std::numeric_limits<float>::denorm_min(),
+                          std::numeric_limits<float>::max(),
+                          0.99998766f};
+  for (const float value : values) {
+    const std::string text = TableNumber(value);
+    EXPECT_EQ(std::strtof(text.c_str(), nullptr), value) << text;
+  }
+  EXPECT_EQ(TableNumber(0.1f), "0.1");
+}
+
+TEST(TableNumber, WritesTheValuesThatAreNoNumbersAsWords) {
+  EXPECT_EQ(TableNumber(std::numeric_limits<float>::quiet_NaN()), "nan");
+  EXPECT_EQ(TableNumber(std::numeric_limits<float>::infinity()), "inf");
+  EXPECT_EQ(TableNumber(-std::numeric_limits<float>::infinity()), "-inf");
+}
+
+class RecordingSink : public TableSink {
+ public:
+  void Write(std::string_view text) override { pending += text; }
+  void Flush() override {
+    flushed += pending;
+    pending.clear();
+    ++flushes;
+  }
+  std::string pending, flushed;
+  int flushes = 0;
+};
+
+TEST(RunTable, CountsRunsAndStepsFromOneAndFlushesAtEachRunsEnd) {
+  RecordingSink sink;
+  RunTable table(sink);
+  table.Start();
+  EXPECT_EQ(sink.flushed, "run,colour,step,t,nu,separation,light,x,y\n");
+  table.RunStarted(2);
+  table.StepDrawn(0, {0, 0, 1, 2, 1, 0});
+  table.StepDrawn(1, {0.5f, 1.25f, 0.75f, 1.5f, -0.5f, 0.25f});
+  EXPECT_EQ(sink.pending, "1,2,1,0,0,1,2,1,0\n1,2,2,1.25,0.5,0.75,1.5,-0.5,0.25\n");
+  table.RunEnded();
+  EXPECT_EQ(sink.pending, "");
+  table.RunStarted(14);  // a run without steps still counts
+  table.RunEnded();
+  table.RunStarted(0);
+  table.StepDrawn(0, {0, 0, 1, 2, 1, 0});
+  table.RunEnded();
+  EXPECT_EQ(table.runs(), 3);
+  EXPECT_NE(sink.flushed.find("\n3,0,1,"), std::string::npos) << sink.flushed;
+  EXPECT_EQ(sink.flushes, 4);
+}
+
+}  // namespace
+}  // namespace ebsim

@@ -1,0 +1,99 @@
+#include "startup/presets.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/program_error.h"
+#include "support/scratch_folder.h"
+
+namespace ebsim {
+namespace {
+
+[[nodiscard]] std::string Shipped(const std::string& path) {
+  return std::string(EBSIM_SOURCE_DIR) + "/data/" + path;
+}
+
+[[nodiscard]] int ErrorOf(const std::string& fileName, std::string* message = nullptr) {
+  try {
+    (void)ReadPresets(fileName);
+  } catch (const ProgramError& error) {
+    if (message != nullptr) *message = error.what();
+    return error.code();
+  }
+  return 0;
+}
+
+TEST(ReadPresets, ShipsTheEightStarsInEveryLanguageWithTheSameKeys) {
+  const auto english = ReadPresets(Shipped(kPresetsFileName));
+  const auto german = ReadPresets(Shipped(std::string("de/") + kPresetsFileName));
+  EXPECT_EQ(PresetNames(english),
+            "algol, cm-dra, ai-phe, di-her, beta-aur, yz-cas, zeta-aur, zeta-phe");
+  ASSERT_EQ(german.size(), english.size());
+  for (std::size_t k = 0; k < english.size(); ++k) {
+    EXPECT_EQ(german[k].name, english[k].name);
+    EXPECT_EQ(german[k].keys, english[k].keys) << english[k].name;
+    EXPECT_NE(german[k].description, english[k].description) << english[k].name;
+  }
+  const Preset* algol = FindPreset(english, "algol");
+  ASSERT_NE(algol, nullptr);
+  EXPECT_EQ(algol->description, "Algol (beta Persei): B8 V + K0 IV, the classic");
+  EXPECT_EQ(algol->keys,
+            "R.2102\\rr.2512\\rL.939\\rl.061\\rt2.867328\\re0\\rw0\\ri82.47\\rq200\\r");
+  EXPECT_EQ(FindPreset(english, "Algol"), nullptr) << "the case counts";
+}
+
+TEST(CheckPreset, AcceptsEntriesOnlyAndNamesEveryOtherFault) {
+  const struct {
+    const char* name;
+    const char* keys;
+    bool good;
+  } cases[] = {
+      {"ok", "R.2\\rr.1\\ri90\\r", true},
+      {"ok", "", true},
+      {"ok", "e0\\r", true},
+      {"ok", "e.99\\r", true},
+      {"ok", "q\\r", true},  // an empty value is an entry too
+      {"run", "R.2\\r3", false},
+      {"clear", "c", false},
+      {"exit", "s", false},
+      {"help", "a", false},
+      {"open", "R.2", false},     // the field is left open
+      {"bad-e", "e1\\r", false},  // the field would open again
+      {"bad-e2", "e-.5\\ri90\\r", false},
+      {"extended", "R\\x00H\\r", false},
+      {"click", "\\m530,343;", false},
+      {"escape", "R\\q\\r", false},
+      {"bad name", "R.2\\r", false},
+      {"", "R.2\\r", false},
+      {"x/y", "R.2\\r", false},
+  };
+  for (const auto& c : cases) {
+    const std::string fault = CheckPreset({c.name, "description", c.keys});
+    EXPECT_EQ(fault.empty(), c.good) << c.name << " " << c.keys << ": " << fault;
+  }
+}
+
+TEST(ReadPresets, ABrokenFileIsAnErrorThatNamesTheFault) {
+  const ScratchFolder folder("presets");
+  std::string message;
+  EXPECT_EQ(ErrorOf(folder.Write("short.txt", "algol, \"Algol\"\n"), &message), 62) << message;
+  EXPECT_EQ(
+      ErrorOf(folder.Write("run.txt", "a1, \"one\", R.2\\r\nb2, \"two\", R.2\\r3\n"), &message), 5);
+  EXPECT_NE(message.find("preset 2 ('b2')"), std::string::npos) << message;
+  EXPECT_EQ(
+      ErrorOf(folder.Write("twice.txt", "a1, \"one\", R.2\\r\na1, \"two\", r.2\\r\n"), &message),
+      5);
+  EXPECT_NE(message.find("given twice"), std::string::npos) << message;
+  EXPECT_EQ(ErrorOf(folder.Path("absent.txt")), 53);
+  EXPECT_EQ(ErrorOf(folder.Write("empty.txt", "")), 0) << "no presets is no fault";
+  EXPECT_EQ(ErrorOf(folder.Write("crlf.txt", "a1, \"one\", R.2\\r\r\nb2, \"two\", r.1\\r\r\n")), 0);
+}
+
+TEST(PresetListText, LinesTheDescriptionsUp) {
+  EXPECT_EQ(PresetListText({{"ab", "first", ""}, {"abcd", "second", ""}}),
+            "ab    first\nabcd  second\n");
+}
+
+}  // namespace
+}  // namespace ebsim
