@@ -174,33 +174,32 @@ TEST(Documentation, ManPageDescribesExactlyTheOptionsOfTheHelp) {
   EXPECT_EQ(described, HelpOptions());
 }
 
-// Every option the README names in code, e.g. `--lang de` or `ebsim --headless`:
-// a code span that begins with an option, or with the program and an option,
-// names an option of the program (another tool's option follows its command,
-// as in `cmake -DX=ON`).
+// The README's option table ("| Option | Meaning |") and every command line of
+// the program it shows in code (`ebsim --headless ...`, `./run.sh --lang de`)
+// name options of the help only.
 TEST(Documentation, ReadmeNamesOnlyOptionsOfTheHelp) {
   const std::string readme = ReadSource("README.md");
   const std::set<std::string> options = HelpOptions();
-  int count = 0;
+  std::vector<std::string> named;
+  for (const std::string& row : Section(readme, "| Option | Meaning |", "#")) {
+    if (StartsWith(row, "|---")) continue;
+    if (!StartsWith(row, "| `")) break;
+    named.push_back(row.substr(3, row.find_first_of(" `", 3) - 3));
+  }
+  EXPECT_GE(named.size(), 5u) << "the option table";
   for (std::size_t tick = readme.find('`'); tick != std::string::npos;
        tick = readme.find('`', tick + 1)) {
-    std::size_t at = tick + 1;
-    for (const char* command : {"ebsim ", "./run.sh ", "build/ebsim "})
-      if (readme.compare(at, std::string(command).size(), command) == 0)
-        at += std::string(command).size();
-    const std::size_t name = readme.compare(at, 2, "--") == 0 ? at + 2 : at + 1;
-    if (readme[at] != '-' || name >= readme.size() ||
-        std::isalpha(static_cast<unsigned char>(readme[name])) == 0)
-      continue;
-    std::size_t end = at + 1;
-    while (end < readme.size() &&
-           (std::isalnum(static_cast<unsigned char>(readme[end])) != 0 || readme[end] == '-'))
-      ++end;
-    const std::string option = readme.substr(at, end - at);
-    EXPECT_EQ(options.count(option), 1u) << option;
-    ++count;
+    const std::size_t end = readme.find('`', tick + 1);
+    if (end == std::string::npos) break;
+    std::istringstream span(readme.substr(tick + 1, end - tick - 1));
+    std::string word;
+    span >> word;
+    if (word != "ebsim" && word != "./run.sh" && word != "build/ebsim") continue;
+    while (span >> word)
+      if (StartsWith(word, "-")) named.push_back(word.substr(0, word.find('=')));
+    tick = end;
   }
-  EXPECT_GT(count, 5);
+  for (const std::string& option : named) EXPECT_EQ(options.count(option), 1u) << option;
 }
 
 }  // namespace
