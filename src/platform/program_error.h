@@ -40,7 +40,8 @@ inline constexpr ExitStatusMeaning kExitStatuses[] = {
      "a file was not found (Config.ecl, the texts file, the key script, the command "
      "interpreter)"},
     {kInputPastEnd, "a file ended before all its fields were read"},
-    {kPathNotFound, "a folder of a path was not found"},
+    {kPathNotFound,
+     "a folder of a path was not found; a --log or --export file that cannot be written"},
 };
 
 class ProgramError : public std::runtime_error {

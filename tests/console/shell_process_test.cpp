@@ -65,8 +65,8 @@ TEST(CommandEnvironment, NamesAShellAndEditorsThatRefuseWhateverWasInherited) {
        {std::vector<std::string>{"HOME=/root"},
         std::vector<std::string>{"SHELL=/bin/bash", "VISUAL=vim", "EDITOR=nano", "LESSSECURE=0"}}) {
     const std::vector<std::string> got = CommandEnvironment(inherited);
-    for (const char* entry : {"SHELL=/bin/false", "VISUAL=/bin/false", "EDITOR=/bin/false",
-                              "LESSSECURE=1"})
+    for (const char* entry :
+         {"SHELL=/bin/false", "VISUAL=/bin/false", "EDITOR=/bin/false", "LESSSECURE=1"})
       EXPECT_TRUE(Has(got, entry)) << entry;
     for (const char* entry : {"SHELL=/bin/bash", "VISUAL=vim", "EDITOR=nano", "LESSSECURE=0"})
       EXPECT_FALSE(Has(got, entry)) << entry;

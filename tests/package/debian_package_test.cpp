@@ -190,7 +190,8 @@ TEST_F(DebianPackage, LintianFindsNoErrorAndNoWarning) {
 
 TEST_F(DebianPackage, MetainfoIsValidAndNamesTheDesktopEntry) {
   const fs::path metainfo = Unpacked("usr/share/metainfo/org.ebsim.ebsim.metainfo.xml");
-  const Outcome outcome = RunCommand({"appstreamcli", "validate", "--no-net", "--pedantic", metainfo});
+  const Outcome outcome =
+      RunCommand({"appstreamcli", "validate", "--no-net", "--pedantic", metainfo});
   EXPECT_EQ(outcome.status, 0) << outcome.output;
   const std::string text = ReadFile(metainfo);
   EXPECT_NE(text.find("<launchable type=\"desktop-id\">ebsim.desktop</launchable>"),
@@ -224,7 +225,8 @@ TEST_F(DebianPackage, ChangelogAndManPageAreCompressedAndCurrent) {
       RunCommand({"gzip", "-dc", Unpacked("usr/share/doc/ebsim/changelog.gz").string()});
   ASSERT_EQ(changelog.status, 0) << changelog.output;
   EXPECT_EQ(changelog.output.rfind("ebsim (" + kVersion + ") ", 0), 0u) << changelog.output;
-  const Outcome page = RunCommand({"gzip", "-dc", Unpacked("usr/share/man/man1/ebsim.1.gz").string()});
+  const Outcome page =
+      RunCommand({"gzip", "-dc", Unpacked("usr/share/man/man1/ebsim.1.gz").string()});
   ASSERT_EQ(page.status, 0) << page.output;
   EXPECT_EQ(page.output, ReadFile(std::string(EBSIM_SOURCE_DIR) + "/data/ebsim.1"));
 }

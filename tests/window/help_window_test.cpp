@@ -140,8 +140,8 @@ TEST(WindowHelp, PagerKeysStartNoShellAndNoEditor) {
     const Framebuffer before = *page;
     display.Type(keys);
     EXPECT_TRUE(WaitForFrame(
-        display, window,
-        [&](const Framebuffer& frame) { return Differing(frame, before) > 20; }, &page))
+        display, window, [&](const Framebuffer& frame) { return Differing(frame, before) > 20; },
+        &page))
         << "the pager never answered " << keys;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(page);

@@ -182,7 +182,8 @@ std::vector<std::string> CommandEnvironment(const std::vector<std::string>& inhe
     out.push_back(entry);
   }
   out.emplace_back(kTerminalType);
-  for (const char* name : kEscapeVariables) out.push_back(std::string(name) + "=" + kRefusingProgram);
+  for (const char* name : kEscapeVariables)
+    out.push_back(std::string(name) + "=" + kRefusingProgram);
   out.emplace_back(kSecurePager);
   if (!localeSet) out.emplace_back(kUtf8Locale);
   return out;
