@@ -195,8 +195,12 @@ TEST(Documentation, ReadmeNamesOnlyOptionsOfTheHelp) {
     std::string word;
     span >> word;
     if (word != "ebsim" && word != "./run.sh" && word != "build/ebsim") continue;
-    while (span >> word)
-      if (StartsWith(word, "-")) named.push_back(word.substr(0, word.find('=')));
+    while (span >> word) {
+      const std::size_t name = word.find_first_not_of('-');
+      if (StartsWith(word, "-") && name != std::string::npos && name <= 2 &&
+          std::isalpha(static_cast<unsigned char>(word[name])) != 0)
+        named.push_back(word.substr(0, word.find('=')));
+    }
     tick = end;
   }
   for (const std::string& option : named) EXPECT_EQ(options.count(option), 1u) << option;
