@@ -9,7 +9,7 @@
 #include <memory>
 #include <set>
 
-#include "platform/headless/key_script.h"
+#include "platform/key_script.h"
 #include "platform/program_error.h"
 #include "startup/data_folder.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/console/bitmap_font.h"
+#include "platform/bitmap_font.h"
 
 namespace ebsim {
 

@@ -17,7 +17,7 @@
 #include "platform/console/shell_console.h"
 #include "platform/program_error.h"
 #include "platform/sdl/key_translation.h"
-#include "platform/sdl/run_pacer.h"
+#include "platform/run_pacer.h"
 #include "platform/sdl/tone_synth.h"
 #include "platform/sdl/window_scale.h"
 
