@@ -6,10 +6,6 @@
 
 namespace ebsim {
 
-inline constexpr int kConsoleColumns = 80;
-inline constexpr int kConsoleRows = 30;
-inline constexpr int kConsoleCellHeight_px = 16;
-
 // Reads a PC Screen Font file, gzip-compressed or plain. Raises ProgramError
 // 53 when the file cannot be opened and 5 when it is no usable font.
 [[nodiscard]] BitmapFont LoadBitmapFont(const std::string& path);
