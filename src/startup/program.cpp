@@ -16,7 +16,9 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/png_file.h"
 #include "platform/program_error.h"
+#if EBSIM_WINDOW
 #include "platform/sdl/sdl_platform.h"
+#endif
 #include "simulation/simulator.h"
 #include "startup/command_line.h"
 #include "startup/data_folder.h"
@@ -50,7 +52,12 @@ void ChangeDirectory(const std::string& directory) {
                                                      Simulator& sim) {
   if (commandLine.headless)
     return std::make_unique<HeadlessPlatform>(ScriptedKeys(commandLine), commandLine.logPath);
+#if EBSIM_WINDOW
   return MakeWindowPlatform(sim.graphics.pixels(), commandLine.window);
+#else
+  static_cast<void>(sim);
+  throw ProgramError(kInvalidArgument, "this build has no window: start it with --headless");
+#endif
 }
 
 // Runs `step`, turning every way it can end into an Ending. A usage error

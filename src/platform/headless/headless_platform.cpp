@@ -6,7 +6,9 @@
 #include <system_error>
 #include <utility>
 
+#if EBSIM_CONSOLE
 #include "platform/console/shell_console.h"
+#endif
 #include "platform/program_error.h"
 
 namespace ebsim {
@@ -83,6 +85,12 @@ void HeadlessPlatform::RunShellCommand(const std::string& command, Graphics& gra
   RunCommandInConsole(command, graphics);
 }
 
+#if !EBSIM_CONSOLE
+void HeadlessPlatform::RunCommandInConsole(const std::string& command, Graphics& /*graphics*/) {
+  throw ProgramError(kInvalidArgument,
+                     "this build has no shell console to run the command: " + command);
+}
+#else
 void HeadlessPlatform::RunCommandInConsole(const std::string& command, Graphics& graphics) {
   // Scripted keys go to the command one at a time and only while it waits for
   // input, as a person would type them; a script used up while the command
@@ -108,6 +116,7 @@ void HeadlessPlatform::RunCommandInConsole(const std::string& command, Graphics&
   ScriptFeed feed(keys_);
   RunConsoleCommand(command, graphics, feed);
 }
+#endif
 
 void HeadlessPlatform::StepDone(long long /*step*/, long long /*steps*/) {}
 
