@@ -149,13 +149,14 @@ void PageText(const std::string& text, const BitmapFont& font, Graphics& graphic
     std::size_t lineEnd = end;
     if (lineEnd > at && text[lineEnd - 1] == '\r') --lineEnd;
     const std::u32string cells = LineCells(text.substr(at, lineEnd - at));
+    const std::size_t shownBytes = at;  // what the pages before this line showed
     at = next;
 
     std::size_t start = 0;
     do {
       if (linesOnPage == kLinesPerPage) {
         // A full page and more to come: the prompt, a key, the next page.
-        const auto shown = static_cast<unsigned long long>(at) * 100 / text.size();
+        const auto shown = static_cast<unsigned long long>(shownBytes) * 100 / text.size();
         grid.PutPrompt("--More--(" + std::to_string(shown) + "%)");
         grid.Draw(graphics, font);
         (void)host.readKey();

@@ -1,0 +1,51 @@
+# The web page: build-web/ebsim.html, one file holding the program, the data
+# files of every language and the console font. Included by the top-level
+# CMakeLists.txt when em++ builds; the core libraries are defined there.
+
+# Exceptions are the program's own way to end (errors, the exit key): on.
+# Asyncify lets the blocking loops of the core wait for the browser.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+# The console font, taken uncompressed from the installed font file (no zlib
+# in the page); the same font the window's console uses.
+set(EBSIM_WEB_FONT_SOURCE "/usr/share/consolefonts/Uni2-VGA16.psf.gz" CACHE FILEPATH
+    "The PC Screen Font (gzip-compressed) the page carries as its console font")
+set(web_font "${CMAKE_CURRENT_BINARY_DIR}/console.psf")
+find_program(GZIP_PROGRAM gzip REQUIRED)
+add_custom_command(OUTPUT "${web_font}"
+  COMMAND "${GZIP_PROGRAM}" -dc "${EBSIM_WEB_FONT_SOURCE}" > "${web_font}"
+  DEPENDS "${EBSIM_WEB_FONT_SOURCE}"
+  COMMENT "Unpacking the console font for the page")
+add_custom_target(ebsim_web_font DEPENDS "${web_font}")
+
+# The platform of the page and the parts of the start-up it runs.
+add_library(ebsim_web STATIC
+  "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/web_platform.cpp"
+  "${CMAKE_CURRENT_SOURCE_DIR}/src/startup/start_up.cpp"
+  "${CMAKE_CURRENT_SOURCE_DIR}/src/startup/data_folder.cpp")
+target_link_libraries(ebsim_web PUBLIC ebsim_panel)
+target_compile_definitions(ebsim_web PRIVATE
+  EBSIM_DATA_DIR="/ebsim/data" EBSIM_DATA_DIR_FROM_BIN="../data")
+
+# The data files of every language, as the installation has them.
+file(GLOB_RECURSE web_data CONFIGURE_DEPENDS
+  "${CMAKE_CURRENT_SOURCE_DIR}/data/*.txt" "${CMAKE_CURRENT_SOURCE_DIR}/data/*Config.ecl")
+set(web_embed)
+foreach(file ${web_data})
+  file(RELATIVE_PATH relative "${CMAKE_CURRENT_SOURCE_DIR}/data" "${file}")
+  list(APPEND web_embed "SHELL:--embed-file \"${file}@/ebsim/data/${relative}\"")
+endforeach()
+list(APPEND web_embed "SHELL:--embed-file \"${web_font}@/ebsim/console.psf\"")
+
+set(web_dir "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web")
+add_executable(ebsim_page "${web_dir}/main.cpp")
+set_target_properties(ebsim_page PROPERTIES OUTPUT_NAME ebsim SUFFIX ".html")
+add_dependencies(ebsim_page ebsim_web_font)
+target_link_libraries(ebsim_page PRIVATE ebsim_web)
+target_link_options(ebsim_page PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1
+  -sMINIFY_HTML=0 -sENVIRONMENT=web -sEXIT_RUNTIME=0
+  "--shell-file=${web_dir}/shell.html" "--pre-js=${web_dir}/page.js" ${web_embed})
+set_property(TARGET ebsim_page APPEND PROPERTY LINK_DEPENDS
+  "${web_dir}/shell.html" "${web_dir}/page.js" ${web_data} "${web_font}")

@@ -1,0 +1,269 @@
+#!/usr/bin/env python3
+"""The web page end to end: key scripts typed into build-web/ebsim.html, opened
+from disk in a headless Chromium, each frame read from the canvas and compared
+index by index with the native headless screenshot of the same keys.
+
+Usage: page_test.py PAGE NATIVE_EBSIM DATA_FOLDER [--figures]"""
+
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from devtools import Browser  # noqa: E402
+
+WIDTH, HEIGHT = 640, 480
+PALETTE = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0, 170),
+           (170, 85, 0), (170, 170, 170), (85, 85, 85), (85, 85, 255), (85, 255, 85),
+           (85, 255, 255), (255, 85, 85), (255, 85, 255), (255, 255, 85), (255, 255, 255)]
+
+# Name, page parameters, key script (the escapes of --keys).
+SCRIPTS = [
+    ("start screen", {}, ""),
+    ("a run", {}, "3"),
+    ("runs in several colours", {}, "358"),
+    ("every entry", {}, r"R.8\rr.6\rL2\rl.5\rt3\rq60\rw30\ri85\ro20\re.3\r6"),
+    ("a refused eccentricity", {}, r"e1.5\r7"),
+    ("Backspace in an entry", {}, r"t12\b5\r4"),
+    ("Escape in an entry", {}, r"i7\e\r2"),
+    ("clear", {}, "35c1"),
+    ("German", {"lang": "de"}, "3"),
+    ("German help", {"lang": "de"}, "a"),
+    ("help, first page", {}, "a"),
+    ("help, second page", {}, "a "),
+    ("help then restart", {}, "3a      x5"),
+    ("cursor and function keys are no commands", {}, "\\x00H\\x00;3"),
+]
+
+
+def read_png(path):
+    """The palette indexes of a 640 x 480 PNG as the program writes it."""
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    at, idat, palette, header = 8, b"", None, None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = [tuple(body[k:k + 3]) for k in range(0, len(body), 3)]
+        elif kind == b"IDAT":
+            idat += body
+    width, height, depth, colour_type = header[:4]
+    assert (width, height, colour_type) == (WIDTH, HEIGHT, 3), header
+    raw = zlib.decompress(idat)
+    stride = (width * depth + 7) // 8
+    previous = bytearray(stride)
+    indexes = bytearray()
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - 1] if x > 0 else 0
+            up = previous[x]
+            upleft = previous[x - 1] if x > 0 else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 255
+            elif kind == 2:
+                line[x] = (line[x] + up) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - upleft
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - upleft)
+                predictor = left if pa <= pb and pa <= pc else (up if pb <= pc else upleft)
+                line[x] = (line[x] + predictor) & 255
+        previous = line
+        per_byte = 8 // depth
+        for x in range(width):
+            byte = line[x // per_byte]
+            shift = 8 - depth * (x % per_byte + 1)
+            indexes.append(PALETTE.index(palette[(byte >> shift) & ((1 << depth) - 1)]))
+    return bytes(indexes)
+
+
+def native_frame(ebsim, data, keys, language, folder):
+    path = os.path.join(folder, "native.png")
+    command = [ebsim, "--headless", "--keys", keys, "--screenshot", path, "-C", data]
+    if language:
+        command += ["--lang", language]
+    subprocess.run(command, check=True, stderr=subprocess.DEVNULL, timeout=60)
+    return read_png(path)
+
+
+def key_events(script):
+    """The keys of a key script as DevTools key events."""
+    named = {"\r": ("Enter", 13, "\r"), "\b": ("Backspace", 8, None), "\x1b": ("Escape", 27, None)}
+    extended = {"H": ("ArrowUp", 38), ";": ("F1", 112), "P": ("ArrowDown", 40)}
+    keys, at = [], 0
+    while at < len(script):
+        c = script[at]
+        if c == "\\":
+            escape = script[at + 1]
+            if escape == "x":
+                c = chr(int(script[at + 2:at + 4], 16))
+                at += 4
+            else:
+                c = {"r": "\r", "b": "\b", "e": "\x1b", "\\": "\\"}[escape]
+                at += 2
+        else:
+            at += 1
+        if c == "\0":
+            scan = script[at]
+            at += 1
+            name, code = extended[scan]
+            keys.append({"key": name, "code": name, "windowsVirtualKeyCode": code})
+        elif c in named:
+            name, code, text = named[c]
+            key = {"key": name, "code": name, "windowsVirtualKeyCode": code}
+            if text:
+                key["text"] = text
+            keys.append(key)
+        else:
+            keys.append({"key": c, "text": c})
+    return keys
+
+
+CANVAS_INDEXES = """(() => {
+  const canvas = document.getElementById("screen");
+  const rgba = canvas.getContext("2d").getImageData(0, 0, 640, 480).data;
+  const palette = %s;
+  const lookup = new Map(palette.map((c, k) => [(c[0] << 16) | (c[1] << 8) | c[2], k]));
+  let text = "";
+  for (let k = 0; k < rgba.length; k += 4) {
+    const index = lookup.get((rgba[k] << 16) | (rgba[k + 1] << 8) | rgba[k + 2]);
+    text += index === undefined ? "?" : index.toString(16);
+  }
+  return text;
+})()""" % str([list(c) for c in PALETTE])
+
+
+def canvas_frame(browser):
+    text = browser.evaluate(CANVAS_INDEXES)
+    return bytes(16 if c == "?" else int(c, 16) for c in text)
+
+
+def difference(expected, actual):
+    diffs = [k for k in range(len(expected)) if expected[k] != actual[k]]
+    if not diffs:
+        return ""
+    first = diffs[0]
+    return (f"{len(diffs)} pixels differ, the first at ({first % WIDTH}, {first // WIDTH}): "
+            f"native {expected[first]}, page {actual[first]}")
+
+
+def page_url(page, parameters):
+    query = "&".join(f"{k}={v}" for k, v in parameters.items())
+    return "file://" + os.path.abspath(page) + ("?" + query if query else "")
+
+
+def open_and_wait(browser, url):
+    browser.navigate(url)
+    browser.wait_for("window.ebsim && window.ebsim.state === 'waiting'")
+
+
+def type_keys(browser, script):
+    for key in key_events(script):
+        browser.press(key)
+        browser.wait_for("['waiting', 'ended'].includes(window.ebsim.state)")
+
+
+def main():
+    page, ebsim, data = sys.argv[1:4]
+    figures = "--figures" in sys.argv
+    failures = []
+    browser = Browser()
+    try:
+        browser.open_page()
+        browser.call("Emulation.setDeviceMetricsOverride",
+                     {"width": 640, "height": 480, "deviceScaleFactor": 1, "mobile": False})
+        with tempfile.TemporaryDirectory(prefix="ebsim-web-") as folder:
+            for name, parameters, script in SCRIPTS:
+                parameters = dict(parameters, **{"run-seconds": "0"})
+                open_and_wait(browser, page_url(page, parameters))
+                type_keys(browser, script)
+                expected = native_frame(ebsim, data, script, parameters.get("lang"), folder)
+                why = difference(expected, canvas_frame(browser))
+                print(f"{'ok  ' if not why else 'FAIL'} {name}: {script!r} {why}")
+                if why:
+                    failures.append(name)
+
+            # A key script in the address types itself at the start.
+            script = r"t2\r4"
+            open_and_wait(browser, page_url(page, {"run-seconds": "0", "keys": "t2%5Cr4"}))
+            why = difference(native_frame(ebsim, data, script, None, folder), canvas_frame(browser))
+            print(f"{'ok  ' if not why else 'FAIL'} keys in the address: {why}")
+            if why:
+                failures.append("keys in the address")
+
+            # The end key ends the program; the page says so and a key starts it again.
+            open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+            type_keys(browser, "3s")
+            state = browser.evaluate("[window.ebsim.state, window.ebsim.exitStatus]")
+            ended = state == ["ended", 0]
+            start = native_frame(ebsim, data, "", None, folder)
+            said = difference(start, canvas_frame(browser)) != ""
+            type_keys(browser, "x")
+            why = difference(start, canvas_frame(browser))
+            again = browser.evaluate("window.ebsim.state") == "waiting" and not why
+            ok = ended and said and again
+            print(f"{'ok  ' if ok else 'FAIL'} the end key: state {state}, ending shown {said}, "
+                  f"started again {again} {why}")
+            if not ok:
+                failures.append("the end key")
+
+            # A language the page lacks ends with the error on the page.
+            browser.navigate(page_url(page, {"lang": "xx"}))
+            state = browser.wait_for("window.ebsim && window.ebsim.state === 'ended' && "
+                                     "[window.ebsim.state, window.ebsim.exitStatus]")
+            ok = state == ["ended", 53] and canvas_frame(browser).count(7) > 500
+            print(f"{'ok  ' if ok else 'FAIL'} an unknown language: state {state}")
+            if not ok:
+                failures.append("an unknown language")
+
+            if figures:
+                measure(browser, page)
+    finally:
+        browser.close()
+    if failures:
+        print(f"{len(failures)} of the page's checks failed: {', '.join(failures)}")
+        return 1
+    print("all of the page's checks passed")
+    return 0
+
+
+def measure(browser, page):
+    """Figures for the notes, not checks: first frame, a run, an idle page."""
+    times = []
+    for _ in range(5):
+        begin = time.monotonic()
+        open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+        times.append(time.monotonic() - begin)
+    print(f"figure: navigation to the first frame {min(times) * 1000:.0f} ms (best of 5), "
+          f"median {sorted(times)[2] * 1000:.0f} ms")
+    runs = []
+    for _ in range(10):
+        begin = time.monotonic()
+        type_keys(browser, "3")
+        runs.append(time.monotonic() - begin)
+        type_keys(browser, "c")
+    print(f"figure: a default run at run-seconds=0, key to waiting again: "
+          f"best {min(runs) * 1000:.1f} ms, median {sorted(runs)[5] * 1000:.1f} ms")
+    browser.call("Performance.enable")
+    def task_seconds():
+        metrics = browser.call("Performance.getMetrics")["metrics"]
+        return {m["name"]: m["value"] for m in metrics}["TaskDuration"]
+    before = task_seconds()
+    time.sleep(5)
+    after = task_seconds()
+    print(f"figure: an idle page's main-thread task time over 5 s: {(after - before) * 1000:.2f} ms")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
