@@ -15,3 +15,7 @@ scripts/fuzz 20
 
 cd build-test
 ctest --output-on-failure -j"$jobs"
+
+# The web page: its unit tests under node, the page itself in headless Chromium.
+cd ..
+scripts/test-web
