@@ -98,11 +98,13 @@ def native_frame(ebsim, data, keys, language, folder):
 
 
 def key_events(script):
-    """The keys of a key script as DevTools key events."""
+    """The keys of a key script as DevTools key events, each with its own
+    text in the script."""
     named = {"\r": ("Enter", 13, "\r"), "\b": ("Backspace", 8, None), "\x1b": ("Escape", 27, None)}
     extended = {"H": ("ArrowUp", 38), ";": ("F1", 112), "P": ("ArrowDown", 40)}
     keys, at = [], 0
     while at < len(script):
+        begin = at
         c = script[at]
         if c == "\\":
             escape = script[at + 1]
@@ -118,15 +120,15 @@ def key_events(script):
             scan = script[at]
             at += 1
             name, code = extended[scan]
-            keys.append({"key": name, "code": name, "windowsVirtualKeyCode": code})
+            key = {"key": name, "code": name, "windowsVirtualKeyCode": code}
         elif c in named:
             name, code, text = named[c]
             key = {"key": name, "code": name, "windowsVirtualKeyCode": code}
             if text:
                 key["text"] = text
-            keys.append(key)
         else:
-            keys.append({"key": c, "text": c})
+            key = {"key": c, "text": c}
+        keys.append((script[begin:at], key))
     return keys
 
 
@@ -168,10 +170,14 @@ def open_and_wait(browser, url):
     browser.wait_for("window.ebsim && window.ebsim.state === 'waiting'")
 
 
+def press_and_wait(browser, key):
+    browser.press(key)
+    browser.wait_for("['waiting', 'ended'].includes(window.ebsim.state)")
+
+
 def type_keys(browser, script):
-    for key in key_events(script):
-        browser.press(key)
-        browser.wait_for("['waiting', 'ended'].includes(window.ebsim.state)")
+    for _, key in key_events(script):
+        press_and_wait(browser, key)
 
 
 def main():
@@ -185,11 +191,19 @@ def main():
                      {"width": 640, "height": 480, "deviceScaleFactor": 1, "mobile": False})
         with tempfile.TemporaryDirectory(prefix="ebsim-web-") as folder:
             for name, parameters, script in SCRIPTS:
+                # The frame before the first key and after every key.
                 parameters = dict(parameters, **{"run-seconds": "0"})
                 open_and_wait(browser, page_url(page, parameters))
-                type_keys(browser, script)
-                expected = native_frame(ebsim, data, script, parameters.get("lang"), folder)
-                why = difference(expected, canvas_frame(browser))
+                typed, why = "", ""
+                for text, key in [("", None)] + key_events(script):
+                    if key is not None:
+                        press_and_wait(browser, key)
+                    typed += text
+                    expected = native_frame(ebsim, data, typed, parameters.get("lang"), folder)
+                    why = difference(expected, canvas_frame(browser))
+                    if why:
+                        why = f"after {typed!r}: {why}"
+                        break
                 print(f"{'ok  ' if not why else 'FAIL'} {name}: {script!r} {why}")
                 if why:
                     failures.append(name)
