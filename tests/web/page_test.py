@@ -232,6 +232,35 @@ def main():
             if not ok:
                 failures.append("the end key")
 
+            # Keys typed while a run is drawn wait and come in order.
+            script = "358"
+            open_and_wait(browser, page_url(page, {"run-seconds": "0.5"}))
+            for _, key in key_events(script):
+                browser.press(key)
+            busy = browser.evaluate("window.ebsim.state")
+            browser.wait_for("window.ebsim.state === 'waiting'")
+            why = difference(native_frame(ebsim, data, script, None, folder), canvas_frame(browser))
+            ok = busy == "busy" and not why
+            print(f"{'ok  ' if ok else 'FAIL'} keys typed during a paced run: "
+                  f"state after typing {busy!r} {why}")
+            if not ok:
+                failures.append("keys typed during a paced run")
+
+            # The page: its title, the canvas focused and scaled by whole factors.
+            facts = browser.evaluate("""[document.title, document.activeElement.id,
+                getComputedStyle(document.getElementById('screen')).imageRendering]""")
+            browser.call("Emulation.setDeviceMetricsOverride",
+                         {"width": 1400, "height": 1000, "deviceScaleFactor": 1, "mobile": False})
+            scaled = browser.wait_for("document.getElementById('screen').style.width === '1280px' "
+                                      "&& document.getElementById('screen').style.width")
+            browser.call("Emulation.setDeviceMetricsOverride",
+                         {"width": 640, "height": 480, "deviceScaleFactor": 1, "mobile": False})
+            ok = facts == ["ebsim", "screen", "pixelated"] and scaled == "1280px"
+            print(f"{'ok  ' if ok else 'FAIL'} the page: title, focus, rendering {facts}, "
+                  f"width at 1400 x 1000 {scaled}")
+            if not ok:
+                failures.append("the page")
+
             # A language the page lacks ends with the error on the page.
             browser.navigate(page_url(page, {"lang": "xx"}))
             state = browser.wait_for("window.ebsim && window.ebsim.state === 'ended' && "
@@ -252,6 +281,29 @@ def main():
     return 0
 
 
+def browser_cpu_seconds(browser):
+    """The processor time so far of this browser, all its processes (its
+    renderers are forked by a zygote and cannot be told apart by name)."""
+    processes = {}
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            stat = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        ticks = int(stat[11]) + int(stat[12])
+        processes[int(pid)] = (int(stat[1]), ticks)
+
+    def descends(pid):
+        while pid in processes and pid != browser.process.pid:
+            pid = processes[pid][0]
+        return pid == browser.process.pid
+
+    ticks = sum(t for pid, (_, t) in processes.items() if descends(pid))
+    return ticks / os.sysconf("SC_CLK_TCK")
+
+
 def measure(browser, page):
     """Figures for the notes, not checks: first frame, a run, an idle page."""
     times = []
@@ -261,22 +313,36 @@ def measure(browser, page):
         times.append(time.monotonic() - begin)
     print(f"figure: navigation to the first frame {min(times) * 1000:.0f} ms (best of 5), "
           f"median {sorted(times)[2] * 1000:.0f} ms")
-    runs = []
+    browser.call("Performance.enable")
+
+    def metric(name):
+        metrics = browser.call("Performance.getMetrics")["metrics"]
+        return {m["name"]: m["value"] for m in metrics}[name]
+
+    runs, scripts = [], []
+    cpu_before = browser_cpu_seconds(browser)
     for _ in range(10):
-        begin = time.monotonic()
+        begin, script = time.monotonic(), metric("ScriptDuration")
         type_keys(browser, "3")
         runs.append(time.monotonic() - begin)
+        scripts.append(metric("ScriptDuration") - script)
         type_keys(browser, "c")
     print(f"figure: a default run at run-seconds=0, key to waiting again: "
-          f"best {min(runs) * 1000:.1f} ms, median {sorted(runs)[5] * 1000:.1f} ms")
-    browser.call("Performance.enable")
-    def task_seconds():
-        metrics = browser.call("Performance.getMetrics")["metrics"]
-        return {m["name"]: m["value"] for m in metrics}["TaskDuration"]
-    before = task_seconds()
-    time.sleep(5)
-    after = task_seconds()
-    print(f"figure: an idle page's main-thread task time over 5 s: {(after - before) * 1000:.2f} ms")
+          f"median {sorted(runs)[5] * 1000:.1f} ms; script time on the page's thread "
+          f"median {sorted(scripts)[5] * 1000:.1f} ms, best {min(scripts) * 1000:.1f} ms; "
+          f"browser processor time for the 10 runs and clears "
+          f"{(browser_cpu_seconds(browser) - cpu_before) * 1000:.0f} ms")
+    before_task, before_cpu = metric("TaskDuration"), browser_cpu_seconds(browser)
+    time.sleep(10)
+    task, cpu = metric("TaskDuration") - before_task, browser_cpu_seconds(browser) - before_cpu
+    browser.navigate("about:blank")
+    time.sleep(1)
+    before_blank = browser_cpu_seconds(browser)
+    time.sleep(10)
+    blank = browser_cpu_seconds(browser) - before_blank
+    print(f"figure: an idle page over 10 s: main-thread tasks {task * 1000:.1f} ms, "
+          f"browser processor time {cpu * 1000:.0f} ms ({cpu / 10 * 100:.2f} % of a core); "
+          f"the same browser on about:blank {blank * 1000:.0f} ms")
 
 
 if __name__ == "__main__":

@@ -26,6 +26,19 @@ var ebsimPage = (function () {
   let audio = null;
   let tonesEnd = 0;                  // audio time at which the last tone ends
   let oscillators = [];
+  let quietTimer = null;             // suspends the sound once the last tone has ended
+
+  // The sound is suspended while no tone plays: a running AudioContext keeps
+  // the browser busy even when it plays nothing.
+  function suspendWhenQuiet() {
+    if (quietTimer !== null) clearTimeout(quietTimer);
+    const left = audio === null ? 0 : tonesEnd - audio.currentTime;
+    quietTimer = setTimeout(() => {
+      quietTimer = null;
+      if (audio !== null && oscillators.length === 0) audio.suspend();
+      else suspendWhenQuiet();
+    }, Math.max(0, left * 1000) + 200);
+  }
 
   // Code 0 and these PC scan codes, plain and with Shift, for the keys that
   // give no character. F5, F11 and F12 stay the browser's.
@@ -68,9 +81,12 @@ var ebsimPage = (function () {
     const key = keyOf(event);
     if (key === null) return;
     event.preventDefault();
-    // A key press is the gesture after which the browser lets the page sound.
-    if (audio === null && window.AudioContext) audio = new AudioContext();
-    if (audio !== null && audio.state === "suspended") audio.resume();
+    // A key press is the gesture after which the browser lets the page sound;
+    // the sound stays off until a tone comes, so that a silent page costs nothing.
+    if (audio === null && window.AudioContext) {
+      audio = new AudioContext();
+      audio.suspend();
+    }
     keys.push(key);
     if (keyWaiter !== null) {
       const wake = keyWaiter;
@@ -151,6 +167,7 @@ var ebsimPage = (function () {
     },
     tone(frequency, seconds) {
       if (audio === null) return;
+      if (audio.state === "suspended") audio.resume();
       const begin = Math.max(audio.currentTime, tonesEnd);
       const oscillator = audio.createOscillator();
       const gain = audio.createGain();
@@ -163,11 +180,13 @@ var ebsimPage = (function () {
       oscillator.onended = () => { oscillators = oscillators.filter((o) => o !== oscillator); };
       oscillators.push(oscillator);
       tonesEnd = begin + seconds;
+      suspendWhenQuiet();
     },
     silence() {
       for (const oscillator of oscillators) oscillator.stop();
       oscillators = [];
       tonesEnd = 0;
+      if (audio !== null) suspendWhenQuiet();
     },
     tonesLeftMs() {
       return audio === null ? 0 : Math.max(0, (tonesEnd - audio.currentTime) * 1000);
