@@ -16,6 +16,10 @@ scripts/fuzz 20
 cd build-test
 ctest --output-on-failure -j"$jobs"
 
-# The web page: its unit tests under node, the page itself in headless Chromium.
+# The same program and unit tests for 64-bit ARM, run under qemu-user: the
+# frames of a set of key scripts must equal this build's pixel for pixel.
 cd ..
+scripts/test-aarch64 build-test/ebsim
+
+# The web page: its unit tests under node, the page itself in headless Chromium.
 scripts/test-web

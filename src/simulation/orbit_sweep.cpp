@@ -187,7 +187,12 @@ struct OrbitConstants {
 
 [[nodiscard]] OrbitConstants MakeOrbitConstants(const SystemParams& p) {
   const Real e = p.e, a = p.a, i = p.i, o = p.o;
-  return {e, (1 - e * e) * a, std::sin(i), std::cos(i), std::sin(o), std::cos(o)};
+  return {e,
+          Extended(Extended(1 - e * e) * a),
+          Extended(std::sin(i)),
+          Extended(std::cos(i)),
+          Extended(std::sin(o)),
+          Extended(std::cos(o))};
 }
 
 [[nodiscard]] Position PositionAt(const SystemParams& p, const OrbitConstants& k, float nu) {
@@ -200,7 +205,13 @@ struct OrbitConstants {
 
   Position pos{};
   pos.tau = TimeFromAnomaly(nu, sinNu, cosNu, p.e, p.t, p.pi);
-  const float N = StoreReal(k.semiLatus * std::sqrt(1 - sinAlong * sinAlong * k.sinI * k.sinI));
+  // Seen edge-on, 1 - sin^2(along) sin^2(i) near conjunction is a difference of
+  // nearly equal values: its result is the rounding of its terms, so every
+  // step keeps the 64-bit significand of the intermediates, whatever the width
+  // of long double.
+  const Real sinA = Extended(sinAlong);
+  const Real projected = Extended(Extended(Extended(sinA * sinA) * k.sinI) * k.sinI);
+  const float N = StoreReal(Extended(k.semiLatus * Extended(std::sqrt(Extended(1 - projected)))));
   const float D = StoreReal(cosNu * k.e + 1);
   pos.d = StoreReal(Quotient(N, D));
   const float r = StoreReal(Quotient(k.semiLatus, cosNu * k.e + 1));
