@@ -27,6 +27,7 @@ SCRIPTS = [
     ("a run", {}, "3"),
     ("runs in several colours", {}, "358"),
     ("every entry", {}, r"R.8\rr.6\rL2\rl.5\rt3\rq60\rw30\ri85\ro20\re.3\r6"),
+    ("an edge-on orbit", {}, r"i90\r3"),
     ("a refused eccentricity", {}, r"e1.5\r7"),
     ("Backspace in an entry", {}, r"t12\b5\r4"),
     ("Escape in an entry", {}, r"i7\e\r2"),
