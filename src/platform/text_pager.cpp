@@ -1,7 +1,11 @@
 #include "platform/text_pager.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -170,6 +174,15 @@ void PageText(const std::string& text, const BitmapFont& font, Graphics& graphic
   }
   grid.Draw(graphics, font);
   graphics.textPosition() = TextPosition{0, grid.cursor()};
+}
+
+std::string PagedFileText(const std::string& name) {
+  errno = 0;
+  std::ifstream file(name, std::ios::binary);
+  if (!file) return "cannot open " + name + ": " + std::strerror(errno != 0 ? errno : ENOENT) + "\n";
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
 }
 
 std::optional<std::string> PagedFileOfCommand(const std::string& command) {

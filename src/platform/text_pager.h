@@ -31,6 +31,11 @@ struct PagerHost {
 void PageText(const std::string& text, const BitmapFont& font, Graphics& graphics,
               const PagerHost& host);
 
+// What the pager shows for the file `name`: its bytes, or, when it cannot be
+// opened, the one line that says so ("cannot open NAME: REASON"), as a pager
+// reports it on the screen. The one function here that reads a file.
+[[nodiscard]] std::string PagedFileText(const std::string& name);
+
 // The file name in a command line that pages one file: "more -e -- 'NAME'",
 // the name quoted for a POSIX shell ('\'' for a quote inside), as the help
 // viewer writes it. nullopt for any other command.

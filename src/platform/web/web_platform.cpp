@@ -3,16 +3,13 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -197,18 +194,7 @@ void WebPlatform::RunShellCommand(const std::string& command, Graphics& graphics
   if (!name)
     throw ProgramError(kInvalidArgument,
                        "the page has no command interpreter to run '" + command + "'");
-  std::string text;
-  errno = 0;
-  std::ifstream file(*name, std::ios::binary);
-  if (file) {
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    text = bytes.str();
-  } else {
-    // As a pager would say it, on the screen; the help still waits for its key.
-    text = "cannot open " + *name + ": " + std::strerror(errno != 0 ? errno : ENOENT) + "\n";
-  }
-  PageText(text, font_, graphics, PagerHost{[this] { return ReadKey(); }});
+  PageText(PagedFileText(*name), font_, graphics, PagerHost{[this] { return ReadKey(); }});
 }
 
 void WebPlatform::StepDone(long long step, long long steps) {
