@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "support/scratch_folder.h"
+
 namespace ebsim {
 namespace {
 
@@ -133,6 +135,14 @@ TEST(TextPager, ReadsUtf8AndTakesOtherBytesAsCodePage437) {
   PageCount("\xc3\xa4 \x84\n", graphics);  // a-umlaut in UTF-8, then in code page 437
   // The test font draws code points below 256 as themselves: U+00E4 either way.
   EXPECT_EQ(RowText(graphics, 0), "\xe4 \xe4");
+}
+
+TEST(PagedFileText, GivesTheFilesBytesOrTheLineThatSaysItCannotBeOpened) {
+  const ScratchFolder folder("pager");
+  const std::string bytes = std::string("one\r\ntwo \x84\0three", 16);
+  EXPECT_EQ(PagedFileText(folder.Write("help.txt", bytes)), bytes);
+  const std::string absent = folder.Path("absent.txt");
+  EXPECT_EQ(PagedFileText(absent), "cannot open " + absent + ": No such file or directory\n");
 }
 
 TEST(PagedFileOfCommand, GivesTheNameOfThePagerCommandBack) {
