@@ -6,10 +6,13 @@ index by index with the native headless screenshot of the same keys.
 Usage: page_test.py PAGE NATIVE_EBSIM DATA_FOLDER [--figures]"""
 
 import os
+import functools
+import http.server
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import zlib
 
@@ -216,6 +219,25 @@ def main():
             print(f"{'ok  ' if not why else 'FAIL'} keys in the address: {why}")
             if why:
                 failures.append("keys in the address")
+
+            # The same page served by a web server.
+            handler = functools.partial(http.server.SimpleHTTPRequestHandler,
+                                        directory=os.path.dirname(os.path.abspath(page)))
+            handler.func.log_message = lambda *args: None
+            server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+            threading.Thread(target=server.serve_forever, daemon=True).start()
+            try:
+                url = (f"http://127.0.0.1:{server.server_address[1]}/"
+                       f"{os.path.basename(page)}?run-seconds=0&keys=i90%5Cr3")
+                open_and_wait(browser, url)
+                why = difference(native_frame(ebsim, data, r"i90\r3", None, folder),
+                                 canvas_frame(browser))
+            finally:
+                server.shutdown()
+                server.server_close()
+            print(f"{'ok  ' if not why else 'FAIL'} the page served over http: {why}")
+            if why:
+                failures.append("the page served over http")
 
             # The end key ends the program; the page says so and a key starts it again.
             open_and_wait(browser, page_url(page, {"run-seconds": "0"}))

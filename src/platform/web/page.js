@@ -131,6 +131,20 @@ var ebsimPage = (function () {
   if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", start);
   else start();
 
+  // A fault of the program itself (the runtime aborts) still ends in words
+  // on the canvas, never in a frozen picture.
+  Module["onAbort"] = function (what) {
+    if (context !== null) {
+      context.fillStyle = "#000";
+      context.fillRect(0, 0, kWidth, kHeight);
+      context.fillStyle = "#aaa";
+      context.font = "16px monospace";
+      context.fillText("ebsim: internal fault: " + what, 8, 24);
+    }
+    ended = true;
+    setState("ended", 70);
+  };
+
   return {
     setPalette(rgb) {
       // ImageData words are bytes R, G, B, A in memory order.
