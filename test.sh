@@ -29,3 +29,6 @@ scripts/test-aarch64 build-test/ebsim
 # once, then a short fixed run of each target.
 scripts/fuzz --replay
 scripts/fuzz 20
+
+# The web page: its unit tests under node, the page itself in headless Chromium.
+scripts/test-web

@@ -68,6 +68,28 @@ constexpr long double kPowerOfTwo(int n) {
   return whole;
 }
 
+// The value rounded to a 64-bit significand, nearest, half to even: what an
+// intermediate of the formulas holds on x87 extended, where this is the
+// identity. On a wider long double (IEEE quad) the few formulas whose result
+// hangs on the last bits of an intermediate (a difference of nearly equal
+// values) round through it, so that they store what x87 extended stores.
+[[nodiscard]] inline long double Extended(long double value) {
+  constexpr int kCarriedBits = 64;
+  if constexpr (std::numeric_limits<long double>::digits == kCarriedBits) {
+    return value;
+  } else {
+    if (!std::isfinite(value) || value == 0) return value;
+    int exponent = 0;
+    // |fraction| in [0.5, 1): scaled by 2^64 it lies in [2^63, 2^64), where
+    // adding and taking away 1.5 * 2^(p-1) leaves the nearest integer.
+    const long double fraction = std::frexp(value, &exponent);
+    constexpr long double kShift = 1.5L * kPowerOfTwo(std::numeric_limits<long double>::digits - 1);
+    const long double scaled = fraction * kPowerOfTwo(kCarriedBits);
+    const long double integral = (scaled + kShift) - kShift;
+    return std::ldexp(integral, exponent - kCarriedBits);
+  }
+}
+
 // Every real value is stored in single precision, while the formulas that
 // produce it run in extended precision. StoreReal is the one rounding on
 // store: round to nearest, as the hardware does, but with the overflow made

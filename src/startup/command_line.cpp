@@ -11,7 +11,7 @@
 #include <set>
 #include <string_view>
 
-#include "platform/headless/key_script.h"
+#include "platform/key_script.h"
 #include "platform/program_error.h"
 #include "startup/data_folder.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/headless/key_script.h"
+#include "platform/key_script.h"
 #include "platform/number_text.h"
 #include "platform/program_error.h"
 #include "platform/text_file.h"

@@ -33,6 +33,12 @@ TEST(RoundHalfEven, RoundsToNearestWithHalvesToTheEvenNeighbour) {
       {1e-30L, 0},
       {7.75L, 8},
       {-7.25L, -7},
+      {2.7L, 3},
+      {-2.7L, -3},
+      {3.5L, 4},
+      {0.75L, 1},
+      {0x1p52L - 0.5L, 1LL << 52},
+      {0x1p52L - 1.5L, (1LL << 52) - 2},
       {0x1p62L, 1LL << 62},
       {0x1p61L + 0.5L, (1LL << 61)},
       {0x1p61L + 1.5L, (1LL << 61) + 2},
@@ -66,6 +72,41 @@ TEST(RoundHalfEven, GivesNothingForNonFiniteOrOutOfRangeValues) {
   EXPECT_EQ(RoundHalfEven(32767.4L, -32768, 32767), 32767);
   EXPECT_EQ(RoundHalfEven(-32768.5L, -32768, 32767), -32768);
   EXPECT_EQ(RoundHalfEven(10.5L, -10, 10), 10);
+}
+
+TEST(RoundHalfEven, RoundsHalvesNearTheTopOfTheLongLongRange) {
+  constexpr long long kMost = std::numeric_limits<long long>::max();
+  constexpr long long kLeast = std::numeric_limits<long long>::min();
+  // 2^63 - 1/2 lies halfway to 2^63, which has no long long.
+  EXPECT_EQ(RoundHalfEven(0x1p63L - 0.5L, kLeast, kMost), std::nullopt);
+  EXPECT_EQ(RoundHalfEven(0x1p63L - 1.5L, kLeast, kMost), kMost - 1);
+  EXPECT_EQ(RoundHalfEven(-0x1p63L + 0.5L, kLeast, kMost), kLeast);
+  EXPECT_EQ(RoundHalfEven(0x1p62L + 0.5L, kLeast, kMost), 1LL << 62);
+  EXPECT_EQ(RoundHalfEven(0x1p62L + 1.5L, kLeast, kMost), (1LL << 62) + 2);
+}
+
+TEST(Extended, RoundsToTheSixtyFourBitSignificandOfTheIntermediates) {
+  struct Case {
+    long double value, expected;
+  };
+  // Each value's rounding to 64 bits is the same whether the literal was read
+  // in x87 extended or in a wider format.
+  const Case cases[] = {
+      {1 + 0x1p-63L, 1 + 0x1p-63L},
+      {1 + 0x1p-64L, 1},                         // a half: to the even neighbour
+      {1 + 0x3p-64L, 1 + 0x1p-62L},              // a half, odd below: up
+      {1 + 0x3p-65L, 1 + 0x1p-63L},              // above the half
+      {-(1 + 0x3p-65L), -(1 + 0x1p-63L)},
+      {0x1p-20L * (1 + 0x1p-70L), 0x1p-20L},
+      {0, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Extended(c.value), c.expected) << static_cast<double>(c.value);
+  EXPECT_EQ(Extended(kInf), kInf);
+  EXPECT_TRUE(std::isnan(Extended(kNaN)));
+  // 1 - (1 - 2^-40)^2 cancels: only the 64-bit rounding of the square is left.
+  const long double x = 1 - 0x1p-40L;
+  EXPECT_EQ(1 - Extended(x * x), 0x1p-39L);
 }
 
 TEST(ToInt16, SaturatesAtTheSixteenBitRangeAndTakesNaNAsZero) {

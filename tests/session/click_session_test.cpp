@@ -9,7 +9,7 @@
 #include "panel/command_loop.h"
 #include "panel/run_simulator.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/headless/key_script.h"
+#include "platform/key_script.h"
 #include "platform/program_error.h"
 #include "session/session_checks.h"
 #include "simulation/simulator.h"

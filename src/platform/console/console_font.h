@@ -2,13 +2,9 @@
 
 #include <string>
 
-#include "platform/console/bitmap_font.h"
+#include "platform/bitmap_font.h"
 
 namespace ebsim {
-
-inline constexpr int kConsoleColumns = 80;
-inline constexpr int kConsoleRows = 30;
-inline constexpr int kConsoleCellHeight_px = 16;
 
 // Reads a PC Screen Font file, gzip-compressed or plain. Raises ProgramError
 // 53 when the file cannot be opened and 5 when it is no usable font.

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/console/bitmap_font.h"
+#include "platform/bitmap_font.h"
 #include "platform/graphics.h"
 
 struct VTerm;

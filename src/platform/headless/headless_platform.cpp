@@ -9,6 +9,9 @@
 #include "platform/click_text.h"
 #if EBSIM_CONSOLE
 #include "platform/console/shell_console.h"
+#else
+#include "platform/console/console_font.h"
+#include "platform/text_pager.h"
 #endif
 #include "platform/program_error.h"
 
@@ -90,9 +93,16 @@ void HeadlessPlatform::RunShellCommand(const std::string& command, Graphics& gra
 }
 
 #if !EBSIM_CONSOLE
-void HeadlessPlatform::RunCommandInConsole(const std::string& command, Graphics& /*graphics*/) {
-  throw ProgramError(kInvalidArgument,
-                     "this build has no shell console to run the command: " + command);
+void HeadlessPlatform::RunCommandInConsole(const std::string& command, Graphics& graphics) {
+  // Without the console the one command the program gives, the help viewer's
+  // pager, is run by the built-in pager, which draws what the console's pager
+  // would; the script's keys turn its pages.
+  const std::optional<std::string> name = PagedFileOfCommand(command);
+  if (!name)
+    throw ProgramError(kInvalidArgument,
+                       "this build has no shell console to run the command: " + command);
+  static const BitmapFont font = LoadConsoleFont();
+  PageText(PagedFileText(*name), font, graphics, PagerHost{[this] { return ReadKey(); }});
 }
 #else
 void HeadlessPlatform::RunCommandInConsole(const std::string& command, Graphics& graphics) {

@@ -20,8 +20,8 @@
 #include "platform/console/shell_console.h"
 #include "platform/program_error.h"
 #include "platform/sdl/key_translation.h"
+#include "platform/run_pacer.h"
 #include "platform/sdl/picture_file.h"
-#include "platform/sdl/run_pacer.h"
 #include "platform/sdl/tone_player.h"
 #include "platform/sdl/window_scale.h"
 

@@ -1,4 +1,4 @@
-#include "platform/console/bitmap_font.h"
+#include "platform/bitmap_font.h"
 
 #include <utility>
 

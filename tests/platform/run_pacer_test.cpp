@@ -1,4 +1,4 @@
-#include "platform/sdl/run_pacer.h"
+#include "platform/run_pacer.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,12 @@
 
 namespace ebsim {
 
+// The console's grid of character cells: 80 x 30 cells of 8 x 16 pixels, the
+// whole 640 x 480 screen.
+inline constexpr int kConsoleColumns = 80;
+inline constexpr int kConsoleRows = 30;
+inline constexpr int kConsoleCellHeight_px = 16;
+
 // A console bitmap font of 8-pixel-wide glyphs: one byte per glyph row, the
 // leftmost pixel in the high bit, with the Unicode table that maps code points
 // to glyph numbers.

@@ -1,0 +1,228 @@
+#include "platform/web/web_platform.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <utility>
+
+#include "platform/cp437.h"
+#include "platform/program_error.h"
+#include "platform/text_pager.h"
+
+// The page's side (page.js): every call below is a call into it.
+// clang-format off
+EM_JS(void, ebsim_js_set_palette, (const std::uint8_t* rgb), {
+  ebsimPage.setPalette(HEAPU8.slice(rgb, rgb + 48));
+});
+EM_JS(void, ebsim_js_present, (const std::uint8_t* pixels), {
+  ebsimPage.present(pixels);
+});
+EM_JS(int, ebsim_js_take_key, (), {
+  return ebsimPage.takeKey();
+});
+EM_ASYNC_JS(int, ebsim_js_wait_key, (), {
+  return await ebsimPage.waitKey();
+});
+EM_ASYNC_JS(void, ebsim_js_sleep, (double ms), {
+  await ebsimPage.sleep(ms);
+});
+EM_JS(void, ebsim_js_tone, (double frequency_hz, double seconds), {
+  ebsimPage.tone(frequency_hz, seconds);
+});
+EM_JS(void, ebsim_js_silence, (), {
+  ebsimPage.silence();
+});
+EM_JS(double, ebsim_js_tones_left_ms, (), {
+  return ebsimPage.tonesLeftMs();
+});
+EM_JS(void, ebsim_js_set_state, (int ended, int status), {
+  ebsimPage.setState(ended ? "ended" : "busy", ended ? status : null);
+});
+EM_JS(char*, ebsim_js_parameter, (const char* name), {
+  const value = ebsimPage.parameter(UTF8ToString(name));
+  const size = lengthBytesUTF8(value) + 1;
+  const text = _malloc(size);
+  stringToUTF8(value, text, size);
+  return text;
+});
+// clang-format on
+
+namespace ebsim {
+namespace {
+
+using Clock = RunPacer::Clock;
+
+// The page presents once per animation frame.
+constexpr auto kFrameInterval = std::chrono::microseconds(16667);
+// The page's tick: one clock tick of the tone is 65536 / 1193182 s.
+constexpr double kTickSeconds = 65536.0 / 1193182.0;
+constexpr double kPitClock_hz = 1193182.0;
+constexpr int kNoKey = -1;
+
+// A key from the page as a key text: code point c >= 0 gives the code page
+// 437 character (control codes as they are), -s the extended key of scan code
+// s. "" for a character the code page lacks.
+[[nodiscard]] std::string KeyText(int key) {
+  if (key < 0) return std::string{'\0', static_cast<char>(-key)};
+  if (key < 0x20 || key == 0x7f) return std::string(1, static_cast<char>(key));
+  if (const auto character = Cp437FromCodePoint(static_cast<char32_t>(key)))
+    return std::string(1, static_cast<char>(*character));
+  return "";
+}
+
+[[nodiscard]] double Milliseconds(Clock::duration span) {
+  return std::chrono::duration<double, std::milli>(span).count();
+}
+
+}  // namespace
+
+void SetPageState(PageState state, int exitStatus) {
+  ebsim_js_set_state(state == PageState::kEnded ? 1 : 0, exitStatus);
+}
+
+std::string WaitForPageKey() {
+  for (;;) {
+    const std::string key = KeyText(ebsim_js_wait_key());
+    if (!key.empty()) return key;
+  }
+}
+
+void ShowOnPage(const Framebuffer& surface) {
+  // The page learns the colours with the first surface it is given.
+  static const bool paletteGiven = [] {
+    std::uint8_t rgb[3 * kPalette.size()];
+    for (std::size_t k = 0; k < kPalette.size(); ++k) {
+      rgb[3 * k] = kPalette[k].r;
+      rgb[3 * k + 1] = kPalette[k].g;
+      rgb[3 * k + 2] = kPalette[k].b;
+    }
+    ebsim_js_set_palette(rgb);
+    return true;
+  }();
+  static_cast<void>(paletteGiven);
+  ebsim_js_present(surface.data());
+}
+
+std::string PageParameter(const std::string& name) {
+  char* value = ebsim_js_parameter(name.c_str());
+  std::string text = value;
+  std::free(value);
+  return text;
+}
+
+BitmapFont LoadPageFont(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw ProgramError(kFileNotFound, "console font not found: " + path);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                        std::istreambuf_iterator<char>());
+  std::string error;
+  std::optional<BitmapFont> font = ParsePsf(bytes, error);
+  if (!font) throw ProgramError(kFileNotFound, "console font unusable: " + path + ": " + error);
+  return std::move(*font);
+}
+
+WebPlatform::WebPlatform(const Framebuffer& surface, std::vector<std::string> scriptKeys,
+                         double run_seconds, const BitmapFont& font)
+    : surface_(surface),
+      scriptKeys_(std::make_move_iterator(scriptKeys.begin()),
+                  std::make_move_iterator(scriptKeys.end())),
+      pacer_(run_seconds, kFrameInterval),
+      font_(font) {}
+
+std::string WebPlatform::TakeKey() {
+  if (!scriptKeys_.empty()) {
+    std::string key = std::move(scriptKeys_.front());
+    scriptKeys_.pop_front();
+    return key;
+  }
+  for (int key = ebsim_js_take_key(); key != kNoKey; key = ebsim_js_take_key()) {
+    std::string text = KeyText(key);
+    if (!text.empty()) return text;
+  }
+  return "";
+}
+
+void WebPlatform::PresentFrame() {
+  // Only a surface that changed goes to the page, which draws it at its next
+  // animation frame.
+  pacer_.FramePresented(Clock::now());
+  if (shownValid_ && shown_ == surface_) return;
+  shown_ = surface_;
+  shownValid_ = true;
+  ShowOnPage(surface_);
+}
+
+std::string WebPlatform::PollKey() { return TakeKey(); }
+
+void WebPlatform::Idle() {
+  PresentFrame();
+  if (!scriptKeys_.empty()) return;
+  // Waits until a key is there and leaves it queued for the next PollKey.
+  scriptKeys_.push_back(WaitForPageKey());
+}
+
+char WebPlatform::ReadKey() {
+  std::string key = TakeKey();
+  if (key.empty()) {
+    PresentFrame();
+    key = WaitForPageKey();
+  }
+  return key[0];
+}
+
+void WebPlatform::PlayTone(const ToneRequest& tone) {
+  if (tone.silence) {
+    ebsim_js_silence();
+    return;
+  }
+  const double pitch_hz = kPitClock_hz / tone.divisor;
+  const double seconds = static_cast<double>(tone.length_32nds) * kTickSeconds / 32.0;
+  ebsim_js_tone(pitch_hz, seconds);
+}
+
+void WebPlatform::RunShellCommand(const std::string& command, Graphics& graphics) {
+  // The page has no command interpreter; what it offers is the pager of the
+  // help viewer's command.
+  const std::optional<std::string> name = PagedFileOfCommand(command);
+  if (!name)
+    throw ProgramError(kInvalidArgument,
+                       "the page has no command interpreter to run '" + command + "'");
+  PageText(PagedFileText(*name), font_, graphics, PagerHost{[this] { return ReadKey(); }});
+}
+
+void WebPlatform::StepDone(long long step, long long steps) {
+  const bool last = step + 1 >= steps;
+  auto now = Clock::now();
+  const auto due = pacer_.StepDone(step, steps, now);
+  if (last || pacer_.FrameDue(now)) {
+    PresentFrame();
+    // Back to the browser once per frame, also when no step has to wait, so
+    // that the page draws the run as it goes and stays responsive.
+    if (now >= due) ebsim_js_sleep(0);
+  }
+  // Ahead of time: sleep until the step's turn, showing the surface when a
+  // frame falls due meanwhile.
+  for (now = Clock::now(); now < due; now = Clock::now()) {
+    if (pacer_.FrameDue(now)) PresentFrame();
+    const auto until = std::min(due, std::max(pacer_.nextFrame(), now));
+    ebsim_js_sleep(std::max(0.0, Milliseconds(until - now)));
+  }
+}
+
+void WebPlatform::Present() { PresentFrame(); }
+
+void WebPlatform::RestoreDisplay() {
+  PresentFrame();
+  // The end waits for the tone of a clear to be heard.
+  const double left_ms = ebsim_js_tones_left_ms();
+  if (left_ms > 0) ebsim_js_sleep(left_ms);
+}
+
+}  // namespace ebsim

@@ -1,0 +1,372 @@
+#!/usr/bin/env python3
+"""The web page end to end: key scripts typed into build-web/ebsim.html, opened
+from disk in a headless Chromium, each frame read from the canvas and compared
+index by index with the native headless screenshot of the same keys.
+
+Usage: page_test.py PAGE NATIVE_EBSIM DATA_FOLDER [--figures]"""
+
+import os
+import functools
+import http.server
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from devtools import Browser  # noqa: E402
+
+WIDTH, HEIGHT = 640, 480
+PALETTE = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0, 170),
+           (170, 85, 0), (170, 170, 170), (85, 85, 85), (85, 85, 255), (85, 255, 85),
+           (85, 255, 255), (255, 85, 85), (255, 85, 255), (255, 255, 85), (255, 255, 255)]
+
+# Name, page parameters, key script (the escapes of --keys).
+SCRIPTS = [
+    ("start screen", {}, ""),
+    ("a run", {}, "3"),
+    ("runs in several colours", {}, "358"),
+    ("every entry", {}, r"R.8\rr.6\rL2\rl.5\rt3\rq60\rw30\ri85\ro20\re.3\r6"),
+    ("an edge-on orbit", {}, r"i90\r3"),
+    ("a refused eccentricity", {}, r"e1.5\r7"),
+    ("Backspace in an entry", {}, r"t12\b5\r4"),
+    ("Escape in an entry", {}, r"i7\e\r2"),
+    ("clear", {}, "35c1"),
+    ("German", {"lang": "de"}, "3"),
+    ("German help", {"lang": "de"}, "a"),
+    ("help, first page", {}, "a"),
+    ("help, second page", {}, "a "),
+    ("help then restart", {}, "3a      x5"),
+    ("cursor and function keys are no commands", {}, "\\x00H\\x00;3"),
+]
+
+
+def read_png(path):
+    """The palette indexes of a 640 x 480 PNG as the program writes it."""
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    at, idat, palette, header = 8, b"", None, None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = [tuple(body[k:k + 3]) for k in range(0, len(body), 3)]
+        elif kind == b"IDAT":
+            idat += body
+    width, height, depth, colour_type = header[:4]
+    assert (width, height, colour_type) == (WIDTH, HEIGHT, 3), header
+    raw = zlib.decompress(idat)
+    stride = (width * depth + 7) // 8
+    previous = bytearray(stride)
+    indexes = bytearray()
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - 1] if x > 0 else 0
+            up = previous[x]
+            upleft = previous[x - 1] if x > 0 else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 255
+            elif kind == 2:
+                line[x] = (line[x] + up) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - upleft
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - upleft)
+                predictor = left if pa <= pb and pa <= pc else (up if pb <= pc else upleft)
+                line[x] = (line[x] + predictor) & 255
+        previous = line
+        per_byte = 8 // depth
+        for x in range(width):
+            byte = line[x // per_byte]
+            shift = 8 - depth * (x % per_byte + 1)
+            indexes.append(PALETTE.index(palette[(byte >> shift) & ((1 << depth) - 1)]))
+    return bytes(indexes)
+
+
+def native_frame(ebsim, data, keys, language, folder):
+    path = os.path.join(folder, "native.png")
+    command = [ebsim, "--headless", "--keys", keys, "--screenshot", path, "-C", data]
+    if language:
+        command += ["--lang", language]
+    subprocess.run(command, check=True, stderr=subprocess.DEVNULL, timeout=60)
+    return read_png(path)
+
+
+def key_events(script):
+    """The keys of a key script as DevTools key events, each with its own
+    text in the script."""
+    named = {"\r": ("Enter", 13, "\r"), "\b": ("Backspace", 8, None), "\x1b": ("Escape", 27, None)}
+    extended = {"H": ("ArrowUp", 38), ";": ("F1", 112), "P": ("ArrowDown", 40)}
+    keys, at = [], 0
+    while at < len(script):
+        begin = at
+        c = script[at]
+        if c == "\\":
+            escape = script[at + 1]
+            if escape == "x":
+                c = chr(int(script[at + 2:at + 4], 16))
+                at += 4
+            else:
+                c = {"r": "\r", "b": "\b", "e": "\x1b", "\\": "\\"}[escape]
+                at += 2
+        else:
+            at += 1
+        if c == "\0":
+            scan = script[at]
+            at += 1
+            name, code = extended[scan]
+            key = {"key": name, "code": name, "windowsVirtualKeyCode": code}
+        elif c in named:
+            name, code, text = named[c]
+            key = {"key": name, "code": name, "windowsVirtualKeyCode": code}
+            if text:
+                key["text"] = text
+        else:
+            key = {"key": c, "text": c}
+        keys.append((script[begin:at], key))
+    return keys
+
+
+CANVAS_INDEXES = """(() => {
+  const canvas = document.getElementById("screen");
+  const rgba = canvas.getContext("2d").getImageData(0, 0, 640, 480).data;
+  const palette = %s;
+  const lookup = new Map(palette.map((c, k) => [(c[0] << 16) | (c[1] << 8) | c[2], k]));
+  let text = "";
+  for (let k = 0; k < rgba.length; k += 4) {
+    const index = lookup.get((rgba[k] << 16) | (rgba[k + 1] << 8) | rgba[k + 2]);
+    text += index === undefined ? "?" : index.toString(16);
+  }
+  return text;
+})()""" % str([list(c) for c in PALETTE])
+
+
+def canvas_frame(browser):
+    text = browser.evaluate(CANVAS_INDEXES)
+    return bytes(16 if c == "?" else int(c, 16) for c in text)
+
+
+def difference(expected, actual):
+    diffs = [k for k in range(len(expected)) if expected[k] != actual[k]]
+    if not diffs:
+        return ""
+    first = diffs[0]
+    return (f"{len(diffs)} pixels differ, the first at ({first % WIDTH}, {first // WIDTH}): "
+            f"native {expected[first]}, page {actual[first]}")
+
+
+def page_url(page, parameters):
+    query = "&".join(f"{k}={v}" for k, v in parameters.items())
+    return "file://" + os.path.abspath(page) + ("?" + query if query else "")
+
+
+def open_and_wait(browser, url):
+    browser.navigate(url)
+    browser.wait_for("window.ebsim && window.ebsim.state === 'waiting'")
+
+
+def press_and_wait(browser, key):
+    browser.press(key)
+    browser.wait_for("['waiting', 'ended'].includes(window.ebsim.state)")
+
+
+def type_keys(browser, script):
+    for _, key in key_events(script):
+        press_and_wait(browser, key)
+
+
+def main():
+    page, ebsim, data = sys.argv[1:4]
+    figures = "--figures" in sys.argv
+    failures = []
+    browser = Browser()
+    try:
+        browser.open_page()
+        browser.call("Emulation.setDeviceMetricsOverride",
+                     {"width": 640, "height": 480, "deviceScaleFactor": 1, "mobile": False})
+        with tempfile.TemporaryDirectory(prefix="ebsim-web-") as folder:
+            for name, parameters, script in SCRIPTS:
+                # The frame before the first key and after every key.
+                parameters = dict(parameters, **{"run-seconds": "0"})
+                open_and_wait(browser, page_url(page, parameters))
+                typed, why = "", ""
+                for text, key in [("", None)] + key_events(script):
+                    if key is not None:
+                        press_and_wait(browser, key)
+                    typed += text
+                    expected = native_frame(ebsim, data, typed, parameters.get("lang"), folder)
+                    why = difference(expected, canvas_frame(browser))
+                    if why:
+                        why = f"after {typed!r}: {why}"
+                        break
+                print(f"{'ok  ' if not why else 'FAIL'} {name}: {script!r} {why}")
+                if why:
+                    failures.append(name)
+
+            # A key script in the address types itself at the start.
+            script = r"t2\r4"
+            open_and_wait(browser, page_url(page, {"run-seconds": "0", "keys": "t2%5Cr4"}))
+            why = difference(native_frame(ebsim, data, script, None, folder), canvas_frame(browser))
+            print(f"{'ok  ' if not why else 'FAIL'} keys in the address: {why}")
+            if why:
+                failures.append("keys in the address")
+
+            # The same page served by a web server.
+            handler = functools.partial(http.server.SimpleHTTPRequestHandler,
+                                        directory=os.path.dirname(os.path.abspath(page)))
+            handler.func.log_message = lambda *args: None
+            server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+            threading.Thread(target=server.serve_forever, daemon=True).start()
+            try:
+                url = (f"http://127.0.0.1:{server.server_address[1]}/"
+                       f"{os.path.basename(page)}?run-seconds=0&keys=i90%5Cr3")
+                open_and_wait(browser, url)
+                why = difference(native_frame(ebsim, data, r"i90\r3", None, folder),
+                                 canvas_frame(browser))
+            finally:
+                server.shutdown()
+                server.server_close()
+            print(f"{'ok  ' if not why else 'FAIL'} the page served over http: {why}")
+            if why:
+                failures.append("the page served over http")
+
+            # The end key ends the program; the page says so and a key starts it again.
+            open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+            type_keys(browser, "3s")
+            state = browser.evaluate("[window.ebsim.state, window.ebsim.exitStatus]")
+            ended = state == ["ended", 0]
+            start = native_frame(ebsim, data, "", None, folder)
+            said = difference(start, canvas_frame(browser)) != ""
+            type_keys(browser, "x")
+            why = difference(start, canvas_frame(browser))
+            again = browser.evaluate("window.ebsim.state") == "waiting" and not why
+            ok = ended and said and again
+            print(f"{'ok  ' if ok else 'FAIL'} the end key: state {state}, ending shown {said}, "
+                  f"started again {again} {why}")
+            if not ok:
+                failures.append("the end key")
+
+            # Keys typed while a run is drawn wait and come in order.
+            script = "358"
+            open_and_wait(browser, page_url(page, {"run-seconds": "0.5"}))
+            for _, key in key_events(script):
+                browser.press(key)
+            busy = browser.evaluate("window.ebsim.state")
+            browser.wait_for("window.ebsim.state === 'waiting'")
+            why = difference(native_frame(ebsim, data, script, None, folder), canvas_frame(browser))
+            ok = busy == "busy" and not why
+            print(f"{'ok  ' if ok else 'FAIL'} keys typed during a paced run: "
+                  f"state after typing {busy!r} {why}")
+            if not ok:
+                failures.append("keys typed during a paced run")
+
+            # The page: its title, the canvas focused and scaled by whole factors.
+            facts = browser.evaluate("""[document.title, document.activeElement.id,
+                getComputedStyle(document.getElementById('screen')).imageRendering]""")
+            browser.call("Emulation.setDeviceMetricsOverride",
+                         {"width": 1400, "height": 1000, "deviceScaleFactor": 1, "mobile": False})
+            scaled = browser.wait_for("document.getElementById('screen').style.width === '1280px' "
+                                      "&& document.getElementById('screen').style.width")
+            browser.call("Emulation.setDeviceMetricsOverride",
+                         {"width": 640, "height": 480, "deviceScaleFactor": 1, "mobile": False})
+            ok = facts == ["ebsim", "screen", "pixelated"] and scaled == "1280px"
+            print(f"{'ok  ' if ok else 'FAIL'} the page: title, focus, rendering {facts}, "
+                  f"width at 1400 x 1000 {scaled}")
+            if not ok:
+                failures.append("the page")
+
+            # A language the page lacks ends with the error on the page.
+            browser.navigate(page_url(page, {"lang": "xx"}))
+            state = browser.wait_for("window.ebsim && window.ebsim.state === 'ended' && "
+                                     "[window.ebsim.state, window.ebsim.exitStatus]")
+            ok = state == ["ended", 53] and canvas_frame(browser).count(7) > 500
+            print(f"{'ok  ' if ok else 'FAIL'} an unknown language: state {state}")
+            if not ok:
+                failures.append("an unknown language")
+
+            if figures:
+                measure(browser, page)
+    finally:
+        browser.close()
+    if failures:
+        print(f"{len(failures)} of the page's checks failed: {', '.join(failures)}")
+        return 1
+    print("all of the page's checks passed")
+    return 0
+
+
+def browser_cpu_seconds(browser):
+    """The processor time so far of this browser, all its processes (its
+    renderers are forked by a zygote and cannot be told apart by name)."""
+    processes = {}
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            stat = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        ticks = int(stat[11]) + int(stat[12])
+        processes[int(pid)] = (int(stat[1]), ticks)
+
+    def descends(pid):
+        while pid in processes and pid != browser.process.pid:
+            pid = processes[pid][0]
+        return pid == browser.process.pid
+
+    ticks = sum(t for pid, (_, t) in processes.items() if descends(pid))
+    return ticks / os.sysconf("SC_CLK_TCK")
+
+
+def measure(browser, page):
+    """Figures for the notes, not checks: first frame, a run, an idle page."""
+    times = []
+    for _ in range(5):
+        begin = time.monotonic()
+        open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+        times.append(time.monotonic() - begin)
+    print(f"figure: navigation to the first frame {min(times) * 1000:.0f} ms (best of 5), "
+          f"median {sorted(times)[2] * 1000:.0f} ms")
+    browser.call("Performance.enable")
+
+    def metric(name):
+        metrics = browser.call("Performance.getMetrics")["metrics"]
+        return {m["name"]: m["value"] for m in metrics}[name]
+
+    runs, scripts = [], []
+    cpu_before = browser_cpu_seconds(browser)
+    for _ in range(10):
+        begin, script = time.monotonic(), metric("ScriptDuration")
+        type_keys(browser, "3")
+        runs.append(time.monotonic() - begin)
+        scripts.append(metric("ScriptDuration") - script)
+        type_keys(browser, "c")
+    print(f"figure: a default run at run-seconds=0, key to waiting again: "
+          f"median {sorted(runs)[5] * 1000:.1f} ms; script time on the page's thread "
+          f"median {sorted(scripts)[5] * 1000:.1f} ms, best {min(scripts) * 1000:.1f} ms; "
+          f"browser processor time for the 10 runs and clears "
+          f"{(browser_cpu_seconds(browser) - cpu_before) * 1000:.0f} ms")
+    before_task, before_cpu = metric("TaskDuration"), browser_cpu_seconds(browser)
+    time.sleep(10)
+    task, cpu = metric("TaskDuration") - before_task, browser_cpu_seconds(browser) - before_cpu
+    browser.navigate("about:blank")
+    time.sleep(1)
+    before_blank = browser_cpu_seconds(browser)
+    time.sleep(10)
+    blank = browser_cpu_seconds(browser) - before_blank
+    print(f"figure: an idle page over 10 s: main-thread tasks {task * 1000:.1f} ms, "
+          f"browser processor time {cpu * 1000:.0f} ms ({cpu / 10 * 100:.2f} % of a core); "
+          f"the same browser on about:blank {blank * 1000:.0f} ms")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
