@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/program_error.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 constexpr std::size_t kMostFieldCharacters = 255;
 constexpr char kEndOfFileMark = 26;  // Ctrl-Z
-constexpr std::size_t kChunkBytes = 64 * 1024;
 
 // The name as it can be shown in a message: control bytes become \xNN, so a
 // name read from a damaged file cannot upset the terminal.
@@ -67,6 +67,8 @@ constexpr std::size_t kChunkBytes = 64 * 1024;
 
 }  // namespace
 
+TextFiles::TextFiles(std::size_t chunkBytes) : chunkBytes_(chunkBytes > 0 ? chunkBytes : 1) {}
+
 TextFiles::~TextFiles() { CloseAllFiles(); }
 
 void TextFiles::OpenTextFile(int fileNumber, const std::string& name) {
@@ -85,14 +87,26 @@ void TextFiles::OpenTextFile(int fileNumber, const std::string& name) {
     close(fd);
     throw OpenError(name, EISDIR);
   }
+  open_ = true;
   fd_ = fd;
+  fileNumber_ = fileNumber;
+  name_ = name;
+}
+
+void TextFiles::OpenTextBytes(int fileNumber, std::string bytes, const std::string& name) {
+  CloseAllFiles();
+  open_ = true;
+  memory_ = std::move(bytes);
   fileNumber_ = fileNumber;
   name_ = name;
 }
 
 void TextFiles::CloseAllFiles() {
   if (fd_ >= 0) close(fd_);
+  open_ = false;
   fd_ = -1;
+  memory_.clear();
+  memoryPosition_ = 0;
   fileNumber_ = 0;
   name_.clear();
   buffer_.clear();
@@ -101,20 +115,31 @@ void TextFiles::CloseAllFiles() {
   fieldsRead_ = 0;
 }
 
-void TextFiles::FillBuffer() {
-  buffer_.erase(0, position_);
-  position_ = 0;
-  std::string chunk(kChunkBytes, '\0');
+std::string TextFiles::ReadChunk() {
+  if (fd_ < 0) {
+    std::string chunk = memory_.substr(memoryPosition_, chunkBytes_);
+    memoryPosition_ += chunk.size();
+    return chunk;
+  }
+  // Left as it is between reads: only the bytes a read gives are used.
+  if (!readBuffer_) readBuffer_.reset(new char[chunkBytes_]);
   ssize_t count = 0;
   do {
-    count = read(fd_, chunk.data(), chunk.size());
+    count = read(fd_, readBuffer_.get(), chunkBytes_);
   } while (count < 0 && errno == EINTR);
   if (count < 0)
     throw ProgramError(kInputPastEnd, "cannot read " + Shown(name_) + ": " + std::strerror(errno));
-  chunk.resize(static_cast<std::size_t>(count));
+  return std::string(readBuffer_.get(), static_cast<std::size_t>(count));
+}
+
+void TextFiles::FillBuffer() {
+  buffer_.erase(0, position_);
+  position_ = 0;
+  std::string chunk = ReadChunk();
   const std::size_t mark = chunk.find(kEndOfFileMark);
+  const bool empty = chunk.empty();
   if (mark != std::string::npos) chunk.resize(mark);
-  if (count == 0 || mark != std::string::npos) fileEnded_ = true;
+  if (empty || mark != std::string::npos) fileEnded_ = true;
   buffer_ += chunk;
 }
 
@@ -172,13 +197,13 @@ std::string TextFiles::PlainField() {
 }
 
 bool TextFiles::EndOfFile(int fileNumber) {
-  if (fd_ < 0 || fileNumber != fileNumber_)
+  if (!open_ || fileNumber != fileNumber_)
     throw std::logic_error("file number " + std::to_string(fileNumber) + " is not open");
   return Peek() == kEndOfData;
 }
 
 std::string TextFiles::ReadTextField(int fileNumber) {
-  if (fd_ < 0 || fileNumber != fileNumber_)
+  if (!open_ || fileNumber != fileNumber_)
     throw std::logic_error("file number " + std::to_string(fileNumber) + " is not open");
   if (Peek() == kEndOfData)
     throw ProgramError(kInputPastEnd, "cannot read field " + std::to_string(fieldsRead_ + 1) +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace ebsim {
@@ -11,7 +12,10 @@ namespace ebsim {
 // of any size (or a device that never ends) costs only what is read of it.
 class TextFiles {
  public:
-  TextFiles() = default;
+  static constexpr std::size_t kDefaultChunkBytes = 64 * 1024;
+
+  // `chunkBytes` (at least 1) is how much one read takes from the file.
+  explicit TextFiles(std::size_t chunkBytes = kDefaultChunkBytes);
   TextFiles(const TextFiles&) = delete;
   TextFiles& operator=(const TextFiles&) = delete;
   ~TextFiles();
@@ -23,6 +27,11 @@ class TextFiles {
   // permission denied, a folder, a name holding a NUL byte); the message
   // names the file and the failure.
   void OpenTextFile(int fileNumber, const std::string& name);
+
+  // Opens `bytes` for reading as if they were the contents of a file called
+  // `name` (the name is only shown in messages): read in the same chunks, by
+  // the same rules, with the same errors.
+  void OpenTextBytes(int fileNumber, std::string bytes, const std::string& name);
 
   // The next field by the field rules: blanks in front skipped (tabs kept),
   // a quoted field may hold commas and line ends, a comma or a line end ends
@@ -44,12 +53,18 @@ class TextFiles {
   [[nodiscard]] int Peek();  // the next byte 0..255, or kEndOfData
   void Skip();               // passes over the byte Peek gave
   void FillBuffer();
-  void ConsumeLineEnd();    // at a CR or LF
-  void ConsumeDelimiter();  // at a comma, CR or LF; anything else stays
+  [[nodiscard]] std::string ReadChunk();  // "" at the end of the file
+  void ConsumeLineEnd();                  // at a CR or LF
+  void ConsumeDelimiter();                // at a comma, CR or LF; anything else stays
   [[nodiscard]] std::string QuotedField();
   [[nodiscard]] std::string PlainField();
 
-  int fd_ = -1;
+  std::size_t chunkBytes_;
+  bool open_ = false;
+  int fd_ = -1;  // the file, or -1 when the bytes are in memory
+  std::string memory_;
+  std::unique_ptr<char[]> readBuffer_;  // one chunk of the file, made at the first read
+  std::size_t memoryPosition_ = 0;
   int fileNumber_ = 0;
   std::string name_;
   std::string buffer_;  // bytes read from the file and not yet taken

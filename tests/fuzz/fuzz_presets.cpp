@@ -71,10 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const ebsim::Preset& preset : presets) {
     if (!ebsim::CheckPreset(preset).empty()) Fail("a preset that fails its check was read");
     PresetPlatform platform(ebsim::PresetKeys(preset));
-    const auto sim = std::make_unique<ebsim::Simulator>();
-    sim->platformPtr = &platform;
+    ebsim::Simulator& sim = ebsim::fuzz::FreshObject<ebsim::Simulator>();
+    sim.platformPtr = &platform;
     try {
-      (void)ebsim::RunSimulator(*sim);
+      (void)ebsim::RunSimulator(sim);
       Fail("preset '", preset.name, "' ended the program or asked for a restart");
     } catch (const ebsim::ScriptEnded&) {
     } catch (const EntryLeftOpen&) {

@@ -9,6 +9,9 @@
 // budget of run steps per case; a run that would exceed it ends the case
 // there (the keys after it are not played). The budget covers many runs at
 // the default q of 50 and long runs at small q.
+//
+// Every case starts from a simulator as newly made; one simulator is set back
+// to that state before each case rather than made anew.
 
 #include <cstddef>
 #include <cstdint>
@@ -62,17 +65,17 @@ class BudgetedPlatform : public ebsim::HeadlessPlatform {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const ebsim::fuzz::WorkingFolder inDataFolder(std::string(EBSIM_SOURCE_DIR) + "/data");
-  const auto sim = std::make_unique<ebsim::Simulator>();
+  ebsim::Simulator& sim = ebsim::fuzz::FreshObject<ebsim::Simulator>();
   BudgetedPlatform platform(Keys(data, size));
-  sim->platformPtr = &platform;
+  sim.platformPtr = &platform;
   try {
-    ebsim::StartUp(*sim);  // returns at the exit key
+    ebsim::StartUp(sim);  // returns at the exit key
   } catch (const ebsim::ScriptEnded&) {
   } catch (const StepBudgetUsed&) {
   } catch (const ebsim::ProgramError& error) {
     Fail("the session ended with error ", error.code(), ": ", error.what());
   }
-  const unsigned largest = ebsim::fuzz::LargestPixel(sim->graphics.pixels());
+  const unsigned largest = ebsim::fuzz::LargestPixel(sim.graphics.pixels());
   if (largest > 15) Fail("a pixel holds ", largest, ", not a palette index");
   return 0;
 }

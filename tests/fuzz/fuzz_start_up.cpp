@@ -6,6 +6,9 @@
 // T(1) to T(3)) and the exit key; every caption is drawn on the way. It must
 // end at the exit key or with error 53, 62 or 76, and nothing else.
 //
+// The two files are written only when a case changes them, and every case
+// starts from a simulator as newly made (one simulator, set back each time).
+//
 // Texts-file names that lead to a device, a pipe or the kernel's virtual
 // files are passed over: reading those can wait for ever, which says nothing
 // about the program.
@@ -46,10 +49,10 @@ constexpr char kSeparator = '\x1e';
 }
 
 // The texts-file name as start-up will read it, when Config.ecl gives one.
-[[nodiscard]] std::string TextsFileName() {
+[[nodiscard]] std::string TextsFileName(const std::string& config) {
   try {
     ebsim::TextFiles files;
-    files.OpenTextFile(1, "Config.ecl");
+    files.OpenTextBytes(1, config, "Config.ecl");
     return files.ReadTextField(1);
   } catch (const ebsim::ProgramError&) {
     return "";
@@ -80,15 +83,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ebsim::fuzz::WorkingFolder inCaseFolder(CaseFolder());
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::size_t split = bytes.find(kSeparator);
-  ebsim::fuzz::WriteFile("Config.ecl", bytes.substr(0, split));
-  ebsim::fuzz::WriteFile("texts", split == std::string::npos ? "" : bytes.substr(split + 1));
-  if (MightBlock(TextsFileName())) return 0;
+  static ebsim::fuzz::CaseFile config("Config.ecl");
+  static ebsim::fuzz::CaseFile texts("texts");
+  const std::string configBytes = bytes.substr(0, split);
+  config.Write(configBytes);
+  texts.Write(split == std::string::npos ? "" : bytes.substr(split + 1));
+  if (MightBlock(TextsFileName(configBytes))) return 0;
 
-  const auto sim = std::make_unique<ebsim::Simulator>();
+  ebsim::Simulator& sim = ebsim::fuzz::FreshObject<ebsim::Simulator>();
   ebsim::HeadlessPlatform platform({"q", ".", "1", "\r", "1", "s"});
-  sim->platformPtr = &platform;
+  sim.platformPtr = &platform;
   try {
-    ebsim::StartUp(*sim);
+    ebsim::StartUp(sim);
   } catch (const ebsim::ProgramError& error) {
     const int code = error.code();
     if (code != ebsim::kFileNotFound && code != ebsim::kInputPastEnd &&

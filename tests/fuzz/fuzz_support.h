@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace ebsim::fuzz {
 
@@ -25,12 +27,19 @@ template <typename... Parts>
   std::abort();
 }
 
-// A folder of its own for this process under the system's temporary folder,
-// removed when the process ends normally.
+// A folder of its own for this process, in memory (/dev/shm) where the system
+// has it, else under the system's temporary folder; removed when the process
+// ends normally. A case that writes files costs far less in memory.
 inline const std::string& ScratchFolder() {
   struct Folder {
     Folder() {
-      std::string pattern = (std::filesystem::temp_directory_path() / "ebsim-fuzz-XXXXXX").string();
+      std::error_code error;
+      const std::filesystem::path shared = "/dev/shm";
+      const std::filesystem::path base =
+          std::filesystem::is_directory(shared, error) && access(shared.c_str(), W_OK) == 0
+              ? shared
+              : std::filesystem::temp_directory_path();
+      std::string pattern = (base / "ebsim-fuzz-XXXXXX").string();
       if (mkdtemp(pattern.data()) == nullptr) Fail("cannot make a scratch folder");
       path = pattern;
     }
@@ -65,8 +74,10 @@ class WorkingFolder {
 
 // The largest value in a framebuffer. Not traced for coverage: a branch per
 // pixel tells the fuzzer nothing and would cost more than the case itself.
+// Never inlined, since the caller's tracing would then cover the loop.
 template <typename Pixels>
-[[nodiscard]] __attribute__((no_sanitize("coverage"))) unsigned LargestPixel(const Pixels& pixels) {
+[[nodiscard]] __attribute__((no_sanitize("coverage"), noinline)) unsigned LargestPixel(
+    const Pixels& pixels) {
   unsigned largest = 0;
   for (const auto pixel : pixels) largest = pixel > largest ? pixel : largest;
   return largest;
@@ -76,6 +87,37 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!file) Fail("cannot write ", path);
+}
+
+// A file the cases write over and over, written only when its bytes change
+// (most mutations change one file of a case, not all of them). The file must
+// be changed by nothing else.
+class CaseFile {
+ public:
+  explicit CaseFile(std::string path) : path_(std::move(path)) {}
+  void Write(const std::string& bytes) {
+    if (written_ && bytes == bytes_) return;
+    written_ = false;
+    WriteFile(path_, bytes);
+    bytes_ = bytes;
+    written_ = true;
+  }
+
+ private:
+  std::string path_;
+  std::string bytes_;
+  bool written_ = false;
+};
+
+// One object per process, set back before each case to the state of a newly
+// made one, without the cost of making it: the framebuffer alone is 300 KB.
+// `Object` must be copy-assignable and made whole by its default constructor.
+template <typename Object>
+[[nodiscard]] Object& FreshObject() {
+  static const auto pristine = std::make_unique<const Object>();
+  static const auto object = std::make_unique<Object>();
+  *object = *pristine;
+  return *object;
 }
 
 }  // namespace ebsim::fuzz

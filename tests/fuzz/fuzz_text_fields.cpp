@@ -1,11 +1,14 @@
-// The field reader over arbitrary file contents. Each case is written to a
-// file and read field by field until input past end; every field is compared
-// with a plain model of the field rules that works on the whole text at once,
-// and the reader must end with error 62 exactly when the model has no data
-// left. The model also checks that each read moves strictly forward.
+// The field reader over arbitrary file contents. Each case is read from
+// memory field by field until input past end; every field is compared with a
+// plain model of the field rules that works on the whole text at once, and
+// the reader must end with error 62 exactly when the model has no data left.
+// The model also checks that each read moves strictly forward.
 //
-// A first byte with its top bit set puts a filler of almost 64 KiB in front of
-// the rest, so that fields and line ends straddle the reader's chunk boundary.
+// A first byte with its top bit set is not data: its low seven bits give the
+// reader's chunk size, 1 to 128 bytes, so that fields and line ends straddle
+// chunk boundaries at every place. Other cases are read in the reader's own
+// chunks of 64 KiB, in one read. Reading from memory and from a file share
+// every step but the read itself (the unit tests hold the two side by side).
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +25,6 @@ namespace {
 using ebsim::fuzz::Fail;
 
 constexpr std::size_t kMostFieldCharacters = 255;
-constexpr std::size_t kReaderChunkBytes = 64 * 1024;
 
 // The field rules, read straight off a string that holds the data (the bytes
 // before the first Ctrl-Z). `at` is the read position.
@@ -80,36 +82,19 @@ class FieldModel {
   std::size_t at_ = 0;
 };
 
-// Full lines of 254 letters (each a field of the longest length but one), cut
-// to the length asked for.
-[[nodiscard]] std::string Filler(std::size_t length) {
-  std::string line(kMostFieldCharacters - 1, 'x');
-  line += '\n';
-  std::string filler;
-  while (filler.size() < length) filler += line;
-  filler.resize(length);
-  return filler;
-}
-
-[[nodiscard]] std::string CaseBytes(const std::uint8_t* data, std::size_t size) {
-  std::string bytes(reinterpret_cast<const char*>(data), size);
-  if (size > 0 && (data[0] & 0x80) != 0) {
-    const std::size_t before = kReaderChunkBytes - 64 + (data[0] & 0x3f);
-    bytes = Filler(before) + bytes.substr(1);
-  }
-  return bytes;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = ebsim::fuzz::ScratchFolder() + "/fields.txt";
-  const std::string bytes = CaseBytes(data, size);
-  ebsim::fuzz::WriteFile(path, bytes);
+  std::size_t chunkBytes = ebsim::TextFiles::kDefaultChunkBytes;
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  if (size > 0 && (data[0] & 0x80) != 0) {
+    chunkBytes = 1 + (data[0] & 0x7fu);
+    bytes.erase(0, 1);
+  }
 
   FieldModel model(bytes);
-  ebsim::TextFiles files;
-  files.OpenTextFile(1, path);
+  ebsim::TextFiles files(chunkBytes);
+  files.OpenTextBytes(1, bytes, "fields.txt");
   std::size_t reads = 0;
   for (;;) {
     const bool dataRemain = model.DataRemain();

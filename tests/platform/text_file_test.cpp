@@ -17,11 +17,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every field of the bytes until input past end.
-[[nodiscard]] std::vector<std::string> AllFields(const std::string& bytes) {
+// Every field of the bytes until input past end, read from a file or from
+// memory in chunks of `chunkBytes`.
+enum class Source { kFile, kMemory };
+[[nodiscard]] std::vector<std::string> AllFields(
+    const std::string& bytes, Source source = Source::kFile,
+    std::size_t chunkBytes = TextFiles::kDefaultChunkBytes) {
   const ScratchFolder folder("text-file");
-  TextFiles files;
-  files.OpenTextFile(1, folder.Write("fields.txt", bytes));
+  TextFiles files(chunkBytes);
+  if (source == Source::kFile)
+    files.OpenTextFile(1, folder.Write("fields.txt", bytes));
+  else
+    files.OpenTextBytes(1, bytes, "fields.txt");
   std::vector<std::string> fields;
   for (;;) {
     try {
@@ -120,6 +127,43 @@ TEST(ReadTextField, JoinsALineEndSplitAcrossTheReadChunks) {
   ASSERT_EQ(fields.size(), 65537u);
   EXPECT_EQ(fields[65535], "");
   EXPECT_EQ(fields[65536], "b");
+}
+
+TEST(ReadTextField, GivesTheSameFieldsFromMemoryAndInChunksOfAnySize) {
+  const std::string cases[] = {
+      "alpha,   beta\r\n\"q, r\" \t\"\" ,x\n\r\n\n",
+      "a\n\r\rb\r\n\n\nc\x1a"
+      "d\n",
+      std::string(300, 'x') + "\r\n\"" + std::string(256, 'y') + "\"\n,,",
+      "",
+  };
+  for (const std::string& bytes : cases) {
+    const std::vector<std::string> fields = AllFields(bytes);
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                                    TextFiles::kDefaultChunkBytes}) {
+      EXPECT_EQ(AllFields(bytes, Source::kFile, chunk), fields)
+          << bytes << " in chunks of " << chunk;
+      EXPECT_EQ(AllFields(bytes, Source::kMemory, chunk), fields)
+          << bytes << " from memory in chunks of " << chunk;
+    }
+  }
+}
+
+TEST(OpenTextBytes, NamesTheFileItStandsForWhenTheDataEnd) {
+  TextFiles files(4);
+  files.OpenTextBytes(1, "a,b\n", "texts");
+  EXPECT_EQ(files.ReadTextField(1), "a");
+  EXPECT_EQ(files.ReadTextField(1), "b");
+  EXPECT_TRUE(files.EndOfFile(1));
+  try {
+    (void)files.ReadTextField(1);
+    FAIL() << "read past the end";
+  } catch (const ProgramError& error) {
+    EXPECT_EQ(error.code(), kInputPastEnd);
+    EXPECT_NE(std::string(error.what()).find("'texts'"), std::string::npos) << error.what();
+  }
+  files.CloseAllFiles();
+  EXPECT_THROW((void)files.ReadTextField(1), std::logic_error);
 }
 
 TEST(ReadTextField, ReadsOnlyWhatItNeedsOfAnEndlessFile) {

@@ -17,6 +17,7 @@
 #include "platform/key_script.h"
 #include "platform/program_error.h"
 #include "platform/text_pager.h"
+#include "platform/web/page_parameters.h"
 #include "platform/web/web_platform.h"
 #include "simulation/simulator.h"
 #include "startup/command_line.h"
@@ -31,8 +32,6 @@ namespace {
 constexpr const char* kPageDataFolder = "/ebsim/data";
 constexpr const char* kPageFontPath = "/ebsim/console.psf";
 
-constexpr double kDefaultRunSeconds = 4.0;
-constexpr double kMostRunSeconds = 3600.0;
 constexpr int kUsageStatus = 2;
 constexpr int kInternalFaultStatus = 70;
 
@@ -41,37 +40,23 @@ struct Ending {
   std::string message;  // "ebsim: ..." for a failure, "" for the exit key
 };
 
-[[nodiscard]] double RunSeconds(const std::string& text) {
-  if (text.empty()) return kDefaultRunSeconds;
-  char* end = nullptr;
-  errno = 0;
-  const double seconds = std::strtod(text.c_str(), &end);
-  if (errno != 0 || end == text.c_str() || *end != '\0' || !std::isfinite(seconds) ||
-      seconds < 0 || seconds > kMostRunSeconds)
-    throw UsageError("run-seconds needs a number of seconds from 0 to 3600, not '" + text + "'");
-  return seconds;
-}
-
 // One run of the program, from reading the files to the exit key or a failure.
 [[nodiscard]] Ending RunProgram(Simulator& sim, const BitmapFont& font,
                                 std::vector<std::string> scriptKeys) {
   std::unique_ptr<WebPlatform> platform;
   Ending ending;
   try {
-    const std::string language = PageParameter("lang");
-    const auto folder = ChooseDataFolder(
-        kPageDataFolder, language.empty() ? std::nullopt : std::optional<std::string>(language),
-        kPageDataFolder);
+    const auto folder =
+        ChooseDataFolder(kPageDataFolder, PageLanguage(PageParameter("lang")), kPageDataFolder);
     if (chdir(folder.c_str()) != 0)
       throw ProgramError(kPathNotFound, "cannot change to the folder '" + folder.string() + "'");
     platform = std::make_unique<WebPlatform>(sim.graphics.pixels(), std::move(scriptKeys),
-                                             RunSeconds(PageParameter("run-seconds")), font);
+                                             PageRunSeconds(PageParameter("run-seconds")), font);
     sim.platformPtr = platform.get();
     StartUp(sim);
     platform->RestoreDisplay();
   } catch (const ProgramError& error) {
-    ending = {error.code(),
-              "ebsim: error " + std::to_string(error.code()) + ": " + error.what()};
+    ending = {error.code(), "ebsim: error " + std::to_string(error.code()) + ": " + error.what()};
   } catch (const UsageError& error) {
     ending = {kUsageStatus, std::string("ebsim: ") + error.what()};
   } catch (const std::bad_alloc&) {
@@ -97,7 +82,7 @@ int PageMain() {
   std::vector<std::string> scriptKeys;
   std::optional<Ending> scriptError;
   try {
-    scriptKeys = ParseKeyScript(PageParameter("keys"));
+    scriptKeys = PageKeys(PageParameter("keys"));
   } catch (const KeyScriptError& error) {
     scriptError = Ending{kUsageStatus, std::string("ebsim: keys: ") + error.what()};
   }

@@ -22,6 +22,7 @@ add_custom_target(ebsim_web_font DEPENDS "${web_font}")
 # The platform of the page and the parts of the start-up it runs.
 add_library(ebsim_web STATIC
   "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/web_platform.cpp"
+  "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/page_parameters.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/src/startup/start_up.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/src/startup/data_folder.cpp")
 target_link_libraries(ebsim_web PUBLIC ebsim_panel ebsim_files)

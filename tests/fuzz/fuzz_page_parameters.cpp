@@ -1,0 +1,135 @@
+// The web page's query parameters over arbitrary values, read by the page's
+// own code built natively. A case is the values of lang, keys and run-seconds
+// in that order, split by bytes 0x1e (a value left out is ""); each value is
+// cut at its first byte 0, as the page hands values over as C strings.
+//
+// The keys read as the key-script reader reads them or are refused with its
+// error. The language, looked for in the shipped data folder, is a folder of
+// that very data folder holding a Config.ecl, or a usage error for a code
+// that is not plain, or error 53 naming it; never a folder elsewhere. The run
+// time is 4 s without a value, otherwise the whole value read as a number of
+// seconds from 0 to 3600, or a usage error that names the parameter and the
+// value.
+
+#include <cerrno>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "platform/key_script.h"
+#include "platform/program_error.h"
+#include "platform/web/page_parameters.h"
+#include "startup/command_line.h"
+#include "startup/data_folder.h"
+#include "startup/start_up.h"
+
+namespace {
+
+using ebsim::fuzz::Fail;
+namespace fs = std::filesystem;
+
+constexpr char kSeparator = '\x1e';
+
+[[nodiscard]] std::vector<std::string> Values(const std::string& bytes) {
+  std::vector<std::string> values(1);
+  for (const char c : bytes) {
+    if (c == kSeparator && values.size() < 3)
+      values.emplace_back();
+    else
+      values.back() += c;
+  }
+  values.resize(3);
+  for (std::string& value : values) value = value.substr(0, value.find('\0'));
+  return values;
+}
+
+[[nodiscard]] bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+void CheckKeys(const std::string& value) {
+  std::optional<std::vector<std::string>> expected;
+  try {
+    expected = ebsim::ParseKeyScript(value);
+  } catch (const ebsim::KeyScriptError&) {
+  }
+  try {
+    const std::vector<std::string> keys = ebsim::PageKeys(value);
+    if (!expected) Fail("?keys= took a script the key-script reader refuses");
+    if (keys != *expected) Fail("?keys= read other keys than the key-script reader");
+  } catch (const ebsim::KeyScriptError& error) {
+    if (expected) Fail("?keys= refused a script that reads: ", error.what());
+  }
+}
+
+[[nodiscard]] bool IsCodeCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_';
+}
+
+void CheckLanguage(const std::string& value) {
+  static const fs::path data = fs::path(EBSIM_SOURCE_DIR) / "data";
+  const std::optional<std::string> language = ebsim::PageLanguage(value);
+  if (language.has_value() == value.empty()) Fail("?lang= '", value, "' read as another language");
+  if (language && *language != value) Fail("?lang= '", value, "' read as '", *language, "'");
+  bool plain = !value.empty();
+  for (const char c : value) plain = plain && IsCodeCharacter(c);
+  try {
+    const fs::path folder = ebsim::ChooseDataFolder(data, language, data);
+    if (folder != (language ? data / *language : data))
+      Fail("?lang= '", value, "' chose the folder ", folder.string());
+    if (!fs::is_regular_file(folder / ebsim::kConfigFileName))
+      Fail("?lang= '", value, "' chose a folder without Config.ecl");
+  } catch (const ebsim::UsageError& error) {
+    if (plain) Fail("?lang= refused the plain code '", value, "': ", error.what());
+  } catch (const ebsim::ProgramError& error) {
+    if (!plain) Fail("?lang= looked for the code '", value, "', which is not plain");
+    if (error.code() != ebsim::kFileNotFound) Fail("?lang= ended with error ", error.code());
+    if (!Contains(error.what(), value + "/" + ebsim::kConfigFileName))
+      Fail("error 53 for ?lang= does not name the file: ", error.what());
+  }
+}
+
+void CheckRunSeconds(const std::string& value) {
+  try {
+    const double seconds = ebsim::PageRunSeconds(value);
+    if (!(seconds >= 0 && seconds <= 3600)) Fail("a run time of ", seconds, " s was taken");
+    if (value.empty()) {
+      if (seconds != ebsim::kDefaultPageRunSeconds)
+        Fail("the run time without a value is ", seconds);
+      return;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const double read = std::strtod(value.c_str(), &end);
+    if (*end != '\0' || end == value.c_str())
+      Fail("?run-seconds= took '", value, "', not a number");
+    if (errno != 0 || read != seconds) Fail("?run-seconds= '", value, "' read as ", seconds);
+  } catch (const ebsim::UsageError& error) {
+    if (value.empty()) Fail("no ?run-seconds= was refused");
+    if (!Contains(error.what(), "run-seconds") || !Contains(error.what(), "'" + value + "'"))
+      Fail("a refused ?run-seconds= without the parameter and its value: ", error.what());
+    char* end = nullptr;
+    errno = 0;
+    const double read = std::strtod(value.c_str(), &end);
+    if (*end == '\0' && end != value.c_str() && errno == 0 && read >= 0 && read <= 3600)
+      Fail("?run-seconds= refused '", value, "', which is ", read, " s");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::vector<std::string> values =
+      Values(std::string(reinterpret_cast<const char*>(data), size));
+  CheckLanguage(values[0]);
+  CheckKeys(values[1]);
+  CheckRunSeconds(values[2]);
+  return 0;
+}
