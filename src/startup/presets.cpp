@@ -24,7 +24,12 @@ constexpr std::string_view kEntryKeys = "RrLltqwioe";
     for (++at; at < keys.size() && keys[at] != "\r"; ++at) {
       if (keys[at].size() != 1)
         return "the value of " + entry + " holds a key that is no character";
-      value += keys[at];
+      // The value as the entry field takes it: Backspace takes back the last character.
+      if (keys[at] == "\b") {
+        if (!value.empty()) value.pop_back();
+      } else {
+        value += keys[at];
+      }
     }
     if (at == keys.size()) return "the value of " + entry + " is not ended with Enter (\\r)";
     ++at;  // the Enter

@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const ebsim::ProgramError& error) {
     Fail("the session ended with error ", error.code(), ": ", error.what());
   }
-  const unsigned largest = ebsim::fuzz::LargestPixel(sim.graphics.pixels());
-  if (largest > 15) Fail("a pixel holds ", largest, ", not a palette index");
+  const ebsim::Framebuffer& pixels = sim.graphics.pixels();
+  const unsigned above = ebsim::fuzz::PixelAbovePalette(pixels.data(), pixels.size());
+  if (above != 0) Fail("a pixel holds ", above, ", not a palette index");
   return 0;
 }

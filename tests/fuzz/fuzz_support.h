@@ -7,8 +7,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -72,14 +75,27 @@ class WorkingFolder {
   int previous_;
 };
 
-// The largest value in a framebuffer. Not traced for coverage: a branch per
-// pixel tells the fuzzer nothing and would cost more than the case itself.
-// Never inlined, since the caller's tracing would then cover the loop.
-template <typename Pixels>
-[[nodiscard]] __attribute__((no_sanitize("coverage"), noinline)) unsigned LargestPixel(
-    const Pixels& pixels) {
-  unsigned largest = 0;
-  for (const auto pixel : pixels) largest = pixel > largest ? pixel : largest;
+// The largest value in a framebuffer when it is above 15, else 0: whether
+// every pixel is a palette index. Not instrumented at all: a branch per pixel
+// tells the fuzzer nothing, and the checks of the sanitizers would make a
+// plain scan of an array of known size cost more than a whole session start.
+// Never inlined, since the caller's instrumentation would then cover the
+// loop. The bytes are taken eight at a time, and one by one only when one of
+// them is above 15.
+[[nodiscard]] __attribute__((no_sanitize("coverage", "address", "undefined"),
+                             noinline)) inline unsigned
+PixelAbovePalette(const std::uint8_t* pixels, std::size_t count) {
+  std::uint64_t bits = 0;
+  std::size_t k = 0;
+  for (; k + sizeof bits <= count; k += sizeof bits) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, pixels + k, sizeof word);
+    bits |= word;
+  }
+  for (; k < count; ++k) bits |= pixels[k];
+  if ((bits & 0xf0f0f0f0f0f0f0f0u) == 0) return 0;
+  std::uint8_t largest = 0;
+  for (k = 0; k < count; ++k) largest = pixels[k] > largest ? pixels[k] : largest;
   return largest;
 }
 

@@ -61,6 +61,10 @@ TEST(CheckPreset, AcceptsEntriesOnlyAndNamesEveryOtherFault) {
       {"open", "R.2", false},     // the field is left open
       {"bad-e", "e1\\r", false},  // the field would open again
       {"bad-e2", "e-.5\\ri90\\r", false},
+      // The eccentricity as the field takes it, Backspace taking back a character.
+      {"bad-e3", "e.5\\b\\b9\\r", false},
+      {"ok", "e9\\b.5\\r", true},
+      {"ok", "e\\b\\b.5\\r", true},
       {"extended", "R\\x00H\\r", false},
       {"click", "\\m530,343;", false},
       {"escape", "R\\q\\r", false},
