@@ -97,6 +97,7 @@ TEST(Extended, RoundsToTheSixtyFourBitSignificandOfTheIntermediates) {
       {1 + 0x3p-64L, 1 + 0x1p-62L},              // a half, odd below: up
       {1 + 0x3p-65L, 1 + 0x1p-63L},              // above the half
       {-(1 + 0x3p-65L), -(1 + 0x1p-63L)},
+      {2 - 0x1p-64L, 2},                         // the carry reaches the exponent
       {0x1p-20L * (1 + 0x1p-70L), 0x1p-20L},
       {0, 0},
   };
