@@ -32,8 +32,8 @@ float TimeFromAnomaly(float nu, long double sinNu, long double cosNu, float e, f
   const long double tangent = Extended(std::tan(static_cast<long double>(nu) / 2));
   const float B = StoreReal(Extended(Extended(tangent * root) / Extended(ee + 1)));
   const long double atanB = Extended(std::atan(static_cast<long double>(B)));
-  const float C = StoreReal(
-      Extended(Extended(Extended(1 / squareMinusOne) * Extended(2 / root)) * atanB));
+  const float C =
+      StoreReal(Extended(Extended(Extended(1 / squareMinusOne) * Extended(2 / root)) * atanB));
   const long double difference = Extended(static_cast<long double>(A) - C);
   const long double share = Extended(Extended(static_cast<long double>(t) * difference) /
                                      Extended(static_cast<long double>(pi) * 2));
