@@ -196,27 +196,30 @@ struct OrbitConstants {
 }
 
 [[nodiscard]] Position PositionAt(const SystemParams& p, const OrbitConstants& k, float nu) {
-  const Real sinNu = std::sin(static_cast<Real>(nu)), cosNu = std::cos(static_cast<Real>(nu));
+  // Every intermediate keeps a 64-bit significand (Extended), whatever the
+  // width of long double.
+  const Real sinNu = Extended(std::sin(static_cast<Real>(nu)));
+  const Real cosNu = Extended(std::cos(static_cast<Real>(nu)));
   // nu + w, the angle from the ascending node; with w = 0 it is nu itself.
-  const Real along = static_cast<Real>(nu) + p.w;
+  const Real along = Extended(static_cast<Real>(nu) + p.w);
   const bool fromPeriastron = along == static_cast<Real>(nu);
-  const Real sinAlong = fromPeriastron ? sinNu : std::sin(along);
-  const Real cosAlong = fromPeriastron ? cosNu : std::cos(along);
+  const Real sinAlong = fromPeriastron ? sinNu : Extended(std::sin(along));
+  const Real cosAlong = fromPeriastron ? cosNu : Extended(std::cos(along));
 
   Position pos{};
   pos.tau = TimeFromAnomaly(nu, sinNu, cosNu, p.e, p.t, p.pi);
   // Seen edge-on, 1 - sin^2(along) sin^2(i) near conjunction is a difference of
-  // nearly equal values: its result is the rounding of its terms, so every
-  // step keeps the 64-bit significand of the intermediates, whatever the width
-  // of long double.
-  const Real sinA = Extended(sinAlong);
-  const Real projected = Extended(Extended(Extended(sinA * sinA) * k.sinI) * k.sinI);
+  // nearly equal values: its result is the rounding of its terms.
+  const Real projected = Extended(Extended(Extended(sinAlong * sinAlong) * k.sinI) * k.sinI);
   const float N = StoreReal(Extended(k.semiLatus * Extended(std::sqrt(Extended(1 - projected)))));
-  const float D = StoreReal(cosNu * k.e + 1);
-  pos.d = StoreReal(Quotient(N, D));
-  const float r = StoreReal(Quotient(k.semiLatus, cosNu * k.e + 1));
-  pos.sky.x = StoreReal((k.cosO * cosAlong - k.sinO * sinAlong * k.cosI) * r);
-  pos.sky.y = StoreReal((k.sinO * cosAlong + k.cosO * sinAlong * k.cosI) * r);
+  const Real denominator = Extended(Extended(cosNu * k.e) + 1);  // cancels near apastron
+  const float D = StoreReal(denominator);
+  pos.d = StoreReal(Extended(Quotient(N, D)));
+  const float r = StoreReal(Extended(Quotient(k.semiLatus, denominator)));
+  pos.sky.x = StoreReal(Extended(
+      Extended(Extended(k.cosO * cosAlong) - Extended(Extended(k.sinO * sinAlong) * k.cosI)) * r));
+  pos.sky.y = StoreReal(Extended(
+      Extended(Extended(k.sinO * cosAlong) + Extended(Extended(k.cosO * sinAlong) * k.cosI)) * r));
   pos.frontSign = FrontSign(k.sinI * sinAlong);
   pos.light = SystemLight(p, pos.d, pos.frontSign);
   return pos;
