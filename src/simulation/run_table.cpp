@@ -1,17 +1,10 @@
 #include "simulation/run_table.h"
 
-#include <charconv>
-#include <cmath>
+#include "platform/float_text.h"
 
 namespace ebsim {
 
-std::string TableNumber(float value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
+std::string TableNumber(float value) { return ShortestFloatText(value); }
 
 std::string RunTableRow(long long run, int colour, long long step, const StepValues& values) {
   std::string row = std::to_string(run) + "," + std::to_string(colour) + "," + std::to_string(step);

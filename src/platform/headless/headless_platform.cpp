@@ -1,12 +1,12 @@
 #include "platform/headless/headless_platform.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <system_error>
 #include <utility>
 
 #include "platform/click_text.h"
+#include "platform/float_text.h"
 #if EBSIM_CONSOLE
 #include "platform/console/shell_console.h"
 #else
@@ -16,18 +16,9 @@
 #include "platform/program_error.h"
 
 namespace ebsim {
-namespace {
-
-[[nodiscard]] std::string ShortestText(float value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
-}  // namespace
-
 std::string ToneLogLine(const ToneRequest& tone) {
-  return "tone " + ShortestText(tone.frequency_hz) + " " + ShortestText(tone.duration_ticks);
+  return "tone " + ShortestFloatText(tone.frequency_hz) + " " +
+         ShortestFloatText(tone.duration_ticks);
 }
 
 std::string ShellLogLine(const std::string& command) {

@@ -24,6 +24,7 @@
 #include "platform/sdl/picture_file.h"
 #include "platform/sdl/tone_player.h"
 #include "platform/sdl/window_scale.h"
+#include "platform/sdl/x11_errors.h"
 
 namespace ebsim {
 namespace {
@@ -118,6 +119,8 @@ class WindowPlatform final : public Platform {
   // Releases what is open and refuses the window.
   [[noreturn]] void Refuse(const std::string& what);
 
+  // First in, last out: from before SDL starts until after it has quit.
+  const StaleWindowSendsIgnored staleWindowSends_;
   const Framebuffer& surface_;
   const std::array<Uint32, 16> argb_ = ArgbPalette();
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
