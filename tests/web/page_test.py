@@ -39,7 +39,9 @@ SCRIPTS = [
     ("German help", {"lang": "de"}, "a"),
     ("help, first page", {}, "a"),
     ("help, second page", {}, "a "),
-    ("help then restart", {}, "3a      x5"),
+    # More spaces than the help has pages: the pager ends, one more key starts
+    # over, and the keys left are no commands.
+    ("help then restart", {}, "3a" + " " * 30 + "x5"),
     ("cursor and function keys are no commands", {}, "\\x00H\\x00;3"),
 ]
 
