@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -75,15 +76,37 @@ constexpr long double kPowerOfTwo(int n) {
 // values) round through it, so that they store what x87 extended stores.
 [[nodiscard]] inline long double Extended(long double value) {
   constexpr int kCarriedBits = 64;
-  if constexpr (std::numeric_limits<long double>::digits == kCarriedBits) {
+  constexpr int kDigits = std::numeric_limits<long double>::digits;
+  if constexpr (kDigits == kCarriedBits) {
     return value;
+  } else if constexpr (kDigits == 113 && sizeof(long double) == 16 &&
+                       std::numeric_limits<long double>::is_iec559 &&
+                       __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+    // IEEE quad: the 49 significand bits below the 64 kept are all in the low
+    // word. Drop them, nearest, half to even; a carry runs on into the high
+    // word (and from the largest value to infinity, as rounding does).
+    std::uint64_t words[2];
+    std::memcpy(words, &value, sizeof words);
+    constexpr std::uint64_t kExponentMask = 0x7fff;
+    if (((words[1] >> 48) & kExponentMask) == kExponentMask) return value;  // inf, NaN
+    constexpr std::uint64_t kUnit = std::uint64_t{1} << (kDigits - kCarriedBits);
+    constexpr std::uint64_t kHalf = kUnit >> 1;
+    const std::uint64_t dropped = words[0] & (kUnit - 1);
+    words[0] -= dropped;
+    if (dropped > kHalf || (dropped == kHalf && (words[0] & kUnit) != 0)) {
+      words[0] += kUnit;
+      if (words[0] == 0) ++words[1];
+    }
+    long double rounded = 0;
+    std::memcpy(&rounded, words, sizeof rounded);
+    return rounded;
   } else {
     if (!std::isfinite(value) || value == 0) return value;
     int exponent = 0;
     // |fraction| in [0.5, 1): scaled by 2^64 it lies in [2^63, 2^64), where
     // adding and taking away 1.5 * 2^(p-1) leaves the nearest integer.
     const long double fraction = std::frexp(value, &exponent);
-    constexpr long double kShift = 1.5L * kPowerOfTwo(std::numeric_limits<long double>::digits - 1);
+    constexpr long double kShift = 1.5L * kPowerOfTwo(kDigits - 1);
     const long double scaled = fraction * kPowerOfTwo(kCarriedBits);
     const long double integral = (scaled + kShift) - kShift;
     return std::ldexp(integral, exponent - kCarriedBits);

@@ -111,8 +111,9 @@ void DrawFrame(Framebuffer& pixels, long long left, long long top, long long rig
 }
 
 [[nodiscard]] float ScaleFor(int pixelCount, float low, float high) {
-  return StoreReal(static_cast<long double>(pixelCount) /
-                   (static_cast<long double>(high) - static_cast<long double>(low)));
+  return StoreReal(
+      Extended(static_cast<long double>(pixelCount) /
+               Extended(static_cast<long double>(high) - static_cast<long double>(low))));
 }
 
 void RecomputeScales(WorldWindow& world, const Viewport& vp) {
@@ -165,7 +166,7 @@ void DrawClippedLine(Framebuffer& pixels, PixelPoint from, PixelPoint to, std::u
 [[nodiscard]] bool ClipAgainstEdge(long double p, long double q, long double& tEnter,
                                    long double& tLeave) {
   if (p == 0) return q >= 0;
-  const long double t = q / p;
+  const long double t = Extended(q / p);
   if (p < 0) {
     if (t > tLeave) return false;
     tEnter = std::max(tEnter, t);
@@ -184,8 +185,10 @@ void DrawClippedLine(Framebuffer& pixels, PixelPoint from, PixelPoint to, std::u
 // inside the viewport against the last bit of rounding error.
 [[nodiscard]] PixelPoint PointAt(const Viewport& vp, PixelPoint start, long double dx,
                                  long double dy, long double t) {
-  const long long x = RoundPixel(static_cast<long double>(start.x) + t * dx).value_or(vp.vpLeft);
-  const long long y = RoundPixel(static_cast<long double>(start.y) + t * dy).value_or(vp.vpTop);
+  const long long x = RoundPixel(Extended(static_cast<long double>(start.x) + Extended(t * dx)))
+                          .value_or(vp.vpLeft);
+  const long long y =
+      RoundPixel(Extended(static_cast<long double>(start.y) + Extended(t * dy))).value_or(vp.vpTop);
   return {ClampTo(x, vp.vpLeft, vp.vpRight), ClampTo(y, vp.vpTop, vp.vpBottom)};
 }
 
@@ -362,9 +365,11 @@ Graphics::MappedPixel Graphics::MapToPixel(float x, float y) const {
     px = static_cast<long double>(x);
     py = static_cast<long double>(y);
   } else {
-    px = (static_cast<long double>(x) - world_.wxMin) * world_.xScale;
-    const long double down = (static_cast<long double>(y) - world_.wyMin) * world_.yScale;
-    py = world_.yDown ? down : static_cast<long double>(viewport_.vpHeight) - down;
+    // Intermediates keep a 64-bit significand whatever the width of long double.
+    px = Extended(Extended(static_cast<long double>(x) - world_.wxMin) * world_.xScale);
+    const long double down =
+        Extended(Extended(static_cast<long double>(y) - world_.wyMin) * world_.yScale);
+    py = world_.yDown ? down : Extended(static_cast<long double>(viewport_.vpHeight) - down);
   }
   const std::optional<long long> column = RoundPixel(px);
   const std::optional<long long> row = RoundPixel(py);

@@ -18,19 +18,28 @@ float TimeFromAnomaly(float nu, float e, float t, float pi) {
 
 float TimeFromAnomaly(float nu, long double sinNu, long double cosNu, float e, float t, float pi) {
   if (!(e >= 0 && e < 1) || !(pi > 0)) return std::numeric_limits<float>::quiet_NaN();
+  // Every step keeps the 64-bit significand of the intermediates (Extended),
+  // whatever the width of long double: 1 + e cos nu cancels near apastron
+  // for e near 1.
   const long double ee = e;
-  const long double squareMinusOne = ee * ee - 1;  // < 0 for 0 <= e < 1
-  const long double oneMinusSquare = 1 - ee * ee;  // > 0
-  const long double root = std::sqrt(oneMinusSquare);
+  const long double squareMinusOne = Extended(ee * ee - 1);  // < 0 for 0 <= e < 1
+  const long double oneMinusSquare = Extended(1 - ee * ee);  // > 0
+  const long double root = Extended(std::sqrt(oneMinusSquare));
+  const long double s = Extended(sinNu), c = Extended(cosNu);
 
-  const float A = StoreReal(ee * sinNu / ((1 + ee * cosNu) * squareMinusOne));
-  const float B = StoreReal(std::tan(static_cast<long double>(nu) / 2) * root / (ee + 1));
+  const float A = StoreReal(
+      Extended(Extended(ee * s) / Extended(Extended(1 + Extended(ee * c)) * squareMinusOne)));
+  const long double tangent = Extended(std::tan(static_cast<long double>(nu) / 2));
+  const float B = StoreReal(Extended(Extended(tangent * root) / Extended(ee + 1)));
+  const long double atanB = Extended(std::atan(static_cast<long double>(B)));
   const float C =
-      StoreReal((1 / squareMinusOne) * (2 / root) * std::atan(static_cast<long double>(B)));
-  const float result = StoreReal((static_cast<long double>(t) * (static_cast<long double>(A) - C) /
-                                  (static_cast<long double>(pi) * 2)) *
-                                 (oneMinusSquare * root));  // (1 - e^2)^1.5
-  if (pi < nu) return StoreReal(static_cast<long double>(t) + result);
+      StoreReal(Extended(Extended(Extended(1 / squareMinusOne) * Extended(2 / root)) * atanB));
+  const long double difference = Extended(static_cast<long double>(A) - C);
+  const long double share = Extended(Extended(static_cast<long double>(t) * difference) /
+                                     Extended(static_cast<long double>(pi) * 2));
+  const float result =
+      StoreReal(Extended(share * Extended(oneMinusSquare * root)));  // (1 - e^2)^1.5
+  if (pi < nu) return StoreReal(Extended(static_cast<long double>(t) + result));
   return result;
 }
 

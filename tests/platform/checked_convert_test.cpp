@@ -90,15 +90,14 @@ TEST(Extended, RoundsToTheSixtyFourBitSignificandOfTheIntermediates) {
     long double value, expected;
   };
   // Each value's rounding to 64 bits is the same whether the literal was read
-  // in x87 extended or in a wider format.
+  // in x87 extended or in a wider format. 1 + 2^-64 is a half and goes to the
+  // even 1; 1 + 3 * 2^-64 is a half above an odd neighbour and goes up; in
+  // 2 - 2^-64 the carry reaches the exponent.
   const Case cases[] = {
-      {1 + 0x1p-63L, 1 + 0x1p-63L},
-      {1 + 0x1p-64L, 1},                         // a half: to the even neighbour
-      {1 + 0x3p-64L, 1 + 0x1p-62L},              // a half, odd below: up
-      {1 + 0x3p-65L, 1 + 0x1p-63L},              // above the half
-      {-(1 + 0x3p-65L), -(1 + 0x1p-63L)},
-      {0x1p-20L * (1 + 0x1p-70L), 0x1p-20L},
-      {0, 0},
+      {1 + 0x1p-63L, 1 + 0x1p-63L},          {1 + 0x1p-64L, 1},
+      {1 + 0x3p-64L, 1 + 0x1p-62L},          {1 + 0x3p-65L, 1 + 0x1p-63L},
+      {-(1 + 0x3p-65L), -(1 + 0x1p-63L)},    {2 - 0x1p-64L, 2},
+      {0x1p-20L * (1 + 0x1p-70L), 0x1p-20L}, {0, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Extended(c.value), c.expected) << static_cast<double>(c.value);

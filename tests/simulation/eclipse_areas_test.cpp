@@ -118,6 +118,18 @@ TEST(EclipseAreas, HidesTheSmallerDiscInsideOrInFrontOfTheLarger) {
   }
 }
 
+// Equal discs a hair apart: d^2 + R^2 in a 64-bit significand has lost the
+// d^2, so the chord stands at the centre and each visible part is what the
+// rounding of the areas leaves. A wider long double (IEEE quad) would keep d^2
+// and store a negative area instead.
+TEST(EclipseAreas, NearlyConcentricEqualDiscsKeepTheRoundingOfA64BitSignificand) {
+  const float r = 0x1.4fe184p+0f;
+  float visible1 = 0, visible2 = 0;
+  EclipseAreas(r, r, 0x1.0ae7d6p-40f, visible1, visible2, 1);
+  EXPECT_EQ(visible1, 0x1.de7146p-26f);
+  EXPECT_EQ(visible2, 0x1.de7146p-26f);
+}
+
 TEST(EclipseAreas, GivesWholeDiscsWhenTheyDoNotOverlap) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   for (const float d : {0.11f, 0.2f, 1e30f, nan}) {

@@ -485,19 +485,10 @@ def measure(browser, page):
         metrics = browser.call("Performance.getMetrics")["metrics"]
         return {m["name"]: m["value"] for m in metrics}[name]
 
-    runs, scripts = [], []
-    cpu_before = browser_cpu_seconds(browser)
-    for _ in range(10):
-        begin, script = time.monotonic(), metric("ScriptDuration")
-        type_keys(browser, "3")
-        runs.append(time.monotonic() - begin)
-        scripts.append(metric("ScriptDuration") - script)
-        type_keys(browser, "c")
-    print(f"figure: a default run at run-seconds=0, key to waiting again: "
-          f"median {sorted(runs)[5] * 1000:.1f} ms; script time on the page's thread "
-          f"median {sorted(scripts)[5] * 1000:.1f} ms, best {min(scripts) * 1000:.1f} ms; "
-          f"browser processor time for the 10 runs and clears "
-          f"{(browser_cpu_seconds(browser) - cpu_before) * 1000:.0f} ms")
+    # An idle page: after a run (no tone), waiting for a key.
+    open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+    type_keys(browser, "3")
+    time.sleep(1)
     before_task, before_cpu = metric("TaskDuration"), browser_cpu_seconds(browser)
     time.sleep(10)
     task, cpu = metric("TaskDuration") - before_task, browser_cpu_seconds(browser) - before_cpu
@@ -509,6 +500,24 @@ def measure(browser, page):
     print(f"figure: an idle page over 10 s: main-thread tasks {task * 1000:.1f} ms, "
           f"browser processor time {cpu * 1000:.0f} ms ({cpu / 10 * 100:.2f} % of a core); "
           f"the same browser on about:blank {blank * 1000:.0f} ms")
+
+    # Wall time from the key to the page waiting again, run-seconds=0: the
+    # run's computing, one frame at its end and a yield to the browser per
+    # frame. The DevTools script time does not count the WebAssembly.
+    for q, repeats in (("50", 10), ("5000", 3)):
+        open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+        type_keys(browser, f"q{q}\\r")
+        runs = []
+        cpu_before = browser_cpu_seconds(browser)
+        for _ in range(repeats):
+            begin = time.monotonic()
+            type_keys(browser, "3")
+            runs.append(time.monotonic() - begin)
+            type_keys(browser, "c")
+        cpu = browser_cpu_seconds(browser) - cpu_before
+        print(f"figure: a run at q={q}, run-seconds=0, key to waiting again: best "
+              f"{min(runs) * 1000:.1f} ms, median {sorted(runs)[len(runs) // 2] * 1000:.1f} ms "
+              f"(browser processor time for {repeats} runs and clears {cpu * 1000:.0f} ms)")
 
 
 if __name__ == "__main__":
