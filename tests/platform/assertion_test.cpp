@@ -5,7 +5,8 @@
 namespace ebsim {
 namespace {
 
-#ifndef EBSIM_NO_ASSERTIONS
+// Death tests need a process to die in; under node (em++) there is none.
+#if !defined(EBSIM_NO_ASSERTIONS) && GTEST_HAS_DEATH_TEST
 TEST(Assertion, BrokenInvariantAbortsNamingConditionAndReason) {
   const int pixels = 3;
   EXPECT_DEATH(EBSIM_ASSERT(pixels > 4, "a row has five pixels"),

@@ -84,7 +84,7 @@ if(EBSIM_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/${folder}/*.cpp")
     set(target ebsim_web_${folder}_tests)
     add_executable(${target} ${sources})
-    target_link_libraries(${target} PRIVATE ebsim_panel ebsim_web_test_support gmock gtest_main)
+    target_link_libraries(${target} PRIVATE ebsim_panel ebsim_files ebsim_web_test_support gmock gtest_main)
     # clang's -Wconversion also warns of sign changes, which g++'s does not;
     # the tests are written to g++'s set.
     target_compile_options(${target} PRIVATE -Wno-sign-conversion)
