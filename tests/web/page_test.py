@@ -39,7 +39,7 @@ SCRIPTS = [
     ("German help", {"lang": "de"}, "a"),
     ("help, first page", {}, "a"),
     ("help, second page", {}, "a "),
-    ("help then restart", {}, "3a      x5"),
+    ("help then restart", {}, "3a        x5"),
     ("cursor and function keys are no commands", {}, "\\x00H\\x00;3"),
 ]
 
