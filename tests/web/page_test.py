@@ -296,14 +296,17 @@ def main():
             if not ok:
                 failures.append("the page")
 
-            # A language the page lacks ends with the error on the page.
-            browser.navigate(page_url(page, {"lang": "xx"}))
-            state = browser.wait_for("window.ebsim && window.ebsim.state === 'ended' && "
-                                     "[window.ebsim.state, window.ebsim.exitStatus]")
-            ok = state == ["ended", 53] and canvas_frame(browser).count(7) > 500
-            print(f"{'ok  ' if ok else 'FAIL'} an unknown language: state {state}")
-            if not ok:
-                failures.append("an unknown language")
+            # A bad address ends with the error on the page, in words.
+            for name, parameters, status in (("an unknown language", {"lang": "xx"}, 53),
+                                             ("a bad key script", {"keys": "%5Cq"}, 2),
+                                             ("bad run seconds", {"run-seconds": "x"}, 2)):
+                browser.navigate(page_url(page, parameters))
+                state = browser.wait_for("window.ebsim && window.ebsim.state === 'ended' && "
+                                         "[window.ebsim.state, window.ebsim.exitStatus]")
+                ok = state == ["ended", status] and canvas_frame(browser).count(7) > 500
+                print(f"{'ok  ' if ok else 'FAIL'} {name}: state {state}")
+                if not ok:
+                    failures.append(name)
 
             classroom_checks(browser, page, ebsim, data, folder, failures)
 
