@@ -28,7 +28,8 @@ struct Row {
 class Grid {
  public:
   explicit Grid(int cursorRow)
-      : rows_(kConsoleRows), changed_(kConsoleRows, false),
+      : rows_(kConsoleRows),
+        changed_(kConsoleRows, false),
         cursor_(cursorRow < 0 ? 0 : (cursorRow >= kConsoleRows ? kConsoleRows - 1 : cursorRow)) {}
 
   // Writes a screen line in the cursor's row, replacing what stood there, and
@@ -167,7 +168,8 @@ void PageText(const std::string& text, const BitmapFont& font, Graphics& graphic
 std::string PagedFileText(const std::string& name) {
   errno = 0;
   std::ifstream file(name, std::ios::binary);
-  if (!file) return "cannot open " + name + ": " + std::strerror(errno != 0 ? errno : ENOENT) + "\n";
+  if (!file)
+    return "cannot open " + name + ": " + std::strerror(errno != 0 ? errno : ENOENT) + "\n";
   std::ostringstream bytes;
   bytes << file.rdbuf();
   return bytes.str();

@@ -22,6 +22,8 @@ add_custom_target(ebsim_web_font DEPENDS "${web_font}")
 # The platform of the page and the parts of the start-up it runs.
 add_library(ebsim_web STATIC
   "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/web_platform.cpp"
+  "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/indexed_png.cpp"
+  "${CMAKE_CURRENT_SOURCE_DIR}/src/startup/presets.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/src/startup/start_up.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/src/startup/data_folder.cpp")
 target_link_libraries(ebsim_web PUBLIC ebsim_panel ebsim_files)
@@ -92,4 +94,6 @@ if(EBSIM_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
       WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
     set_tests_properties(web_${folder}_tests PROPERTIES LABELS web)
   endforeach()
+  target_sources(ebsim_web_platform_tests PRIVATE
+    "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/indexed_png.cpp")
 endif()
