@@ -1,6 +1,9 @@
 #include "platform/bitmap_font.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "platform/assertion.h"
 
 namespace ebsim {
 namespace {
@@ -215,6 +218,22 @@ std::optional<BitmapFont> ParsePsf(const std::vector<std::uint8_t>& bytes, std::
   const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(layout.glyphsOffset);
   std::vector<std::uint8_t> rows(first, first + static_cast<std::ptrdiff_t>(glyphBytesTotal));
   return BitmapFont(static_cast<int>(layout.height_px), std::move(rows), std::move(glyphOf));
+}
+
+void DrawConsoleCell(Framebuffer& pixels, const BitmapFont& font, int row, int column,
+                     char32_t codePoint, std::uint8_t ink, std::uint8_t paper) {
+  EBSIM_ASSERT(row >= 0 && row < kConsoleRows && column >= 0 && column < kConsoleColumns,
+               "the cell lies on the console grid");
+  const std::uint8_t* glyph = font.Glyph(codePoint);
+  const int height = std::min(font.height_px(), kConsoleCellHeight_px);
+  for (int y = 0; y < kConsoleCellHeight_px; ++y) {
+    const std::uint8_t bits = y < height ? glyph[y] : 0;
+    std::uint8_t* line = pixels.data() +
+                         static_cast<std::size_t>(row * kConsoleCellHeight_px + y) * kScreenWidth +
+                         static_cast<std::size_t>(column * BitmapFont::kWidth_px);
+    for (int x = 0; x < BitmapFont::kWidth_px; ++x)
+      line[x] = (bits & (0x80 >> x)) != 0 ? ink : paper;
+  }
 }
 
 }  // namespace ebsim

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/graphics.h"
+
 namespace ebsim {
 
 // The console's grid of character cells: 80 x 30 cells of 8 x 16 pixels, the
@@ -45,6 +47,12 @@ class BitmapFont {
   std::vector<std::vector<std::uint8_t>>
       blocks_;  // the built-in block elements, scaled to the height
 };
+
+// Draws the glyph of `codePoint` into the cell at `row`, `column` of the
+// console grid (0 <= row < kConsoleRows, 0 <= column < kConsoleColumns), ink
+// on paper; the rows of the cell below the font's height are paper.
+void DrawConsoleCell(Framebuffer& pixels, const BitmapFont& font, int row, int column,
+                     char32_t codePoint, std::uint8_t ink, std::uint8_t paper);
 
 // Reads a PC Screen Font, version 1 or 2, from its uncompressed bytes. Only
 // 8-pixel-wide fonts with a Unicode table are accepted; anything truncated or

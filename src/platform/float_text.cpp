@@ -7,57 +7,47 @@
 namespace ebsim {
 namespace {
 
-// The digits of the shortest round trip and the decimal exponent of the first.
-struct Digits {
-  std::string digits;  // without sign, point or trailing zeros beyond what is needed
-  int exponent = 0;    // the value is 0.d1d2... * 10^(exponent + 1)
-};
-
-[[nodiscard]] Digits ShortestDigits(float magnitude) {
-  char buffer[32];
-  // Nine significant digits always read back as the same float; the first
-  // precision that does gives the fewest digits.
-  for (int digits = 1; digits <= 9; ++digits) {
-    std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, static_cast<double>(magnitude));
-    if (std::strtof(buffer, nullptr) == magnitude) break;
-  }
-  Digits out;
-  const char* at = buffer;
-  for (; *at != 'e'; ++at)
-    if (*at != '.') out.digits += *at;
-  out.exponent = std::atoi(at + 1);
-  return out;
-}
-
-[[nodiscard]] std::string Positional(const Digits& d) {
-  const int count = static_cast<int>(d.digits.size());
-  if (d.exponent < 0)
-    return "0." + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + d.digits;
-  if (d.exponent + 1 >= count)
-    return d.digits + std::string(static_cast<std::size_t>(d.exponent + 1 - count), '0');
-  const auto whole = static_cast<std::size_t>(d.exponent + 1);
-  return d.digits.substr(0, whole) + "." + d.digits.substr(whole);
-}
-
-[[nodiscard]] std::string Scientific(const Digits& d) {
-  std::string text = d.digits.substr(0, 1);
-  if (d.digits.size() > 1) text += "." + d.digits.substr(1);
-  char exponent[16];
-  std::snprintf(exponent, sizeof exponent, "e%c%02d", d.exponent < 0 ? '-' : '+',
-                std::abs(d.exponent));
-  return text + exponent;
-}
+// The most significant digits a float needs to read back as itself.
+constexpr int kMostFloatDigits = 9;
 
 }  // namespace
 
 std::string ShortestFloatText(float value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  const std::string sign = std::signbit(value) ? "-" : "";
-  if (value == 0) return sign + "0";
-  const Digits d = ShortestDigits(std::fabs(value));
-  const std::string positional = Positional(d), scientific = Scientific(d);
-  return sign + (scientific.size() < positional.size() ? scientific : positional);
+  // The fewest significant digits that read back as the same float, rounded
+  // correctly (the closest such text); every C++ library's printf has that,
+  // not every one has the shortest std::to_chars of a float.
+  char scientific[32];
+  for (int digits = 1; digits <= kMostFloatDigits; ++digits) {
+    std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1, static_cast<double>(value));
+    if (std::strtof(scientific, nullptr) == value) break;
+  }
+  // "-d.ddde-XX": the sign, the digits without their point, the exponent.
+  const std::string text = scientific;
+  const bool negative = text[0] == '-';
+  const std::size_t e = text.find('e');
+  std::string digits = text.substr(negative ? 1 : 0, e - (negative ? 1 : 0));
+  if (digits.size() > 1) digits.erase(1, 1);
+  const long exponent = std::strtol(text.c_str() + e + 1, nullptr, 10);
+  const long count = static_cast<long>(digits.size());
+  // The same value written without an exponent; the shorter of the two forms
+  // is the one given, the plain one when they are as long. A value that needs
+  // no digits after the point is an integer and written out exactly, as long
+  // as the digits and their zeros would be.
+  std::string plain;
+  if (exponent < 0) {
+    plain = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  } else if (exponent + 1 >= count) {
+    char whole[64];
+    std::snprintf(whole, sizeof whole, "%.0f", static_cast<double>(std::fabs(value)));
+    plain = whole;
+  } else {
+    plain = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
+            digits.substr(static_cast<std::size_t>(exponent + 1));
+  }
+  if (negative) plain.insert(0, "-");
+  return plain.size() <= text.size() ? plain : text;
 }
 
 }  // namespace ebsim

@@ -70,20 +70,8 @@ class Grid {
 
   static void DrawCell(Graphics& graphics, const BitmapFont& font, int row, int column,
                        char32_t codePoint, bool reversed) {
-    const std::uint8_t* glyph = font.Glyph(codePoint);
-    const std::uint8_t ink = reversed ? kPaper : kInk;
-    const std::uint8_t paper = reversed ? kInk : kPaper;
-    const int height =
-        font.height_px() < kConsoleCellHeight_px ? font.height_px() : kConsoleCellHeight_px;
-    Framebuffer& pixels = graphics.pixels();
-    for (int y = 0; y < kConsoleCellHeight_px; ++y) {
-      const std::uint8_t bits = y < height ? glyph[y] : 0;
-      std::uint8_t* line =
-          pixels.data() + static_cast<std::size_t>(row * kConsoleCellHeight_px + y) * kScreenWidth +
-          static_cast<std::size_t>(column * BitmapFont::kWidth_px);
-      for (int x = 0; x < BitmapFont::kWidth_px; ++x)
-        line[x] = (bits & (0x80 >> x)) != 0 ? ink : paper;
-    }
+    DrawConsoleCell(graphics.pixels(), font, row, column, codePoint, reversed ? kPaper : kInk,
+                    reversed ? kInk : kPaper);
   }
 
   std::vector<Row> rows_;

@@ -6,6 +6,7 @@
 #include "platform/number_text.h"
 #include "platform/program_error.h"
 #include "platform/text_file.h"
+#include "startup/command_line.h"
 #include "startup/data_folder.h"
 
 namespace ebsim {
@@ -96,6 +97,15 @@ std::string PresetNames(const std::vector<Preset>& presets) {
   std::string names;
   for (const Preset& preset : presets) names += (names.empty() ? "" : ", ") + preset.name;
   return names;
+}
+
+std::vector<std::string> NamedPresetKeys(std::string_view name) {
+  const std::vector<Preset> presets = ReadPresets(kPresetsFileName);
+  const Preset* preset = FindPreset(presets, name);
+  if (preset == nullptr)
+    throw UsageError("there is no preset '" + std::string(name) +
+                     "'; the presets are: " + PresetNames(presets));
+  return PresetKeys(*preset);
 }
 
 }  // namespace ebsim

@@ -46,4 +46,9 @@ struct Preset {
 // The names of all presets, joined by ", ", for a message.
 [[nodiscard]] std::string PresetNames(const std::vector<Preset>& presets);
 
+// The keys of the preset called `name` in the presets file of the current
+// folder (ReadPresets, kPresetsFileName); a UsageError that lists every name
+// when there is none of that name.
+[[nodiscard]] std::vector<std::string> NamedPresetKeys(std::string_view name);
+
 }  // namespace ebsim

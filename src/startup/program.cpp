@@ -54,14 +54,7 @@ void ChangeDirectory(const std::string& directory) {
 // The keys typed at the start: the preset's first, then the script's.
 [[nodiscard]] std::vector<std::string> StartKeys(const CommandLine& commandLine) {
   std::vector<std::string> keys;
-  if (commandLine.preset) {
-    const std::vector<Preset> presets = ReadPresets(kPresetsFileName);
-    const Preset* preset = FindPreset(presets, *commandLine.preset);
-    if (preset == nullptr)
-      throw UsageError("there is no preset '" + *commandLine.preset +
-                       "'; the presets are: " + PresetNames(presets));
-    keys = PresetKeys(*preset);
-  }
+  if (commandLine.preset) keys = NamedPresetKeys(*commandLine.preset);
   for (std::string& key : ScriptedKeys(commandLine)) keys.push_back(std::move(key));
   return keys;
 }

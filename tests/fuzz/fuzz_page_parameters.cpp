@@ -1,7 +1,7 @@
 // The web page's query parameters over arbitrary values, read by the page's
-// own code built natively. A case is the values of lang, keys and run-seconds
-// in that order, split by bytes 0x1e (a value left out is ""); each value is
-// cut at its first byte 0, as the page hands values over as C strings.
+// own code built natively. A case is the values of lang, keys, run-seconds and
+// preset in that order, split by bytes 0x1e (a value left out is ""); each
+// value is cut at its first byte 0, as the page hands values over as C strings.
 //
 // The keys read as the key-script reader reads them or are refused with its
 // error. The language, looked for in the shipped data folder, is a folder of
@@ -9,7 +9,9 @@
 // that is not plain, or error 53 naming it; never a folder elsewhere. The run
 // time is 4 s without a value, otherwise the whole value read as a number of
 // seconds from 0 to 3600, or a usage error that names the parameter and the
-// value.
+// value. A preset, looked for in the language's folder, gives the keys of the
+// preset of exactly that name there, which only enter values, or a usage
+// error that names it.
 
 #include <cerrno>
 #include <cmath>
@@ -27,6 +29,7 @@
 #include "platform/web/page_parameters.h"
 #include "startup/command_line.h"
 #include "startup/data_folder.h"
+#include "startup/presets.h"
 #include "startup/start_up.h"
 
 namespace {
@@ -39,12 +42,12 @@ constexpr char kSeparator = '\x1e';
 [[nodiscard]] std::vector<std::string> Values(const std::string& bytes) {
   std::vector<std::string> values(1);
   for (const char c : bytes) {
-    if (c == kSeparator && values.size() < 3)
+    if (c == kSeparator && values.size() < 4)
       values.emplace_back();
     else
       values.back() += c;
   }
-  values.resize(3);
+  values.resize(4);
   for (std::string& value : values) value = value.substr(0, value.find('\0'));
   return values;
 }
@@ -73,7 +76,26 @@ void CheckKeys(const std::string& value) {
          c == '_';
 }
 
-void CheckLanguage(const std::string& value) {
+// ?preset= in `folder`, the folder the language chose.
+void CheckPreset(const fs::path& folder, const std::string& value) {
+  if (value.empty()) return;  // no preset: the page types none
+  const ebsim::fuzz::WorkingFolder inFolder(folder.string());
+  const std::vector<ebsim::Preset> presets = ebsim::ReadPresets(ebsim::kPresetsFileName);
+  const ebsim::Preset* preset = ebsim::FindPreset(presets, value);
+  try {
+    const std::vector<std::string> keys = ebsim::NamedPresetKeys(value);
+    if (preset == nullptr) Fail("?preset= '", value, "' gave keys, but there is no such preset");
+    if (keys != ebsim::PresetKeys(*preset)) Fail("?preset= '", value, "' gave other keys");
+    if (!ebsim::CheckPreset(*preset).empty()) Fail("?preset= '", value, "' does more than enter");
+  } catch (const ebsim::UsageError& error) {
+    if (preset != nullptr) Fail("?preset= refused the preset '", value, "': ", error.what());
+    if (!Contains(error.what(), "'" + value + "'"))
+      Fail("a refused ?preset= without its name: ", error.what());
+  }
+}
+
+// ?lang=; gives the folder chosen, if any.
+std::optional<fs::path> CheckLanguage(const std::string& value) {
   static const fs::path data = fs::path(EBSIM_SOURCE_DIR) / "data";
   const std::optional<std::string> language = ebsim::PageLanguage(value);
   if (language.has_value() == value.empty()) Fail("?lang= '", value, "' read as another language");
@@ -86,6 +108,7 @@ void CheckLanguage(const std::string& value) {
       Fail("?lang= '", value, "' chose the folder ", folder.string());
     if (!fs::is_regular_file(folder / ebsim::kConfigFileName))
       Fail("?lang= '", value, "' chose a folder without Config.ecl");
+    return folder;
   } catch (const ebsim::UsageError& error) {
     if (plain) Fail("?lang= refused the plain code '", value, "': ", error.what());
   } catch (const ebsim::ProgramError& error) {
@@ -94,6 +117,7 @@ void CheckLanguage(const std::string& value) {
     if (!Contains(error.what(), value + "/" + ebsim::kConfigFileName))
       Fail("error 53 for ?lang= does not name the file: ", error.what());
   }
+  return std::nullopt;
 }
 
 void CheckRunSeconds(const std::string& value) {
@@ -128,8 +152,9 @@ void CheckRunSeconds(const std::string& value) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> values =
       Values(std::string(reinterpret_cast<const char*>(data), size));
-  CheckLanguage(values[0]);
+  const std::optional<fs::path> folder = CheckLanguage(values[0]);
   CheckKeys(values[1]);
   CheckRunSeconds(values[2]);
+  if (folder) CheckPreset(*folder, values[3]);
   return 0;
 }

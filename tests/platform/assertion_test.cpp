@@ -5,7 +5,8 @@
 namespace ebsim {
 namespace {
 
-#ifndef EBSIM_NO_ASSERTIONS
+// Where a test cannot start a second process (WebAssembly), there is no death test.
+#if !defined(EBSIM_NO_ASSERTIONS) && GTEST_HAS_DEATH_TEST
 TEST(Assertion, BrokenInvariantAbortsNamingConditionAndReason) {
   const int pixels = 3;
   EXPECT_DEATH(EBSIM_ASSERT(pixels > 4, "a row has five pixels"),

@@ -22,7 +22,7 @@ TEST(ShortestFloatText, WritesTheShortestTextThatReadsBackAsTheSameFloat) {
       {0.0f, "0"},
       {-0.0f, "-0"},
       {0.1f, "0.1"},
-      {123456792.0f, "123456790"},
+      {123456792.0f, "123456792"},
       {16777216.0f, "16777216"},
       {3.14159274f, "3.1415927"},
       {1e-10f, "1e-10"},

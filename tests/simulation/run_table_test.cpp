@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <string>
 
 namespace ebsim {
 namespace {
@@ -26,6 +30,40 @@ TEST(TableNumber, ReadsBackAsTheSameFloat) {
   }
   EXPECT_EQ(TableNumber(0.1f), "0.1");
 }
+
+TEST(TableNumber, WritesTheShorterOfThePlainAndTheExponentForm) {
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {{0.1f, "0.1"},
+               {1.5f, "1.5"},
+               {3.14159274f, "3.1415927"},
+               {100000.0f, "1e+05"},
+               {1234567.0f, "1234567"},
+               {123456792.0f, "123456792"},
+               {16777216.0f, "16777216"},
+               {0.00012f, "0.00012"},
+               {0.0001f, "1e-04"},
+               {1e-7f, "1e-07"},
+               {-2.5e-7f, "-2.5e-07"},
+               {-0.0f, "-0"}};
+  for (const auto& each : cases) EXPECT_EQ(TableNumber(each.value), each.text);
+}
+
+#if defined(__cpp_lib_to_chars) && !defined(__EMSCRIPTEN__)
+TEST(TableNumber, WritesWhatTheShortestToCharsWrites) {
+  // Bit patterns spread over every exponent, both signs.
+  for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32); bits += 40009) {
+    const auto pattern = static_cast<std::uint32_t>(bits);
+    float value;
+    std::memcpy(&value, &pattern, sizeof value);
+    if (!std::isfinite(value)) continue;
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    ASSERT_EQ(TableNumber(value), std::string(buffer, result.ptr)) << pattern;
+  }
+}
+#endif
 
 TEST(TableNumber, WritesTheValuesThatAreNoNumbersAsWords) {
   EXPECT_EQ(TableNumber(std::numeric_limits<float>::quiet_NaN()), "nan");

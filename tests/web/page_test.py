@@ -39,7 +39,9 @@ SCRIPTS = [
     ("German help", {"lang": "de"}, "a"),
     ("help, first page", {}, "a"),
     ("help, second page", {}, "a "),
-    ("help then restart", {}, "3a      x5"),
+    # More spaces than the help has pages: the pager ends, one more key starts
+    # over, and the keys left are no commands.
+    ("help then restart", {}, "3a" + " " * 30 + "x5"),
     ("cursor and function keys are no commands", {}, "\\x00H\\x00;3"),
 ]
 
@@ -92,9 +94,21 @@ def read_png(path):
     return bytes(indexes)
 
 
-def native_frame(ebsim, data, keys, language, folder):
+def read_palette(path):
+    """The PLTE chunk of a PNG file, as its bytes."""
+    data = open(path, "rb").read()
+    at = 8
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        if kind == b"PLTE":
+            return data[at + 8:at + 8 + length]
+        at += 12 + length
+    return None
+
+
+def native_frame(ebsim, data, keys, language, folder, extra=()):
     path = os.path.join(folder, "native.png")
-    command = [ebsim, "--headless", "--keys", keys, "--screenshot", path, "-C", data]
+    command = [ebsim, "--headless", "--keys", keys, "--screenshot", path, "-C", data, *extra]
     if language:
         command += ["--lang", language]
     subprocess.run(command, check=True, stderr=subprocess.DEVNULL, timeout=60)
@@ -296,6 +310,8 @@ def main():
                 if not ok:
                     failures.append(name)
 
+            classroom_checks(browser, page, ebsim, data, folder, failures)
+
             if figures:
                 measure(browser, page)
     finally:
@@ -305,6 +321,135 @@ def main():
         return 1
     print("all of the page's checks passed")
     return 0
+
+
+# Surface pixels inside the buttons of the panel, and one inside none.
+PALETTE_3, PALETTE_5, PALETTE_8 = (543, 347), (592, 327), (592, 357)
+R1_BUTTON, STOP_BUTTON, CAPTION_BUTTON, NO_BUTTON = (543, 222), (592, 307), (592, 276), (600, 200)
+
+
+def click(browser, point):
+    """A left click at the CSS position of surface pixel `point` (the middle
+    of the pixel) on the canvas as it is scaled now."""
+    rect = browser.evaluate("(() => { const r = document.getElementById('screen')"
+                            ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+    x = rect[0] + (point[0] + 0.5) * rect[2] / WIDTH
+    y = rect[1] + (point[1] + 0.5) * rect[3] / HEIGHT
+    click_at(browser, x, y)
+
+
+def click_at(browser, x, y):
+    for kind in ("mousePressed", "mouseReleased"):
+        browser.call("Input.dispatchMouseEvent",
+                     {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+
+
+def click_and_wait(browser, point):
+    click(browser, point)
+    browser.wait_for("['waiting', 'ended'].includes(window.ebsim.state)")
+
+
+def download(browser, link, folder, name_start):
+    """Clicks the link below the canvas and gives the path of the file the
+    browser saved from it."""
+    before = set(os.listdir(folder))
+    rect = browser.evaluate(f"(() => {{ const r = document.getElementById('{link}')"
+                            ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+    click_at(browser, rect[0] + rect[2] / 2, rect[1] + rect[3] / 2)
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        new = [n for n in set(os.listdir(folder)) - before
+               if n.startswith(name_start) and not n.endswith(".crdownload")]
+        if new:
+            return os.path.join(folder, new[0])
+        time.sleep(0.02)
+    raise RuntimeError(f"the link '{link}' gave no file")
+
+
+def check(failures, name, ok, why=""):
+    print(f"{'ok  ' if ok else 'FAIL'} {name} {why}")
+    if not ok:
+        failures.append(name)
+
+
+def classroom_checks(browser, page, ebsim, data, folder, failures):
+    """Clicks on the canvas, presets in the address, the two links."""
+    def native(keys, extra=()):
+        return native_frame(ebsim, data, keys, None, folder, extra)
+
+    # Clicks at a scale of 2: the CSS positions go through the scaling.
+    browser.call("Emulation.setDeviceMetricsOverride",
+                 {"width": 1400, "height": 1000, "deviceScaleFactor": 1, "mobile": False})
+    open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+    browser.wait_for("document.getElementById('screen').style.width === '1280px'")
+    steps = [("palette button 3", [PALETTE_3], "3"),
+             ("a click outside every button", [NO_BUTTON], "3"),
+             ("R1, a value and a click in the entry", [R1_BUTTON, ".3", PALETTE_3, "\\r"],
+              "3R.3\\r"),
+             ("palette button 5", [PALETTE_5], "3R.3\\r5"),
+             ("the caption button", [CAPTION_BUTTON], "3R.3\\r5a"),
+             ("a click in the help", [CAPTION_BUTTON], "3R.3\\r5a")]
+    for name, actions, keys in steps:
+        for action in actions:
+            if isinstance(action, tuple):
+                click_and_wait(browser, action)
+            else:
+                type_keys(browser, action)
+        why = difference(native(keys), canvas_frame(browser))
+        check(failures, f"click: {name}", not why, f"(as {keys!r}) {why}")
+
+    # Clicks and keys during a paced run wait in order.
+    open_and_wait(browser, page_url(page, {"run-seconds": "0.5"}))
+    click(browser, PALETTE_3)
+    browser.press(key_events("5")[0][1])
+    click(browser, PALETTE_8)
+    busy = browser.evaluate("window.ebsim.state")
+    browser.wait_for("window.ebsim.state === 'waiting'")
+    why = difference(native("358"), canvas_frame(browser))
+    check(failures, "clicks and keys during a paced run", busy == "busy" and not why,
+          f"state {busy!r} {why}")
+
+    # STOP ends the program.
+    open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+    click_and_wait(browser, STOP_BUTTON)
+    state = browser.evaluate("[window.ebsim.state, window.ebsim.exitStatus]")
+    check(failures, "click: STOP", state == ["ended", 0], f"state {state}")
+
+    # A preset's keys come first, then the script's.
+    open_and_wait(browser, page_url(page, {"run-seconds": "0", "preset": "algol", "keys": "1"}))
+    why = difference(native("1", ["--preset", "algol"]), canvas_frame(browser))
+    check(failures, "?preset=algol", not why, why)
+    browser.navigate(page_url(page, {"preset": "vega"}))
+    state = browser.wait_for("window.ebsim && window.ebsim.state === 'ended' && "
+                             "[window.ebsim.state, window.ebsim.exitStatus]")
+    check(failures, "an unknown preset", state == ["ended", 2] and canvas_frame(browser).count(7) > 500,
+          f"state {state}")
+
+    # The links: the table of the runs of this page, over a restart of the
+    # program, and the picture; neither changes the canvas or keeps the focus.
+    saved = os.path.join(folder, "saved")
+    os.mkdir(saved)
+    browser.call("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": saved},
+                 session=False)
+    browser.navigate(page_url(page, {"run-seconds": "0", "keys": "3i80%5Cr5s"}))
+    browser.wait_for("window.ebsim && window.ebsim.state === 'ended'")
+    type_keys(browser, "x2")
+    script = "3i80\\r5a" + " " * 12 + "2"
+    export = os.path.join(folder, "native.csv")
+    expected = native(script, ["--export", export])
+    shown = canvas_frame(browser)
+    table = download(browser, "runs", saved, "ebsim-runs")
+    same = open(table, "rb").read() == open(export, "rb").read()
+    picture = download(browser, "picture", saved, "ebsim-")
+    why = difference(expected, read_png(picture))
+    palette = read_palette(picture) == read_palette(os.path.join(folder, "native.png"))
+    after = [browser.evaluate("document.activeElement.id"), canvas_frame(browser) == shown]
+    check(failures, "the runs (CSV)", same, f"{os.path.basename(table)} equals the native export: {same}")
+    check(failures, "the picture (PNG)", not why and palette,
+          f"{os.path.basename(picture)} palette as native: {palette} {why}")
+    check(failures, "the links keep the focus and the canvas", after == ["screen", True], str(after))
+    browser.call("Emulation.setDeviceMetricsOverride",
+                 {"width": 640, "height": 480, "deviceScaleFactor": 1, "mobile": False})
 
 
 def browser_cpu_seconds(browser):

@@ -99,19 +99,9 @@ void TerminalScreen::DrawCell(Graphics& graphics, const BitmapFont& font, int ro
   // An empty cell, the right half of a wide character and anything beyond
   // Unicode show as a blank.
   const bool blank = codePoint == 0 || codePoint > kLastCodePoint;
-  const std::uint8_t* glyph = font.Glyph(blank ? U' ' : codePoint);
-  const std::uint8_t ink = cell.attrs.reverse ? kBackground : kForeground;
-  const std::uint8_t paper = cell.attrs.reverse ? kForeground : kBackground;
-  const int height = std::min(font.height_px(), kConsoleCellHeight_px);
-  Framebuffer& pixels = graphics.pixels();
-  for (int y = 0; y < kConsoleCellHeight_px; ++y) {
-    const std::uint8_t bits = y < height ? glyph[y] : 0;
-    std::uint8_t* line = pixels.data() +
-                         static_cast<std::size_t>(row * kConsoleCellHeight_px + y) * kScreenWidth +
-                         static_cast<std::size_t>(column * BitmapFont::kWidth_px);
-    for (int x = 0; x < BitmapFont::kWidth_px; ++x)
-      line[x] = (bits & (0x80 >> x)) != 0 ? ink : paper;
-  }
+  DrawConsoleCell(graphics.pixels(), font, row, column, blank ? U' ' : codePoint,
+                  cell.attrs.reverse ? kBackground : kForeground,
+                  cell.attrs.reverse ? kForeground : kBackground);
 }
 
 TextPosition TerminalScreen::cursor() const {

@@ -1,5 +1,5 @@
-// The program in a web page: the page's address gives the language, a key
-// script and the pacing; the program runs until "s", the page says so, and a
+// The program in a web page: the page's address gives the language, a preset,
+// a key script and the pacing; the program runs until "s", the page says so, and a
 // key starts it again.
 
 #include <unistd.h>
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "simulation/simulator.h"
 #include "startup/command_line.h"
 #include "startup/data_folder.h"
+#include "startup/presets.h"
 #include "startup/start_up.h"
 
 namespace ebsim {
@@ -40,9 +42,25 @@ struct Ending {
   std::string message;  // "ebsim: ..." for a failure, "" for the exit key
 };
 
+// What the page's address asks to be typed at the start: the keys of a preset
+// (by name, "" for none), then those of a key script.
+struct StartScript {
+  std::string preset;
+  std::vector<std::string> keys;
+};
+
+// The keys typed at the start, from the data folder chosen: the preset's
+// first, then the script's. A UsageError for a preset the folder lacks.
+[[nodiscard]] std::vector<std::string> StartKeys(StartScript script) {
+  if (script.preset.empty()) return std::move(script.keys);
+  std::vector<std::string> keys = NamedPresetKeys(script.preset);
+  keys.insert(keys.end(), std::make_move_iterator(script.keys.begin()),
+              std::make_move_iterator(script.keys.end()));
+  return keys;
+}
+
 // One run of the program, from reading the files to the exit key or a failure.
-[[nodiscard]] Ending RunProgram(Simulator& sim, const BitmapFont& font,
-                                std::vector<std::string> scriptKeys) {
+[[nodiscard]] Ending RunProgram(Simulator& sim, const BitmapFont& font, StartScript script) {
   std::unique_ptr<WebPlatform> platform;
   Ending ending;
   try {
@@ -50,7 +68,8 @@ struct Ending {
         ChooseDataFolder(kPageDataFolder, PageLanguage(PageParameter("lang")), kPageDataFolder);
     if (chdir(folder.c_str()) != 0)
       throw ProgramError(kPathNotFound, "cannot change to the folder '" + folder.string() + "'");
-    platform = std::make_unique<WebPlatform>(sim.graphics.pixels(), std::move(scriptKeys),
+    std::vector<std::string> keys = StartKeys(std::move(script));
+    platform = std::make_unique<WebPlatform>(sim.graphics.pixels(), std::move(keys),
                                              PageRunSeconds(PageParameter("run-seconds")), font);
     sim.platformPtr = platform.get();
     StartUp(sim);
@@ -79,10 +98,11 @@ void ShowEnding(Graphics& graphics, const BitmapFont& font, const Ending& ending
 }
 
 int PageMain() {
-  std::vector<std::string> scriptKeys;
+  StartScript script;
   std::optional<Ending> scriptError;
   try {
-    scriptKeys = PageKeys(PageParameter("keys"));
+    script.preset = PageParameter("preset");
+    script.keys = PageKeys(PageParameter("keys"));
   } catch (const KeyScriptError& error) {
     scriptError = Ending{kUsageStatus, std::string("ebsim: keys: ") + error.what()};
   }
@@ -94,13 +114,17 @@ int PageMain() {
     SetPageState(PageState::kEnded, error.code());
     return error.code();
   }
+  // The table of the page's runs, counted over every start of the program.
+  PageTableSink tableSink;
+  RunTable table(tableSink);
+  table.Start();
   for (;;) {
     SetPageState(PageState::kBusy);
     // The framebuffer is large; the one state object lives on the heap.
     const auto sim = std::make_unique<Simulator>();
-    const Ending ending =
-        scriptError ? *scriptError : RunProgram(*sim, *font, std::move(scriptKeys));
-    scriptKeys.clear();
+    sim->stepObserver = &table;
+    const Ending ending = scriptError ? *scriptError : RunProgram(*sim, *font, std::move(script));
+    script = {};
     scriptError.reset();
     ShowEnding(sim->graphics, *font, ending);
     ShowOnPage(sim->graphics.pixels());

@@ -1,7 +1,8 @@
 // The page around the program (given to the compiler as --pre-js): the
-// canvas, the keys, the tone, the address's parameters and the state that
-// window.ebsim shows. The program calls in through the functions of
-// ebsimPage; nothing here calls the program, which may be asleep.
+// canvas, the keys and clicks, the tone, the address's parameters, the two
+// links below the canvas and the state that window.ebsim shows. The program
+// calls in through the functions of ebsimPage; the one call the other way,
+// the picture's encoder, never waits, so it may run while the program sleeps.
 var ebsimPage = (function () {
   "use strict";
   const kWidth = 640;
@@ -20,7 +21,7 @@ var ebsimPage = (function () {
   let frameRequested = false;
   let frameWaiters = [];             // resolved once the surface is drawn
 
-  const keys = [];                   // typed and not yet read, oldest first
+  const keys = [];                   // typed (or clicked) and not yet read, oldest first
   let keyWaiter = null;
 
   let audio = null;
@@ -50,6 +51,10 @@ var ebsimPage = (function () {
     Insert: [82, 82], Delete: [83, 83],
   };
   const kControl = { Enter: 13, Backspace: 8, Escape: 27, Tab: 9 };
+  // A click at surface pixel (x, y) is the key kClickKey + y * kClickRow + x,
+  // above every code point (web_platform.cpp reads it so).
+  const kClickKey = 1 << 24;
+  const kClickRow = 1024;
 
   // A key event as the program's key: a code point (>= 0), minus the scan
   // code of an extended key, or null for a key the program does not take.
@@ -81,8 +86,27 @@ var ebsimPage = (function () {
     const key = keyOf(event);
     if (key === null) return;
     event.preventDefault();
-    // A key press is the gesture after which the browser lets the page sound;
-    // the sound stays off until a tone comes, so that a silent page costs nothing.
+    pushKey(key);
+  }
+
+  // A left click or a tap on the canvas, at the surface pixel under it (the
+  // canvas is scaled by CSS); it also gives the canvas the focus back.
+  function onPointerDown(event) {
+    canvas.focus();
+    if (event.button !== 0) return;
+    const rect = canvas.getBoundingClientRect();
+    if (rect.width <= 0 || rect.height <= 0) return;
+    const x = Math.floor((event.clientX - rect.left) * kWidth / rect.width);
+    const y = Math.floor((event.clientY - rect.top) * kHeight / rect.height);
+    if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) return;
+    event.preventDefault();
+    pushKey(kClickKey + y * kClickRow + x);
+  }
+
+  function pushKey(key) {
+    // A key press or a click is the gesture after which the browser lets the
+    // page sound; the sound stays off until a tone comes, so that a silent
+    // page costs nothing.
     if (audio === null && window.AudioContext) {
       audio = new AudioContext();
       audio.suspend();
@@ -111,10 +135,49 @@ var ebsimPage = (function () {
 
   // The largest whole scale that fits the browser's window, at least 1.
   function fitCanvas() {
+    const links = document.getElementById("links").offsetHeight;
     const scale = Math.max(1, Math.floor(Math.min(window.innerWidth / kWidth,
-                                                  window.innerHeight / kHeight)));
+                                                  (window.innerHeight - links) / kHeight)));
     canvas.style.width = kWidth * scale + "px";
     canvas.style.height = kHeight * scale + "px";
+  }
+
+  let runs = new Uint8Array(0);      // the table of runs, as the program last flushed it
+  let linkUrls = {};                 // the object URL each link holds, by its id
+
+  // Points the link at a file of `bytes` as it is now, to be saved under `name`.
+  function offer(link, bytes, type, name) {
+    if (linkUrls[link.id]) URL.revokeObjectURL(linkUrls[link.id]);
+    linkUrls[link.id] = URL.createObjectURL(new Blob([bytes], { type: type }));
+    link.href = linkUrls[link.id];
+    link.download = name;
+  }
+
+  function saveRuns(link) {
+    offer(link, runs, "text/csv", "ebsim-runs.csv");
+    return true;
+  }
+
+  // The surface as the PNG file of the screenshot, named as the window names
+  // its pictures (ebsim-YYYYMMDD-HHMMSS.png, local time).
+  function savePicture(link) {
+    if (framePointer === 0) return false;
+    const pointer = Module["_ebsim_picture"](framePointer);
+    const bytes = HEAPU8.slice(pointer, pointer + Module["_ebsim_picture_size"]());
+    const now = new Date();
+    const two = (n) => String(n).padStart(2, "0");
+    const name = "ebsim-" + now.getFullYear() + two(now.getMonth() + 1) + two(now.getDate()) +
+        "-" + two(now.getHours()) + two(now.getMinutes()) + two(now.getSeconds()) + ".png";
+    offer(link, bytes, "image/png", name);
+    return true;
+  }
+
+  function offerOnClick(link, save) {
+    link.addEventListener("mousedown", (event) => event.preventDefault());
+    link.addEventListener("click", (event) => {
+      if (!save(link)) event.preventDefault();
+      canvas.focus();
+    });
   }
 
   function start() {
@@ -125,7 +188,10 @@ var ebsimPage = (function () {
     fitCanvas();
     window.addEventListener("resize", fitCanvas);
     window.addEventListener("keydown", onKeyDown);
-    canvas.addEventListener("mousedown", () => canvas.focus());
+    canvas.addEventListener("pointerdown", onPointerDown);
+    // A link never keeps the focus: the keys stay the canvas's.
+    offerOnClick(document.getElementById("runs"), saveRuns);
+    offerOnClick(document.getElementById("picture"), savePicture);
     canvas.focus();
   }
   if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", start);
@@ -206,6 +272,9 @@ var ebsimPage = (function () {
       return audio === null ? 0 : Math.max(0, (tonesEnd - audio.currentTime) * 1000);
     },
     setState: setProgramState,
+    setRuns(bytes) {
+      runs = bytes;
+    },
     parameter(name) {
       const value = new URLSearchParams(window.location.search).get(name);
       return value === null ? "" : value;

@@ -23,6 +23,8 @@ add_custom_target(ebsim_web_font DEPENDS "${web_font}")
 add_library(ebsim_web STATIC
   "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/web_platform.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/page_parameters.cpp"
+  "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/indexed_png.cpp"
+  "${CMAKE_CURRENT_SOURCE_DIR}/src/startup/presets.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/src/startup/start_up.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/src/startup/data_folder.cpp")
 target_link_libraries(ebsim_web PUBLIC ebsim_panel ebsim_files)
@@ -83,7 +85,7 @@ if(EBSIM_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/${folder}/*.cpp")
     set(target ebsim_web_${folder}_tests)
     add_executable(${target} ${sources})
-    target_link_libraries(${target} PRIVATE ebsim_panel ebsim_web_test_support gmock gtest_main)
+    target_link_libraries(${target} PRIVATE ebsim_panel ebsim_files ebsim_web_test_support gmock gtest_main)
     # clang's -Wconversion also warns of sign changes, which g++'s does not;
     # the tests are written to g++'s set.
     target_compile_options(${target} PRIVATE -Wno-sign-conversion)
@@ -93,4 +95,6 @@ if(EBSIM_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
       WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
     set_tests_properties(web_${folder}_tests PROPERTIES LABELS web)
   endforeach()
+  target_sources(ebsim_web_platform_tests PRIVATE
+    "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/indexed_png.cpp")
 endif()

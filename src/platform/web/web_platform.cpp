@@ -12,9 +12,11 @@
 #include <optional>
 #include <utility>
 
+#include "platform/click_text.h"
 #include "platform/cp437.h"
 #include "platform/program_error.h"
 #include "platform/text_pager.h"
+#include "platform/web/indexed_png.h"
 
 // The page's side (page.js): every call below is a call into it.
 // clang-format off
@@ -45,6 +47,9 @@ EM_JS(double, ebsim_js_tones_left_ms, (), {
 EM_JS(void, ebsim_js_set_state, (int ended, int status), {
   ebsimPage.setState(ended ? "ended" : "busy", ended ? status : null);
 });
+EM_JS(void, ebsim_js_set_runs, (const char* text, std::size_t size), {
+  ebsimPage.setRuns(HEAPU8.slice(text, text + size));
+});
 EM_JS(char*, ebsim_js_parameter, (const char* name), {
   const value = ebsimPage.parameter(UTF8ToString(name));
   const size = lengthBytesUTF8(value) + 1;
@@ -65,11 +70,20 @@ constexpr auto kFrameInterval = std::chrono::microseconds(16667);
 constexpr double kTickSeconds = 65536.0 / 1193182.0;
 constexpr double kPitClock_hz = 1193182.0;
 constexpr int kNoKey = -1;
+// A click on the canvas comes as kClickKey + y * kClickRow + x (page.js), in
+// surface pixels: above every code point.
+constexpr int kClickKey = 1 << 24;
+constexpr int kClickRow = 1024;
 
 // A key from the page as a key text: code point c >= 0 gives the code page
 // 437 character (control codes as they are), -s the extended key of scan code
-// s. "" for a character the code page lacks.
+// s, a click its click text. "" for a character the code page lacks.
 [[nodiscard]] std::string KeyText(int key) {
+  if (key >= kClickKey) {
+    const int x = (key - kClickKey) % kClickRow, y = (key - kClickKey) / kClickRow;
+    if (x >= kScreenWidth || y >= kScreenHeight) return "";
+    return ClickText({static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
+  }
   if (key < 0) return std::string{'\0', static_cast<char>(-key)};
   if (key < 0x20 || key == 0x7f) return std::string(1, static_cast<char>(key));
   if (const auto character = Cp437FromCodePoint(static_cast<char32_t>(key)))
@@ -77,11 +91,32 @@ constexpr int kNoKey = -1;
   return "";
 }
 
+// The last picture the page asked for.
+std::vector<std::uint8_t> picture;
+
 [[nodiscard]] double Milliseconds(Clock::duration span) {
   return std::chrono::duration<double, std::milli>(span).count();
 }
 
 }  // namespace
+
+// The picture of the surface at `pixels` as the PNG of the screenshot, for the
+// page's "Save the picture (PNG)" link: gives the file's bytes, kept until the
+// next call, and their number in ebsim_picture_size. The page calls it while
+// the program waits; it never waits itself.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* ebsim_picture(const std::uint8_t* pixels) {
+  static Framebuffer surface;
+  std::copy(pixels, pixels + surface.size(), surface.begin());
+  picture = IndexedPng(surface);
+  return picture.data();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE std::size_t ebsim_picture_size() { return picture.size(); }
+
+void PageTableSink::Flush() {
+  text_.Flush();
+  ebsim_js_set_runs(text_.text().data(), text_.text().size());
+}
 
 void SetPageState(PageState state, int exitStatus) {
   ebsim_js_set_state(state == PageState::kEnded ? 1 : 0, exitStatus);
@@ -169,12 +204,15 @@ void WebPlatform::Idle() {
 }
 
 char WebPlatform::ReadKey() {
-  std::string key = TakeKey();
-  if (key.empty()) {
-    PresentFrame();
-    key = WaitForPageKey();
+  // A click does nothing in an entry field or in the help.
+  for (;;) {
+    std::string key = TakeKey();
+    if (key.empty()) {
+      PresentFrame();
+      key = WaitForPageKey();
+    }
+    if (!IsClickText(key)) return key[0];
   }
-  return key[0];
 }
 
 void WebPlatform::PlayTone(const ToneRequest& tone) {

@@ -7,6 +7,7 @@
 #include "platform/bitmap_font.h"
 #include "platform/platform.h"
 #include "platform/run_pacer.h"
+#include "simulation/run_table.h"
 
 namespace ebsim {
 
@@ -27,6 +28,18 @@ void ShowOnPage(const Framebuffer& surface);
 
 // The page's query parameter `name` ("" when the address has none).
 [[nodiscard]] std::string PageParameter(const std::string& name);
+
+// Where the page's table of runs goes: kept as a text, and handed to the page
+// whenever it is flushed (the header, every run that ended), for the page's
+// "Download the runs (CSV)" link.
+class PageTableSink final : public TableSink {
+ public:
+  void Write(std::string_view text) override { text_.Write(text); }
+  void Flush() override;
+
+ private:
+  TextTableSink text_;
+};
 
 // The platform of the web page: the surface is drawn on the page's canvas,
 // keys come from the page (after the keys of the script the page was opened
