@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,8 +81,9 @@ void CheckKeys(const std::string& value) {
 void CheckPreset(const fs::path& folder, const std::string& value) {
   if (value.empty()) return;  // no preset: the page types none
   const ebsim::fuzz::WorkingFolder inFolder(folder.string());
-  const std::vector<ebsim::Preset> presets = ebsim::ReadPresets(ebsim::kPresetsFileName);
-  const ebsim::Preset* preset = ebsim::FindPreset(presets, value);
+  static std::map<fs::path, std::vector<ebsim::Preset>> presetsOf;  // the files do not change
+  if (presetsOf.count(folder) == 0) presetsOf[folder] = ebsim::ReadPresets(ebsim::kPresetsFileName);
+  const ebsim::Preset* preset = ebsim::FindPreset(presetsOf[folder], value);
   try {
     const std::vector<std::string> keys = ebsim::NamedPresetKeys(value);
     if (preset == nullptr) Fail("?preset= '", value, "' gave keys, but there is no such preset");

@@ -65,7 +65,8 @@ void CheckNumber(const std::string& text, float value) {
     Fail("a number written as '", text, "', not a plain decimal text");
   if (!ReadsBackAs(text.c_str(), value))
     Fail("'", text, "' does not read back as the value of bits ", Bits(value));
-  // No text printf gives reads back in fewer characters.
+  // No text printf gives reads back in fewer characters ("%g" switches to
+  // the exponent form by the precision, so every precision is tried).
   for (int digits = 1; digits <= 9; ++digits) {
     char shorter[64];
     std::snprintf(shorter, sizeof shorter, "%.*g", digits, static_cast<double>(value));
