@@ -28,7 +28,8 @@ struct Row {
 class Grid {
  public:
   explicit Grid(int cursorRow)
-      : rows_(kConsoleRows), changed_(kConsoleRows, false),
+      : rows_(kConsoleRows),
+        changed_(kConsoleRows, false),
         cursor_(cursorRow < 0 ? 0 : (cursorRow >= kConsoleRows ? kConsoleRows - 1 : cursorRow)) {}
 
   // Writes a screen line in the cursor's row, replacing what stood there, and
@@ -72,14 +73,14 @@ class Grid {
     const std::uint8_t* glyph = font.Glyph(codePoint);
     const std::uint8_t ink = reversed ? kPaper : kInk;
     const std::uint8_t paper = reversed ? kInk : kPaper;
-    const int height = font.height_px() < kConsoleCellHeight_px ? font.height_px()
-                                                                : kConsoleCellHeight_px;
+    const int height =
+        font.height_px() < kConsoleCellHeight_px ? font.height_px() : kConsoleCellHeight_px;
     Framebuffer& pixels = graphics.pixels();
     for (int y = 0; y < kConsoleCellHeight_px; ++y) {
       const std::uint8_t bits = y < height ? glyph[y] : 0;
-      std::uint8_t* line = pixels.data() +
-                           static_cast<std::size_t>(row * kConsoleCellHeight_px + y) * kScreenWidth +
-                           static_cast<std::size_t>(column * BitmapFont::kWidth_px);
+      std::uint8_t* line =
+          pixels.data() + static_cast<std::size_t>(row * kConsoleCellHeight_px + y) * kScreenWidth +
+          static_cast<std::size_t>(column * BitmapFont::kWidth_px);
       for (int x = 0; x < BitmapFont::kWidth_px; ++x)
         line[x] = (bits & (0x80 >> x)) != 0 ? ink : paper;
     }
@@ -179,7 +180,8 @@ void PageText(const std::string& text, const BitmapFont& font, Graphics& graphic
 std::string PagedFileText(const std::string& name) {
   errno = 0;
   std::ifstream file(name, std::ios::binary);
-  if (!file) return "cannot open " + name + ": " + std::strerror(errno != 0 ? errno : ENOENT) + "\n";
+  if (!file)
+    return "cannot open " + name + ": " + std::strerror(errno != 0 ? errno : ENOENT) + "\n";
   std::ostringstream bytes;
   bytes << file.rdbuf();
   return bytes.str();

@@ -93,9 +93,9 @@ TEST(Extended, RoundsToTheSixtyFourBitSignificandOfTheIntermediates) {
   // in x87 extended or in a wider format.
   const Case cases[] = {
       {1 + 0x1p-63L, 1 + 0x1p-63L},
-      {1 + 0x1p-64L, 1},                         // a half: to the even neighbour
-      {1 + 0x3p-64L, 1 + 0x1p-62L},              // a half, odd below: up
-      {1 + 0x3p-65L, 1 + 0x1p-63L},              // above the half
+      {1 + 0x1p-64L, 1},             // a half: to the even neighbour
+      {1 + 0x3p-64L, 1 + 0x1p-62L},  // a half, odd below: up
+      {1 + 0x3p-65L, 1 + 0x1p-63L},  // above the half
       {-(1 + 0x3p-65L), -(1 + 0x1p-63L)},
       {0x1p-20L * (1 + 0x1p-70L), 0x1p-20L},
       {0, 0},

@@ -32,12 +32,13 @@ std::string RowText(const Graphics& graphics, int row, int* reversed = nullptr) 
   const Framebuffer& pixels = graphics.pixels();
   for (int column = 0; column < kConsoleColumns; ++column) {
     // The second pixel row of a cell is paper only: it tells ink from paper.
-    const std::size_t top = static_cast<std::size_t>(row * 16) * kScreenWidth +
-                            static_cast<std::size_t>(column * 8);
+    const std::size_t top =
+        static_cast<std::size_t>(row * 16) * kScreenWidth + static_cast<std::size_t>(column * 8);
     const std::uint8_t paper = pixels[top + kScreenWidth];
     if (paper != 0 && reversed != nullptr) ++*reversed;
     int code = 0;
-    for (int x = 0; x < 8; ++x) code = code << 1 | (pixels[top + static_cast<std::size_t>(x)] != paper);
+    for (int x = 0; x < 8; ++x)
+      code = code << 1 | (pixels[top + static_cast<std::size_t>(x)] != paper);
     text += static_cast<char>(code);
   }
   while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
@@ -51,8 +52,9 @@ std::string NumberedLines(int count) {
 }
 
 // Pages the text on a cleared screen; `atKey` looks at the screen at each key.
-int PageCount(const std::string& text, Graphics& graphics,
-              const std::function<void(int)>& atKey = [](int) {}) {
+int PageCount(
+    const std::string& text, Graphics& graphics,
+    const std::function<void(int)>& atKey = [](int) {}) {
   static const BitmapFont font = CodeFont();
   graphics.ClearScreen();
   int keys = 0;

@@ -46,8 +46,8 @@ struct Ending {
   char* end = nullptr;
   errno = 0;
   const double seconds = std::strtod(text.c_str(), &end);
-  if (errno != 0 || end == text.c_str() || *end != '\0' || !std::isfinite(seconds) ||
-      seconds < 0 || seconds > kMostRunSeconds)
+  if (errno != 0 || end == text.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
+      seconds > kMostRunSeconds)
     throw UsageError("run-seconds needs a number of seconds from 0 to 3600, not '" + text + "'");
   return seconds;
 }
@@ -70,8 +70,7 @@ struct Ending {
     StartUp(sim);
     platform->RestoreDisplay();
   } catch (const ProgramError& error) {
-    ending = {error.code(),
-              "ebsim: error " + std::to_string(error.code()) + ": " + error.what()};
+    ending = {error.code(), "ebsim: error " + std::to_string(error.code()) + ": " + error.what()};
   } catch (const UsageError& error) {
     ending = {kUsageStatus, std::string("ebsim: ") + error.what()};
   } catch (const std::bad_alloc&) {
