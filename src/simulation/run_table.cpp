@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace ebsim {
 
@@ -9,8 +11,18 @@ std::string TableNumber(float value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   char buffer[32];
+#if defined(__EMSCRIPTEN__)
+  // The page's C++ library has no to_chars for floats: the fewest significant
+  // digits that read back as the same float, in the %g form.
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
+    if (std::strtof(buffer, nullptr) == value) break;
+  }
+  return buffer;
+#else
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
+#endif
 }
 
 std::string RunTableRow(long long run, int colour, long long step, const StepValues& values) {
