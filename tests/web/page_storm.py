@@ -14,6 +14,7 @@ import random
 import sys
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ beside the tests
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from devtools import Browser  # noqa: E402
 from page_test import open_and_wait, page_url  # noqa: E402
