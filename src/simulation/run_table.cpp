@@ -3,6 +3,7 @@
 #include "platform/float_text.h"
 
 namespace ebsim {
+
 std::string TableNumber(float value) { return ShortestFloatText(value); }
 
 std::string RunTableRow(long long run, int colour, long long step, const StepValues& values) {

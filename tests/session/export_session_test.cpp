@@ -2,13 +2,19 @@
 // precision and by other formulas: Kepler's equation for the time, the
 // projected radius for the separation and the lens area of two discs for the
 // light.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,7 +44,7 @@ struct Row {
   std::getline(lines, *header);
   std::vector<Row> rows;
   std::string line;
-  while (std::getline(lines, line)) {
+  for (std::size_t offset = line.size() + 1; std::getline(lines, line); offset += line.size() + 1) {
     std::vector<std::string> fields;
     std::istringstream cells(line);
     std::string cell;
@@ -176,6 +182,155 @@ TEST(ExportSession, ATableThatCannotBeWrittenIsError76BeforeAnythingRuns) {
     EXPECT_NE(s.err.find("ebsim: error 76: cannot write the table"), std::string::npos) << s.err;
     EXPECT_FALSE(std::filesystem::exists(folder.Path("calls.log"))) << "nothing ran";
   }
+}
+
+// Runs the program with `args`, its files limited to `fileSizeLimit` bytes
+// (SIGXFSZ ignored, so that a write past the limit fails with EFBIG as on a
+// full disk) and `environment` set; stderr in `errPath`, the exit status back.
+[[nodiscard]] int RunLimited(const std::vector<std::string>& args, rlim_t fileSizeLimit,
+                             const std::map<std::string, std::string>& environment,
+                             const std::string& errPath) {
+  std::vector<std::string> argvText = {EBSIM_BINARY};
+  argvText.insert(argvText.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : argvText) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int none = open("/dev/null", O_RDWR);
+    if (err < 0 || none < 0) _exit(126);
+    dup2(none, 0);
+    dup2(none, 1);
+    dup2(err, 2);
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{fileSizeLimit, fileSizeLimit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  if (waitpid(pid, &wstatus, 0) != pid || !WIFEXITED(wstatus)) return -1;
+  return WEXITSTATUS(wstatus);
+}
+
+// What a table cut short holds, after checking that every line in it is a
+// whole row: the header first, every line ended, nine fields of numbers, the
+// steps of each run counted from 1 without a gap.
+struct TableShape {
+  std::vector<int> rowsPerRun;          // of the runs 1, 2, ... in the file
+  std::vector<std::size_t> runOffsets;  // where each run's first row begins
+};
+
+[[nodiscard]] TableShape WholeRows(const std::string& text) {
+  TableShape shape;
+  EXPECT_TRUE(text.empty() || text.back() == '\n') << "the table ends inside a row";
+  std::istringstream lines(text);
+  std::string line;
+  if (!std::getline(lines, line)) return shape;
+  EXPECT_EQ(line, "run,colour,step,t,nu,separation,light,x,y");
+  for (std::size_t offset = line.size() + 1; std::getline(lines, line); offset += line.size() + 1) {
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+    EXPECT_EQ(fields.size(), 9u) << line;
+    if (fields.size() != 9) return shape;
+    for (const std::string& field : fields) {
+      char* end = nullptr;
+      std::strtod(field.c_str(), &end);
+      EXPECT_TRUE(!field.empty() && *end == '\0') << "field \"" << field << "\" of " << line;
+    }
+    const int run = std::atoi(fields[0].c_str()), step = std::atoi(fields[2].c_str());
+    if (run == static_cast<int>(shape.rowsPerRun.size()) + 1) {
+      shape.rowsPerRun.push_back(0);
+      shape.runOffsets.push_back(offset);
+    }
+    EXPECT_EQ(run, static_cast<int>(shape.rowsPerRun.size())) << line;
+    EXPECT_EQ(step, shape.rowsPerRun.back() + 1) << line;
+    ++shape.rowsPerRun.back();
+  }
+  return shape;
+}
+
+struct LimitCase {
+  const char* what;
+  std::string keys;
+  int cutRun;       // the run during which the limit is reached, from 1
+  double cutShare;  // how far into that run's rows
+};
+
+TEST(ExportSession, AFileSizeLimitReachedIsError76AndTheTableEndsAtAWholeRow) {
+  const LimitCase cases[] = {
+      // Two runs fit, the third does not.
+      {"in a short run", "12345", 3, 0.5},
+      // A long run (a sample per 1/2000 radian) passes the limit part way.
+      {"inside a long run", "q2000\\r3", 1, 0.6},
+  };
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScratchFolder folder("export-limit");
+    const std::string whole = folder.Path("whole.csv"), table = folder.Path("runs.csv");
+    const std::vector<std::string> start = {"--headless", "-C",   FixtureFolder(),
+                                            "--keys",     c.keys, "--export"};
+    std::vector<std::string> args = start;
+    args.push_back(whole);
+    ASSERT_EQ(RunProgram(args).status, 0);
+    const TableShape reference = WholeRows(ReadWholeFile(whole));
+    ASSERT_FALSE(reference.rowsPerRun.empty());
+    const std::size_t runs = reference.runOffsets.size();
+    ASSERT_LE(c.cutRun, static_cast<int>(runs));
+    const auto cutRun = static_cast<std::size_t>(c.cutRun - 1);
+    const std::size_t runEnd =
+        cutRun + 1 < runs ? reference.runOffsets[cutRun + 1] : std::filesystem::file_size(whole);
+    const auto limit_bytes = static_cast<rlim_t>(
+        static_cast<double>(reference.runOffsets[cutRun]) +
+        c.cutShare * static_cast<double>(runEnd - reference.runOffsets[cutRun]));
+
+    args = start;
+    args.push_back(table);
+    const std::string errPath = folder.Path("stderr.txt");
+    EXPECT_EQ(RunLimited(args, limit_bytes, {}, errPath), 76);
+    const std::string err = ReadWholeFile(errPath);
+    EXPECT_NE(err.find("ebsim: error 76: cannot write the table '" + table + "': File too large"),
+              std::string::npos)
+        << err;
+    const TableShape cut = WholeRows(ReadWholeFile(table));
+    ASSERT_GE(cut.rowsPerRun.size(), cutRun) << "the runs before the limit are there";
+    // Every run that ended before the limit is whole; the one that reached
+    // it is absent or cut at the end of a row.
+    for (std::size_t run = 0; run < cut.rowsPerRun.size(); ++run) {
+      ASSERT_LT(run, reference.rowsPerRun.size());
+      if (run < cutRun)
+        EXPECT_EQ(cut.rowsPerRun[run], reference.rowsPerRun[run]) << "run " << run + 1;
+      else
+        EXPECT_LE(cut.rowsPerRun[run], reference.rowsPerRun[run]) << "run " << run + 1;
+    }
+    EXPECT_LE(cut.rowsPerRun.size(), cutRun + 1) << "nothing after the failure";
+    EXPECT_LE(std::filesystem::file_size(table), limit_bytes);
+  }
+}
+
+TEST(ExportSession, ATableWhoseFolderIsRemovedIsError76AtTheEndOfTheRun) {
+  const ScratchFolder folder("export-removed");
+  const std::filesystem::path tableFolder = folder.path() / "tables";
+  std::filesystem::create_directories(tableFolder);
+  const std::string table = (tableFolder / "runs.csv").string();
+  // The help's interpreter removes the table and its folder, then runs the help.
+  const std::string remover = folder.Write(
+      "remove-then-sh", "#!/bin/sh\nrm -rf '" + tableFolder.string() + "'\nexec /bin/sh \"$@\"\n");
+  std::filesystem::permissions(remover, std::filesystem::perms::owner_all);
+  const std::string errPath = folder.Path("stderr.txt");
+  EXPECT_EQ(RunLimited({"--headless", "-C", FixtureFolder(), "--keys", "3ax4", "--export", table},
+                       RLIM_INFINITY, {{"COMSPEC", remover}}, errPath),
+            76);
+  const std::string err = ReadWholeFile(errPath);
+  EXPECT_NE(err.find("ebsim: error 76: cannot write the table '" + table +
+                     "': the file was removed while the runs were written"),
+            std::string::npos)
+      << err;
+  EXPECT_FALSE(std::filesystem::exists(tableFolder));
 }
 
 }  // namespace

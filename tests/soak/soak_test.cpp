@@ -11,8 +11,6 @@
 // a failure names the seed and the session's keys.
 
 #include <gtest/gtest.h>
-#include <malloc.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -29,17 +27,16 @@
 #include "platform/screen_regions.h"
 #include "simulation/simulator.h"
 #include "simulation/system_params.h"
+#include "soak/soak_support.h"
 #include "startup/start_up.h"
-
-#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/allocator_interface.h>)
-#include <sanitizer/allocator_interface.h>
-#define EBSIM_SOAK_ASAN_HEAP 1
-#endif
 
 namespace ebsim {
 namespace {
 
 namespace fs = std::filesystem;
+using soak::HeapInUse;
+using soak::OpenDescriptors;
+using soak::SoakEnvironment;
 
 constexpr int kSessions = 2500;
 // The sessions run as so many shards side by side, each a process of its own
@@ -334,55 +331,6 @@ struct Ending {
   ending.shellCommands = platform.logLines().size() - platform.tones().size();
   return ending;
 }
-
-[[nodiscard]] std::size_t OpenDescriptors() {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
-  return count;
-}
-
-[[nodiscard]] std::size_t HeapInUse() {
-#ifdef EBSIM_SOAK_ASAN_HEAP
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  return mallinfo2().uordblks;
-#endif
-}
-
-// The working directory is the shipped data folder, and a stand-in pager
-// named "more" comes first in PATH: it prints the file at once without
-// waiting for keys, so a help restart costs one short shell command.
-class SoakEnvironment {
- public:
-  SoakEnvironment() : previousFolder_(fs::current_path()) {
-    const char* path = std::getenv("PATH");
-    previousPath_ = path != nullptr ? path : "";
-    binFolder_ = fs::path(EBSIM_TEST_OUTPUT_DIR) / ("soak-bin-" + std::to_string(getpid()));
-    fs::create_directories(binFolder_);
-    const fs::path pager = binFolder_ / "more";
-    std::ofstream(pager) << "#!/bin/sh\n"
-                            "# stand-in pager: the file at once, no waiting\n"
-                            "for last; do :; done\n"
-                            "cat -- \"$last\"\n";
-    fs::permissions(pager, fs::perms::owner_all);
-    setenv("PATH", (binFolder_.string() + ":" + previousPath_).c_str(), 1);
-    unsetenv("COMSPEC");
-    fs::current_path(fs::path(EBSIM_SOURCE_DIR) / "data");
-  }
-  SoakEnvironment(const SoakEnvironment&) = delete;
-  SoakEnvironment& operator=(const SoakEnvironment&) = delete;
-  ~SoakEnvironment() {
-    fs::current_path(previousFolder_);
-    setenv("PATH", previousPath_.c_str(), 1);
-    std::error_code ignored;
-    fs::remove_all(binFolder_, ignored);
-  }
-
- private:
-  fs::path previousFolder_;
-  std::string previousPath_;
-  fs::path binFolder_;
-};
 
 // The first pixel, outside the mask, where the screen differs from the start
 // screen; "" when there is none.
