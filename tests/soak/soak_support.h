@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/process_counts.h"
+
 // Under AddressSanitizer malloc's own counts stay 0; the sanitizer's runtime
 // counts the heap instead. Its header is not installed with every compiler,
 // so the one function is declared here.
@@ -23,34 +25,10 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 namespace ebsim::soak {
 
-[[nodiscard]] inline std::size_t OpenDescriptors() {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-    ++count;
-  return count;
-}
+[[nodiscard]] inline std::size_t OpenDescriptors() { return OpenDescriptorsOf(getpid()); }
 
 // The processes whose parent is this process (zombies included).
-[[nodiscard]] inline std::size_t ChildProcesses() {
-  const std::string self = std::to_string(getpid());
-  std::size_t count = 0;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream file(entry.path() / "stat");
-    std::stringstream text;
-    text << file.rdbuf();
-    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
-    const std::string stat = text.str();
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(stat.substr(close + 1));
-    std::string state, parent;
-    if (fields >> state >> parent && parent == self) ++count;
-  }
-  return count;
-}
+[[nodiscard]] inline std::size_t ChildProcesses() { return ChildProcessesOf(getpid()); }
 
 [[nodiscard]] inline std::size_t HeapInUse() {
 #ifdef EBSIM_SOAK_ASAN_HEAP

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "platform/headless/png_file.h"
+#include "support/process_counts.h"
 #include "window/child_process.h"
 #include "window/virtual_display.h"
 #include "window/window_program.h"
@@ -278,26 +279,11 @@ struct ProcessState {
 [[nodiscard]] ProcessState StateOf(pid_t pid) {
   ProcessState state;
   const fs::path proc = "/proc/" + std::to_string(pid);
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(proc / "fd", error)) {
-    static_cast<void>(entry);
-    ++state.descriptors;
-  }
+  state.descriptors = OpenDescriptorsOf(pid);
   std::ifstream status(proc / "status");
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmRSS:", 0) == 0) state.resident_kib = std::atol(line.c_str() + 6);
-  const std::string parent = std::to_string(pid);
-  for (const auto& entry : fs::directory_iterator("/proc", error)) {
-    std::ifstream file(entry.path() / "stat");
-    std::stringstream text;
-    text << file.rdbuf();
-    const std::string stat = text.str();
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(stat.substr(close + 1));
-    std::string runState, ppid;
-    if (fields >> runState >> ppid && ppid == parent) ++state.children;
-  }
+  state.children = ChildProcessesOf(pid);
   return state;
 }
 
