@@ -9,13 +9,11 @@
 // EBSIM_STORM_SEED=N in the environment replays the storm of that seed; the
 // seed is printed at the start.
 //
-// Not yet part of the regular runs (run it with
-// --gtest_also_run_disabled_tests): after a storm with hundreds of full-screen
-// switches on a display without a window manager the program was seen
-// drawing its surface placed for the full screen in a window of 640 x 480,
-// and not taking the exit key within 30 s; its resident memory also grew
-// from about 60 to 165 MiB between the warm-up and the end (the sanitizer's
-// quarantine of freed blocks is 256 MiB). Both are still to be explained.
+// Memory is looked at after a warm-up of half the storm, when the allocator
+// holds what the storm's mix of work needs. Under the address sanitizer the
+// quarantine of freed blocks is 2 MiB instead of 256, so that it is full long
+// before then and its filling does not pass for growth; a freed block is
+// still caught when used soon after.
 
 // GoogleTest before Xlib, whose macros (None, Bool, Status) would break its templates.
 // clang-format off
@@ -48,7 +46,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kEvents = 20000;
-constexpr int kWarmUpEvents = 3000;
+constexpr int kWarmUpEvents = 10000;
 // Events per xdotool call: the calls are few, so the rate is xdotool's own.
 constexpr int kEventsPerCall = 400;
 constexpr double kStartTimeout_s = 60;
@@ -301,7 +299,7 @@ struct ProcessState {
   return false;
 }
 
-TEST(WindowStorm, DISABLED_TwentyThousandKeysAndClicksEndWithTheExitKeyAndLeaveNothingBehind) {
+TEST(WindowStorm, TwentyThousandKeysAndClicksEndWithTheExitKeyAndLeaveNothingBehind) {
   const unsigned seed = StormSeed();
   std::cout << "storm seed " << seed << " (EBSIM_STORM_SEED=" << seed << " replays it)\n";
   std::string help;
@@ -314,9 +312,12 @@ TEST(WindowStorm, DISABLED_TwentyThousandKeysAndClicksEndWithTheExitKeyAndLeaveN
   ASSERT_NE(other.id(), 0u);
   const std::string log = OutputPath("storm-window.log");
   const std::string table = OutputPath("storm-runs.csv");
+  ChildProcess::Options options = WindowProgramOptions(display, log);
+  options.environment["ASAN_OPTIONS"] =
+      *options.environment["ASAN_OPTIONS"] + ":quarantine_size_mb=2";
   ChildProcess program(
       {EBSIM_BINARY, "-C", folder, "--scale", "1", "--run-seconds", "0", "--export", table},
-      WindowProgramOptions(display, log));
+      options);
   const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
   ASSERT_NE(window, 0u) << "no window appeared\n" << ReadWholeFile(log);
   display.Focus(window);

@@ -161,8 +161,28 @@ std::optional<Framebuffer> VirtualDisplay::Capture(unsigned long window, int sca
   if (XGetWindowAttributes(connection_, window, &attributes) == 0) return std::nullopt;
   if (attributes.width != kScreenWidth * scale || attributes.height != kScreenHeight * scale)
     return std::nullopt;
-  XImage* image = XGetImage(connection_, window, 0, 0, static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  return CaptureAt(window, scale, 0, 0);
+}
+
+std::optional<VirtualDisplay::Place> VirtualDisplay::PlaceOf(unsigned long window) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(connection_, window, &attributes) == 0) return std::nullopt;
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(connection_, window, DefaultRootWindow(connection_), 0, 0, &x, &y, &child);
+  return Place{x, y, attributes.width, attributes.height};
+}
+
+std::optional<Framebuffer> VirtualDisplay::CaptureAt(unsigned long window, int scale, int left_px,
+                                                     int top_px) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(connection_, window, &attributes) == 0) return std::nullopt;
+  if (left_px < 0 || top_px < 0 || attributes.width < left_px + kScreenWidth * scale ||
+      attributes.height < top_px + kScreenHeight * scale)
+    return std::nullopt;
+  XImage* image =
+      XGetImage(connection_, window, left_px, top_px, static_cast<unsigned>(kScreenWidth * scale),
+                static_cast<unsigned>(kScreenHeight * scale), AllPlanes, ZPixmap);
   if (image == nullptr) return std::nullopt;
   const int redShift = MaskShift(image->red_mask), greenShift = MaskShift(image->green_mask),
             blueShift = MaskShift(image->blue_mask);

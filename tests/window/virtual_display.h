@@ -37,6 +37,19 @@ class VirtualDisplay {
   // colour, is 255. Nothing when the window cannot be read or has not the
   // size 640 * scale x 480 * scale.
   [[nodiscard]] std::optional<Framebuffer> Capture(unsigned long window, int scale);
+  // The same for the surface placed at (left_px, top_px) of a window that may
+  // be larger; nothing when the window does not hold it there.
+  [[nodiscard]] std::optional<Framebuffer> CaptureAt(unsigned long window, int scale, int left_px,
+                                                     int top_px);
+  // Where the window lies on the display, and its size; nothing when it is gone.
+  struct Place {
+    int x_px, y_px, width_px, height_px;
+    bool operator==(const Place& other) const {
+      return x_px == other.x_px && y_px == other.y_px && width_px == other.width_px &&
+             height_px == other.height_px;
+    }
+  };
+  [[nodiscard]] std::optional<Place> PlaceOf(unsigned long window);
   // Clicks the left button at (x_px, y_px) of the window (xdotool).
   void Click(unsigned long window, int x_px, int y_px);
   // Presses and releases the key of that X key name, e.g. "F12" (xdotool).

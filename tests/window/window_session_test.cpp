@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 #include <thread>
+#include <utility>
 
 #include "platform/headless/png_file.h"
 #include "window/child_process.h"
@@ -222,6 +223,82 @@ TEST(WindowSession, WithoutADisplayTheProgramEndsWithError5NamingTheCause) {
     EXPECT_NE(message.find("ebsim: error 5: cannot open the window"), std::string::npos) << message;
     EXPECT_NE(message.find("--headless"), std::string::npos) << message;
   }
+}
+
+// Polls until the window lies at `wanted`; the place last seen.
+[[nodiscard]] std::optional<VirtualDisplay::Place> WaitForPlace(
+    VirtualDisplay& display, unsigned long window, const VirtualDisplay::Place& wanted) {
+  std::optional<VirtualDisplay::Place> place;
+  for (const auto deadline = Clock::now() + std::chrono::duration<double>(kSettleTimeout_s);
+       Clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+    place = display.PlaceOf(window);
+    if (place && *place == wanted) break;
+  }
+  return place;
+}
+
+[[nodiscard]] std::string Described(const std::optional<VirtualDisplay::Place>& place) {
+  if (!place) return "no window";
+  return std::to_string(place->width_px) + " x " + std::to_string(place->height_px) + " at (" +
+         std::to_string(place->x_px) + ", " + std::to_string(place->y_px) + ")";
+}
+
+// A bare X server has no window manager to act on a full-screen request: the
+// window then covers the display itself, shows the surface in its middle,
+// takes clicks there, and goes back to its place and size.
+TEST(WindowSession, FullScreenWithoutAWindowManagerCoversTheDisplayAndGivesTheWindowBack) {
+  const std::string folder = DataFolder();
+  const std::string startFrame = OutputPath("full-start.png"),
+                    runFrame = OutputPath("full-run.png");
+  for (const auto& [keys, path] : {std::pair{"", startFrame}, std::pair{"3", runFrame}}) {
+    ASSERT_EQ(
+        RunToEnd({EBSIM_BINARY, "--headless", "-C", folder, "--keys", keys, "--screenshot", path},
+                 {{}, OutputPath("full-headless.log")}, 120),
+        0);
+  }
+  const auto start = ReadPng(startFrame), run = ReadPng(runFrame);
+  ASSERT_TRUE(start && run);
+
+  constexpr int kWidth_px = 1024, kHeight_px = 768;
+  VirtualDisplay display(kWidth_px, kHeight_px);
+  ASSERT_TRUE(display.ok());
+  const std::string log = OutputPath("full-screen.log");
+  ChildProcess program({EBSIM_BINARY, "-C", folder, "--scale", "1", "--run-seconds", "0"},
+                       WindowProgramOptions(display, log));
+  const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
+  ASSERT_NE(window, 0u) << ReadWholeFile(log);
+  std::string report;
+  ASSERT_EQ(SettleOn(display, window, 1, *start, OutputPath("full-before.png"), &report), 0u)
+      << report;
+  const auto windowed = display.PlaceOf(window);
+  ASSERT_TRUE(windowed);
+
+  display.Focus(window);
+  display.PressKey("F11");
+  const VirtualDisplay::Place whole{0, 0, kWidth_px, kHeight_px};
+  const auto full = WaitForPlace(display, window, whole);
+  ASSERT_TRUE(full && *full == whole) << Described(full);
+  // At scale 1 the surface lies in the middle of the display.
+  const int left_px = (kWidth_px - kScreenWidth) / 2, top_px = (kHeight_px - kScreenHeight) / 2;
+  std::optional<Framebuffer> shown;
+  for (const auto deadline = Clock::now() + std::chrono::duration<double>(kSettleTimeout_s);
+       Clock::now() < deadline && shown != start;
+       std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+    shown = display.CaptureAt(window, 1, left_px, top_px);
+  EXPECT_TRUE(shown == start) << "the surface is not in the middle of the full screen";
+  if (shown && shown != start) KeepFrame(*shown, OutputPath("full-screen.png"));
+
+  // The colour button 3, clicked where the full screen shows it.
+  display.Click(window, left_px + 543, top_px + 347);
+  display.PressKey("F11");
+  const auto back = WaitForPlace(display, window, *windowed);
+  ASSERT_TRUE(back && *back == *windowed)
+      << Described(back) << " instead of " << Described(windowed);
+  EXPECT_EQ(SettleOn(display, window, 1, *run, OutputPath("full-after.png"), &report), 0u)
+      << report;
+
+  display.RequestClose(window);
+  EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/sdl/tone_player.h"
 #include "platform/sdl/window_scale.h"
 #include "platform/sdl/x11_errors.h"
+#include "platform/sdl/x11_window_manager.h"
 
 namespace ebsim {
 namespace {
@@ -114,6 +115,7 @@ class WindowPlatform final : public Platform {
   // Shows the surface unless the window already shows exactly that.
   void PresentFrame();
   void ToggleFullscreen();
+  [[nodiscard]] bool FullScreen() const;
   // Gives up the window and SDL; nothing of SDL may be used afterwards.
   void Release();
   // Releases what is open and refuses the window.
@@ -131,6 +133,9 @@ class WindowPlatform final : public Platform {
   bool windowShown_ = false;
   bool closed_ = false;
   bool released_ = false;
+  // Full screen made by moving and sizing the window over the display, where
+  // no window manager does it; the window's place and size before it.
+  std::optional<SDL_Rect> placeBeforeFullScreen_;
   std::deque<std::string> keys_;
   std::optional<Clock::time_point> titleUntil_;  // when the title goes back to kTitle
   RunPacer pacer_;
@@ -201,7 +206,6 @@ WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& 
                                      SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight));
   }
   if (!texture_) Refuse("no renderer");
-  if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   pacer_ = RunPacer(options.run_seconds, RefreshPeriod(window_.get()));
   SDL_StartTextInput();
 }
@@ -336,11 +340,35 @@ std::string WindowPlatform::PollTypedKey() {
   }
 }
 
+bool WindowPlatform::FullScreen() const {
+  return placeBeforeFullScreen_ ||
+         (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
 void WindowPlatform::ToggleFullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  // No pointing device is used: the pointer is hidden over a full screen.
-  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  const bool full = FullScreen();
+  if (placeBeforeFullScreen_) {
+    const SDL_Rect before = *placeBeforeFullScreen_;
+    placeBeforeFullScreen_.reset();
+    SDL_SetWindowSize(window_.get(), before.w, before.h);
+    SDL_SetWindowPosition(window_.get(), before.x, before.y);
+  } else if (full || WindowManagerMakesFullScreen(window_.get())) {
+    SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    // No window manager: the window itself covers the display. It has no
+    // frame to lose there, and the display server moves and sizes it at once.
+    SDL_Rect bounds{};
+    const int display = SDL_GetWindowDisplayIndex(window_.get());
+    if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) {
+      SDL_Rect before{};
+      SDL_GetWindowPosition(window_.get(), &before.x, &before.y);
+      SDL_GetWindowSize(window_.get(), &before.w, &before.h);
+      placeBeforeFullScreen_ = before;
+      SDL_SetWindowPosition(window_.get(), bounds.x, bounds.y);
+      SDL_SetWindowSize(window_.get(), bounds.w, bounds.h);
+      SDL_RaiseWindow(window_.get());
+    }
+  }
   shownValid_ = false;
 }
 
