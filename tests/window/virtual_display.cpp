@@ -173,6 +173,25 @@ std::optional<VirtualDisplay::Place> VirtualDisplay::PlaceOf(unsigned long windo
   return Place{x, y, attributes.width, attributes.height};
 }
 
+bool VirtualDisplay::WaitForWindowManager(double timeout_s) {
+  const Atom check = XInternAtom(connection_, "_NET_SUPPORTING_WM_CHECK", False);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+  for (;;) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool announced =
+        XGetWindowProperty(connection_, DefaultRootWindow(connection_), check, 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        type == XA_WINDOW && count == 1;
+    if (data != nullptr) XFree(data);
+    if (announced) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 std::optional<Framebuffer> VirtualDisplay::CaptureAt(unsigned long window, int scale, int left_px,
                                                      int top_px) {
   XWindowAttributes attributes;

@@ -50,6 +50,9 @@ class VirtualDisplay {
     }
   };
   [[nodiscard]] std::optional<Place> PlaceOf(unsigned long window);
+  // Whether a window manager has announced itself on the display
+  // (_NET_SUPPORTING_WM_CHECK on the root window), waiting at most timeout_s.
+  [[nodiscard]] bool WaitForWindowManager(double timeout_s);
   // Clicks the left button at (x_px, y_px) of the window (xdotool).
   void Click(unsigned long window, int x_px, int y_px);
   // Presses and releases the key of that X key name, e.g. "F12" (xdotool).

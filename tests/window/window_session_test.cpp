@@ -301,5 +301,87 @@ TEST(WindowSession, FullScreenWithoutAWindowManagerCoversTheDisplayAndGivesTheWi
   EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
 }
 
+TEST(WindowSession, StartedFullScreenWithoutAWindowManagerCoversTheDisplayUntilF11) {
+  const std::string folder = DataFolder();
+  constexpr int kWidth_px = 1024, kHeight_px = 768;
+  VirtualDisplay display(kWidth_px, kHeight_px);
+  ASSERT_TRUE(display.ok());
+  const std::string log = OutputPath("started-full.log");
+  ChildProcess program({EBSIM_BINARY, "-C", folder, "--fullscreen"},
+                       WindowProgramOptions(display, log));
+  const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
+  ASSERT_NE(window, 0u) << ReadWholeFile(log);
+  const VirtualDisplay::Place whole{0, 0, kWidth_px, kHeight_px};
+  const auto full = WaitForPlace(display, window, whole);
+  EXPECT_TRUE(full && *full == whole) << Described(full);
+
+  display.Focus(window);
+  display.PressKey("F11");
+  // Back to a window of the scale that fits the display, in its middle.
+  const VirtualDisplay::Place windowed{(kWidth_px - kScreenWidth) / 2,
+                                       (kHeight_px - kScreenHeight) / 2, kScreenWidth,
+                                       kScreenHeight};
+  const auto back = WaitForPlace(display, window, windowed);
+  EXPECT_TRUE(back && *back == windowed) << Described(back);
+  display.RequestClose(window);
+  EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
+}
+
+// Under a window manager full screen is the manager's: the window covers the
+// display, shows the surface in its middle, and gets its size back.
+TEST(WindowSession, FullScreenUnderAWindowManagerCoversTheDisplayAndGivesTheWindowBack) {
+  const std::string folder = DataFolder();
+  const std::string startFrame = OutputPath("managed-start.png");
+  ASSERT_EQ(
+      RunToEnd({EBSIM_BINARY, "--headless", "-C", folder, "--keys", "", "--screenshot", startFrame},
+               {{}, OutputPath("managed-headless.log")}, 120),
+      0);
+  const auto start = ReadPng(startFrame);
+  ASSERT_TRUE(start);
+
+  constexpr int kWidth_px = 1024, kHeight_px = 768;
+  VirtualDisplay display(kWidth_px, kHeight_px);
+  ASSERT_TRUE(display.ok());
+  ChildProcess::Options managerOptions;
+  managerOptions.environment["DISPLAY"] = display.name();
+  managerOptions.outputPath = OutputPath("openbox.log");
+  ChildProcess manager({"openbox", "--sm-disable"}, managerOptions);
+  ASSERT_TRUE(display.WaitForWindowManager(kStartTimeout_s))
+      << ReadWholeFile(managerOptions.outputPath);
+
+  const std::string log = OutputPath("managed.log");
+  ChildProcess program({EBSIM_BINARY, "-C", folder, "--scale", "1"},
+                       WindowProgramOptions(display, log));
+  const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
+  ASSERT_NE(window, 0u) << ReadWholeFile(log);
+  std::string report;
+  ASSERT_EQ(SettleOn(display, window, 1, *start, OutputPath("managed-before.png"), &report), 0u)
+      << report;
+  const auto windowed = display.PlaceOf(window);
+  ASSERT_TRUE(windowed);
+
+  display.Focus(window);
+  display.PressKey("F11");
+  const VirtualDisplay::Place whole{0, 0, kWidth_px, kHeight_px};
+  const auto full = WaitForPlace(display, window, whole);
+  ASSERT_TRUE(full && *full == whole) << Described(full);
+  const int left_px = (kWidth_px - kScreenWidth) / 2, top_px = (kHeight_px - kScreenHeight) / 2;
+  std::optional<Framebuffer> shown;
+  for (const auto deadline = Clock::now() + std::chrono::duration<double>(kSettleTimeout_s);
+       Clock::now() < deadline && shown != start;
+       std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+    shown = display.CaptureAt(window, 1, left_px, top_px);
+  EXPECT_TRUE(shown == start) << "the surface is not in the middle of the full screen";
+
+  display.PressKey("F11");
+  const auto back = WaitForPlace(display, window, *windowed);
+  EXPECT_TRUE(back && *back == *windowed)
+      << Described(back) << " instead of " << Described(windowed);
+  EXPECT_EQ(SettleOn(display, window, 1, *start, OutputPath("managed-after.png"), &report), 0u)
+      << report;
+  display.RequestClose(window);
+  EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
+}
+
 }  // namespace
 }  // namespace ebsim::window

@@ -189,7 +189,6 @@ WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& 
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kScreenWidth, kScreenHeight};
   const int scale = WindowScale(options.scale, usable.w, usable.h);
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  kScreenWidth * scale, kScreenHeight * scale, flags));
   if (!window_) Refuse("no window");
@@ -206,6 +205,9 @@ WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& 
                                      SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight));
   }
   if (!texture_) Refuse("no renderer");
+  // Before the window is first shown, the same way as F11 (with a window
+  // manager or without).
+  if (options.fullscreen) ToggleFullscreen();
   pacer_ = RunPacer(options.run_seconds, RefreshPeriod(window_.get()));
   SDL_StartTextInput();
 }
