@@ -107,23 +107,36 @@ VirtualDisplay::~VirtualDisplay() {
   if (server_) server_->Stop();
 }
 
+namespace {
+
+// The first viewable window of `pid` among the children of `parent` and,
+// where a window manager has put a frame around it, their children.
+Window FindWindowOf(Display* connection, Window parent, int pid, int depth) {
+  Window root = 0, grandparent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  Window found = 0;
+  if (XQueryTree(connection, parent, &root, &grandparent, &children, &count) == 0) return 0;
+  for (unsigned int k = 0; k < count && found == 0; ++k) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(connection, children[k], &attributes) == 0) continue;
+    if (attributes.map_state != IsViewable) continue;
+    if (WindowPid(connection, children[k]) == pid)
+      found = children[k];
+    else if (depth > 0)
+      found = FindWindowOf(connection, children[k], pid, depth - 1);
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+}  // namespace
+
 unsigned long VirtualDisplay::WaitForWindow(int pid, double timeout_s) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
   while (std::chrono::steady_clock::now() < deadline) {
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(connection_, DefaultRootWindow(connection_), &root, &parent, &children,
-                   &count) != 0) {
-      for (unsigned int k = 0; k < count && found == 0; ++k) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(connection_, children[k], &attributes) == 0) continue;
-        if (attributes.map_state == IsViewable && WindowPid(connection_, children[k]) == pid)
-          found = children[k];
-      }
-      if (children != nullptr) XFree(children);
-    }
+    // A frame of a window manager may hold the window two levels down.
+    const Window found = FindWindowOf(connection_, DefaultRootWindow(connection_), pid, 2);
     if (found != 0) return found;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
