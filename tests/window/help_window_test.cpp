@@ -110,6 +110,39 @@ TEST(WindowHelp, PagerKeysThenOneMoreKeyStartTheProgramOverAndARunFollows) {
   EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
 }
 
+// Keys typed as fast as xdotool sends them, before the pager has started:
+// the help, its second page, the key after it and a run draw what they draw
+// typed one by one.
+TEST(WindowHelp, KeysTypedAheadOfThePagerAreKeptForIt) {
+  const std::string folder = HelpFolder();
+  const std::string headlessFrame = OutputPath("ahead-headless.png");
+  ASSERT_EQ(RunToEnd({EBSIM_BINARY, "--headless", "-C", folder, "--keys", "a x3", "--screenshot",
+                      headlessFrame},
+                     {{}, OutputPath("ahead-headless.log")}, 120),
+            0);
+  const auto expected = ReadPng(headlessFrame);
+  ASSERT_TRUE(expected);
+
+  VirtualDisplay display(1024, 768);
+  ASSERT_TRUE(display.ok());
+  const std::string log = OutputPath("ahead-window.log");
+  ChildProcess program(
+      {EBSIM_BINARY, "-C", folder, "--scale", std::to_string(kScale), "--run-seconds", "0"},
+      WindowProgramOptions(display, log));
+  const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
+  ASSERT_NE(window, 0u) << "no window appeared\n" << ReadWholeFile(log);
+  display.Focus(window);
+  ChildProcess::Options typing;
+  typing.environment["DISPLAY"] = display.name();
+  ASSERT_EQ(RunToEnd({"xdotool", "type", "--delay", "0", "a x3"}, typing, 60), 0);
+  std::optional<Framebuffer> shown;
+  EXPECT_TRUE(WaitForFrame(
+      display, window, [&](const Framebuffer& frame) { return frame == *expected; }, &shown))
+      << (shown ? std::to_string(Differing(*shown, *expected)) + " pixels differ" : "no frame");
+  display.RequestClose(window);
+  EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
+}
+
 TEST(WindowHelp, PagerKeysStartNoShellAndNoEditor) {
   const std::string folder = HelpFolder();
   const fs::path editor = fs::path(folder) / "editor";
