@@ -348,9 +348,8 @@ TEST(WindowStorm, TwentyThousandKeysAndClicksEndWithTheExitKeyAndLeaveNothingBeh
   };
   // Brings the program to rest outside any entry field and the help, in a
   // window (not full screen), and waits until it has taken every event.
-  // The pager empties its terminal's input as it starts, so keys typed ahead
-  // of it are lost (as they are for a person) and the storm may leave it
-  // running; the tail then goes again until no pager is left.
+  // Should the storm's keys leave a pager running, the tail goes again until
+  // no pager is left.
   const auto settle = [&]() {
     for (int attempt = 0; attempt < 10; ++attempt) {
       const std::size_t from = events.size();
