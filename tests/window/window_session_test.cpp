@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/headless/png_file.h"
 #include "window/child_process.h"
@@ -243,10 +245,12 @@ TEST(WindowSession, WithoutADisplayTheProgramEndsWithError5NamingTheCause) {
          std::to_string(place->x_px) + ", " + std::to_string(place->y_px) + ")";
 }
 
-// A bare X server has no window manager to act on a full-screen request: the
-// window then covers the display itself, shows the surface in its middle,
-// takes clicks there, and goes back to its place and size.
-TEST(WindowSession, FullScreenWithoutAWindowManagerCoversTheDisplayAndGivesTheWindowBack) {
+// F11 gives the window the whole display and gives it back: through the
+// window manager where one runs, and on a bare X server (no window manager
+// to act on the request) by the window itself covering the display. Full
+// screen shows the surface in the middle of the display and takes clicks
+// there.
+TEST(WindowSession, FullScreenCoversTheDisplayWithOrWithoutAWindowManagerAndGivesTheWindowBack) {
   const std::string folder = DataFolder();
   const std::string startFrame = OutputPath("full-start.png"),
                     runFrame = OutputPath("full-run.png");
@@ -259,46 +263,58 @@ TEST(WindowSession, FullScreenWithoutAWindowManagerCoversTheDisplayAndGivesTheWi
   const auto start = ReadPng(startFrame), run = ReadPng(runFrame);
   ASSERT_TRUE(start && run);
 
-  constexpr int kWidth_px = 1024, kHeight_px = 768;
-  VirtualDisplay display(kWidth_px, kHeight_px);
-  ASSERT_TRUE(display.ok());
-  const std::string log = OutputPath("full-screen.log");
-  ChildProcess program({EBSIM_BINARY, "-C", folder, "--scale", "1", "--run-seconds", "0"},
-                       WindowProgramOptions(display, log));
-  const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
-  ASSERT_NE(window, 0u) << ReadWholeFile(log);
-  std::string report;
-  ASSERT_EQ(SettleOn(display, window, 1, *start, OutputPath("full-before.png"), &report), 0u)
-      << report;
-  const auto windowed = display.PlaceOf(window);
-  ASSERT_TRUE(windowed);
+  for (const bool managed : {false, true}) {
+    SCOPED_TRACE(managed ? "under a window manager" : "without a window manager");
+    constexpr int kWidth_px = 1024, kHeight_px = 768;
+    VirtualDisplay display(kWidth_px, kHeight_px);
+    ASSERT_TRUE(display.ok());
+    std::optional<ChildProcess> manager;
+    if (managed) {
+      ChildProcess::Options managerOptions;
+      managerOptions.environment["DISPLAY"] = display.name();
+      managerOptions.outputPath = OutputPath("openbox.log");
+      manager.emplace(std::vector<std::string>{"openbox", "--sm-disable"}, managerOptions);
+      ASSERT_TRUE(display.WaitForWindowManager(kStartTimeout_s))
+          << ReadWholeFile(managerOptions.outputPath);
+    }
+    const std::string log = OutputPath("full-screen.log");
+    ChildProcess program({EBSIM_BINARY, "-C", folder, "--scale", "1", "--run-seconds", "0"},
+                         WindowProgramOptions(display, log));
+    const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
+    ASSERT_NE(window, 0u) << ReadWholeFile(log);
+    std::string report;
+    ASSERT_EQ(SettleOn(display, window, 1, *start, OutputPath("full-before.png"), &report), 0u)
+        << report;
+    const auto windowed = display.PlaceOf(window);
+    ASSERT_TRUE(windowed);
 
-  display.Focus(window);
-  display.PressKey("F11");
-  const VirtualDisplay::Place whole{0, 0, kWidth_px, kHeight_px};
-  const auto full = WaitForPlace(display, window, whole);
-  ASSERT_TRUE(full && *full == whole) << Described(full);
-  // At scale 1 the surface lies in the middle of the display.
-  const int left_px = (kWidth_px - kScreenWidth) / 2, top_px = (kHeight_px - kScreenHeight) / 2;
-  std::optional<Framebuffer> shown;
-  for (const auto deadline = Clock::now() + std::chrono::duration<double>(kSettleTimeout_s);
-       Clock::now() < deadline && shown != start;
-       std::this_thread::sleep_for(std::chrono::milliseconds(50)))
-    shown = display.CaptureAt(window, 1, left_px, top_px);
-  EXPECT_TRUE(shown == start) << "the surface is not in the middle of the full screen";
-  if (shown && shown != start) KeepFrame(*shown, OutputPath("full-screen.png"));
+    display.Focus(window);
+    display.PressKey("F11");
+    const VirtualDisplay::Place whole{0, 0, kWidth_px, kHeight_px};
+    const auto full = WaitForPlace(display, window, whole);
+    ASSERT_TRUE(full && *full == whole) << Described(full);
+    // At scale 1 the surface lies in the middle of the display.
+    const int left_px = (kWidth_px - kScreenWidth) / 2, top_px = (kHeight_px - kScreenHeight) / 2;
+    std::optional<Framebuffer> shown;
+    for (const auto deadline = Clock::now() + std::chrono::duration<double>(kSettleTimeout_s);
+         Clock::now() < deadline && shown != start;
+         std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+      shown = display.CaptureAt(window, 1, left_px, top_px);
+    EXPECT_TRUE(shown == start) << "the surface is not in the middle of the full screen";
+    if (shown && shown != start) KeepFrame(*shown, OutputPath("full-screen.png"));
 
-  // The colour button 3, clicked where the full screen shows it.
-  display.Click(window, left_px + 543, top_px + 347);
-  display.PressKey("F11");
-  const auto back = WaitForPlace(display, window, *windowed);
-  ASSERT_TRUE(back && *back == *windowed)
-      << Described(back) << " instead of " << Described(windowed);
-  EXPECT_EQ(SettleOn(display, window, 1, *run, OutputPath("full-after.png"), &report), 0u)
-      << report;
+    // The colour button 3, clicked where the full screen shows it.
+    display.Click(window, left_px + 543, top_px + 347);
+    display.PressKey("F11");
+    const auto back = WaitForPlace(display, window, *windowed);
+    ASSERT_TRUE(back && *back == *windowed)
+        << Described(back) << " instead of " << Described(windowed);
+    EXPECT_EQ(SettleOn(display, window, 1, *run, OutputPath("full-after.png"), &report), 0u)
+        << report;
 
-  display.RequestClose(window);
-  EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
+    display.RequestClose(window);
+    EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
+  }
 }
 
 TEST(WindowSession, StartedFullScreenWithoutAWindowManagerCoversTheDisplayUntilF11) {
@@ -323,62 +339,6 @@ TEST(WindowSession, StartedFullScreenWithoutAWindowManagerCoversTheDisplayUntilF
                                        kScreenHeight};
   const auto back = WaitForPlace(display, window, windowed);
   EXPECT_TRUE(back && *back == windowed) << Described(back);
-  display.RequestClose(window);
-  EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
-}
-
-// Under a window manager full screen is the manager's: the window covers the
-// display, shows the surface in its middle, and gets its size back.
-TEST(WindowSession, FullScreenUnderAWindowManagerCoversTheDisplayAndGivesTheWindowBack) {
-  const std::string folder = DataFolder();
-  const std::string startFrame = OutputPath("managed-start.png");
-  ASSERT_EQ(
-      RunToEnd({EBSIM_BINARY, "--headless", "-C", folder, "--keys", "", "--screenshot", startFrame},
-               {{}, OutputPath("managed-headless.log")}, 120),
-      0);
-  const auto start = ReadPng(startFrame);
-  ASSERT_TRUE(start);
-
-  constexpr int kWidth_px = 1024, kHeight_px = 768;
-  VirtualDisplay display(kWidth_px, kHeight_px);
-  ASSERT_TRUE(display.ok());
-  ChildProcess::Options managerOptions;
-  managerOptions.environment["DISPLAY"] = display.name();
-  managerOptions.outputPath = OutputPath("openbox.log");
-  ChildProcess manager({"openbox", "--sm-disable"}, managerOptions);
-  ASSERT_TRUE(display.WaitForWindowManager(kStartTimeout_s))
-      << ReadWholeFile(managerOptions.outputPath);
-
-  const std::string log = OutputPath("managed.log");
-  ChildProcess program({EBSIM_BINARY, "-C", folder, "--scale", "1"},
-                       WindowProgramOptions(display, log));
-  const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
-  ASSERT_NE(window, 0u) << ReadWholeFile(log);
-  std::string report;
-  ASSERT_EQ(SettleOn(display, window, 1, *start, OutputPath("managed-before.png"), &report), 0u)
-      << report;
-  const auto windowed = display.PlaceOf(window);
-  ASSERT_TRUE(windowed);
-
-  display.Focus(window);
-  display.PressKey("F11");
-  const VirtualDisplay::Place whole{0, 0, kWidth_px, kHeight_px};
-  const auto full = WaitForPlace(display, window, whole);
-  ASSERT_TRUE(full && *full == whole) << Described(full);
-  const int left_px = (kWidth_px - kScreenWidth) / 2, top_px = (kHeight_px - kScreenHeight) / 2;
-  std::optional<Framebuffer> shown;
-  for (const auto deadline = Clock::now() + std::chrono::duration<double>(kSettleTimeout_s);
-       Clock::now() < deadline && shown != start;
-       std::this_thread::sleep_for(std::chrono::milliseconds(50)))
-    shown = display.CaptureAt(window, 1, left_px, top_px);
-  EXPECT_TRUE(shown == start) << "the surface is not in the middle of the full screen";
-
-  display.PressKey("F11");
-  const auto back = WaitForPlace(display, window, *windowed);
-  EXPECT_TRUE(back && *back == *windowed)
-      << Described(back) << " instead of " << Described(windowed);
-  EXPECT_EQ(SettleOn(display, window, 1, *start, OutputPath("managed-after.png"), &report), 0u)
-      << report;
   display.RequestClose(window);
   EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
 }
