@@ -110,6 +110,29 @@ void DrawFrame(Framebuffer& pixels, long long left, long long top, long long rig
   }
 }
 
+// The outline pixel (u, v) of a circle about its centre (x, y) and its mirror
+// images in the seven other octants, as four pairs of pixels that share a row,
+// each given to putPair(row, left column, right column).
+template <typename PutPair>
+void PutMirrored(long long x, long long y, long long u, long long v, PutPair&& putPair) {
+  putPair(y + v, x - u, x + u);
+  putPair(y + u, x - v, x + v);
+  putPair(y - v, x - u, x + u);
+  putPair(y - u, x - v, x + v);
+}
+
+// Whether every pixel of the viewport lies in the hole of the circle outline
+// of pixel radius r about (x, y), so that no outline pixel is inside it. Each
+// outline pixel (u, v) has v^2 + v >= r^2 - u^2, so its squared distance from
+// the centre is at least r^2 - v >= r^2 - r; no pixel of the viewport is
+// further from the centre than one of its corners. The centre lies within
+// r of the viewport, so the squares are small.
+[[nodiscard]] bool ViewportInHole(const Viewport& vp, long long x, long long y, long long r) {
+  const long long dx = std::max(x - vp.vpLeft, vp.vpRight - x);
+  const long long dy = std::max(y - vp.vpTop, vp.vpBottom - y);
+  return dx * dx + dy * dy < r * r - r;
+}
+
 [[nodiscard]] float ScaleFor(int pixelCount, float low, float high) {
   return StoreReal(
       Extended(static_cast<long double>(pixelCount) /
@@ -358,6 +381,16 @@ void Graphics::SetWorldWindow(float x1, float y1, float x2, float y2, bool yDown
 
 void Graphics::ResetWorldWindow() { world_.enabled = false; }
 
+void Graphics::RestoreView(const View& view) {
+  const Viewport& vp = view.viewport;
+  EBSIM_ASSERT(OnScreen(vp) && vp.vpLeft < vp.vpRight && vp.vpTop < vp.vpBottom &&
+                   vp.vpWidth == vp.vpRight - vp.vpLeft + 1 &&
+                   vp.vpHeight == vp.vpBottom - vp.vpTop + 1,
+               "a view read from the graphics layer");
+  viewport_ = vp;
+  world_ = view.world;
+}
+
 Graphics::MappedPixel Graphics::MapToPixel(float x, float y) const {
   long double px = 0;
   long double py = 0;
@@ -420,10 +453,23 @@ void Graphics::DrawCircle(float x, float y, float radius, int colour) {
       centre.y - r > vp.vpBottom) {
     return;
   }
+  if (ViewportInHole(vp, centre.x, centre.y, r)) return;
   EBSIM_ASSERT(OnScreen(vp), "the viewport on the screen");
   const bool wholly =
       Inside(vp, centre.x - r, centre.y - r) && Inside(vp, centre.x + r, centre.y + r);
   const std::uint8_t index = ColourIndex(colour);
+  std::uint8_t* const screen = pixels_.data();
+  const auto putWholly = [&](long long row, long long left, long long right) {
+    std::uint8_t* const line = screen + IndexOf(0, row);
+    line[left] = index;
+    line[right] = index;
+  };
+  const auto putClipped = [&](long long row, long long left, long long right) {
+    if (row < vp.vpTop || row > vp.vpBottom) return;
+    std::uint8_t* const line = screen + IndexOf(0, row);
+    if (left >= vp.vpLeft && left <= vp.vpRight) line[left] = index;
+    if (right >= vp.vpLeft && right <= vp.vpRight) line[right] = index;
+  };
   // v = round(sqrt(r^2 - u^2)), exactly: the square root of an integer is never
   // a half, so v is the one integer with v^2 - v < n <= v^2 + v (or 0 for
   // n = 0). As u grows, n falls and v with it, so v is found by counting down
@@ -433,16 +479,10 @@ void Graphics::DrawCircle(float x, float y, float radius, int colour) {
     const long long n = r * r - u * u;
     while (v > 0 && v * v - v >= n) --v;
     if (u > v) break;
-    const PixelPoint octant[] = {{u, v},  {v, u},  {-u, v},  {-v, u},
-                                 {u, -v}, {v, -u}, {-u, -v}, {-v, -u}};
     if (wholly) {
-      for (const PixelPoint& offset : octant) {
-        Put(pixels_, centre.x + offset.x, centre.y + offset.y, index);
-      }
+      PutMirrored(centre.x, centre.y, u, v, putWholly);
     } else {
-      for (const PixelPoint& offset : octant) {
-        PutIfInside(pixels_, vp, centre.x + offset.x, centre.y + offset.y, index);
-      }
+      PutMirrored(centre.x, centre.y, u, v, putClipped);
     }
   }
 }
