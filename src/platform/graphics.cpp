@@ -459,11 +459,8 @@ void Graphics::DrawCircle(float x, float y, float radius, int colour) {
       Inside(vp, centre.x - r, centre.y - r) && Inside(vp, centre.x + r, centre.y + r);
   const std::uint8_t index = ColourIndex(colour);
   std::uint8_t* const screen = pixels_.data();
-  const auto putWholly = [&](long long row, long long left, long long right) {
-    std::uint8_t* const line = screen + IndexOf(0, row);
-    line[left] = index;
-    line[right] = index;
-  };
+  // With the outline wholly inside, its pixels are offsets from the centre's.
+  std::uint8_t* const middle = wholly ? screen + IndexOf(centre.x, centre.y) : nullptr;
   const auto putClipped = [&](long long row, long long left, long long right) {
     if (row < vp.vpTop || row > vp.vpBottom) return;
     std::uint8_t* const line = screen + IndexOf(0, row);
@@ -480,7 +477,16 @@ void Graphics::DrawCircle(float x, float y, float radius, int colour) {
     while (v > 0 && v * v - v >= n) --v;
     if (u > v) break;
     if (wholly) {
-      PutMirrored(centre.x, centre.y, u, v, putWholly);
+      const long long vRows = v * kScreenWidth;
+      const long long uRows = u * kScreenWidth;
+      middle[vRows - u] = index;
+      middle[vRows + u] = index;
+      middle[uRows - v] = index;
+      middle[uRows + v] = index;
+      middle[-vRows - u] = index;
+      middle[-vRows + u] = index;
+      middle[-uRows - v] = index;
+      middle[-uRows + v] = index;
     } else {
       PutMirrored(centre.x, centre.y, u, v, putClipped);
     }
