@@ -58,21 +58,26 @@ inline const std::string& ScratchFolder() {
 
 // Makes the folder the working directory for as long as it lives. libFuzzer
 // reads its corpus and writes its findings by relative paths between cases,
-// so a case must leave the working directory as it found it.
+// so a case must leave the working directory as it found it. Nothing but this
+// class changes the working directory in a fuzz target, and one lives at a
+// time, so the folder the process started in is opened once and gone back to
+// after every case.
 class WorkingFolder {
  public:
-  explicit WorkingFolder(const std::string& folder) : previous_(open(".", O_RDONLY | O_CLOEXEC)) {
-    if (previous_ < 0 || chdir(folder.c_str()) != 0) Fail("cannot enter ", folder);
+  explicit WorkingFolder(const std::string& folder) {
+    if (StartingFolder() < 0 || chdir(folder.c_str()) != 0) Fail("cannot enter ", folder);
   }
   WorkingFolder(const WorkingFolder&) = delete;
   WorkingFolder& operator=(const WorkingFolder&) = delete;
   ~WorkingFolder() {
-    if (fchdir(previous_) != 0) Fail("cannot go back to the working directory");
-    close(previous_);
+    if (fchdir(StartingFolder()) != 0) Fail("cannot go back to the working directory");
   }
 
  private:
-  int previous_;
+  static int StartingFolder() {
+    static const int folder = open(".", O_RDONLY | O_CLOEXEC);
+    return folder;
+  }
 };
 
 // The largest value in a framebuffer when it is above 15, else 0: whether
