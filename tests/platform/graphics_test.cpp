@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -212,6 +213,29 @@ TEST(SetViewport, RecomputesTheScalesOfAnEnabledWorldWindow) {
   graphics->ResetViewport();
   EXPECT_EQ(graphics->world().xScale, 64.0F);
   EXPECT_EQ(graphics->world().yScale, 48.0F);
+}
+
+TEST(RestoreView, PutsBackViewportAndWorldWindowWithoutDrawing) {
+  auto graphics = OpenScreen();
+  graphics->SetViewport(520, 5, 620, 105, std::nullopt, 15);
+  graphics->SetWorldWindow(-2.1F, -2.1F, 2.1F, 2.1F, false);
+  const Graphics::View kept = graphics->view();
+  const Graphics::MappedPixel mapped = graphics->MapToPixel(0.3F, -1.7F);
+  graphics->ResetViewport();
+  graphics->SetWorldWindow(0, 0, 639, 479, true);
+  graphics->FillBox(0, 0, 639, 479, 1);
+  const Framebuffer before = graphics->pixels();
+  graphics->RestoreView(kept);
+  EXPECT_EQ(graphics->pixels(), before);  // no frame drawn
+  EXPECT_EQ(graphics->viewport().vpLeft, 520);
+  EXPECT_EQ(graphics->viewport().vpBottom, 105);
+  EXPECT_EQ(graphics->viewport().vpWidth, 101);
+  EXPECT_EQ(graphics->world().xScale, kept.world.xScale);
+  EXPECT_EQ(graphics->world().yScale, kept.world.yScale);
+  EXPECT_FALSE(graphics->world().yDown);
+  const Graphics::MappedPixel again = graphics->MapToPixel(0.3F, -1.7F);
+  EXPECT_EQ(again.x, mapped.x);
+  EXPECT_EQ(again.y, mapped.y);
 }
 
 // --- World windows and the mapping ---------------------------------------
