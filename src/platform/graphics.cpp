@@ -144,8 +144,8 @@ void RecomputeScales(WorldWindow& world, const Viewport& vp) {
   world.yScale = ScaleFor(vp.vpHeight, world.wyMin, world.wyMax);
 }
 
-[[nodiscard]] std::optional<long long> RoundPixel(long double value) {
-  return RoundHalfEven(value, -kPixelLimit, kPixelLimit);
+[[nodiscard]] RoundedInteger RoundPixel(long double value) {
+  return RoundHalfEvenPlain(value, -kPixelLimit, kPixelLimit);
 }
 
 // Bresenham between two pixels of the viewport, walking from the end with the
@@ -208,11 +208,12 @@ void DrawClippedLine(Framebuffer& pixels, PixelPoint from, PixelPoint to, std::u
 // inside the viewport against the last bit of rounding error.
 [[nodiscard]] PixelPoint PointAt(const Viewport& vp, PixelPoint start, long double dx,
                                  long double dy, long double t) {
-  const long long x = RoundPixel(Extended(static_cast<long double>(start.x) + Extended(t * dx)))
-                          .value_or(vp.vpLeft);
-  const long long y =
-      RoundPixel(Extended(static_cast<long double>(start.y) + Extended(t * dy))).value_or(vp.vpTop);
-  return {ClampTo(x, vp.vpLeft, vp.vpRight), ClampTo(y, vp.vpTop, vp.vpBottom)};
+  const RoundedInteger x =
+      RoundPixel(Extended(static_cast<long double>(start.x) + Extended(t * dx)));
+  const RoundedInteger y =
+      RoundPixel(Extended(static_cast<long double>(start.y) + Extended(t * dy)));
+  return {ClampTo(x.valid ? x.value : vp.vpLeft, vp.vpLeft, vp.vpRight),
+          ClampTo(y.valid ? y.value : vp.vpTop, vp.vpTop, vp.vpBottom)};
 }
 
 // Clips the segment to the viewport in real arithmetic; an end outside moves to
@@ -404,10 +405,10 @@ Graphics::MappedPixel Graphics::MapToPixel(float x, float y) const {
         Extended(Extended(static_cast<long double>(y) - world_.wyMin) * world_.yScale);
     py = world_.yDown ? down : Extended(static_cast<long double>(viewport_.vpHeight) - down);
   }
-  const std::optional<long long> column = RoundPixel(px);
-  const std::optional<long long> row = RoundPixel(py);
-  if (!column || !row) return {};
-  return {viewport_.vpLeft + *column, viewport_.vpTop + *row, true};
+  const RoundedInteger column = RoundPixel(px);
+  const RoundedInteger row = RoundPixel(py);
+  if (!column.valid || !row.valid) return {};
+  return {viewport_.vpLeft + column.value, viewport_.vpTop + row.value, true};
 }
 
 void Graphics::DrawLine(float x1, float y1, float x2, float y2, int colour) {
@@ -443,9 +444,9 @@ void Graphics::DrawCircle(float x, float y, float radius, int colour) {
   if (!centre.valid) return;
   const long double scaled = world_.enabled ? static_cast<long double>(radius) * world_.yScale
                                             : static_cast<long double>(radius);
-  const std::optional<long long> rounded = RoundPixel(scaled);
-  if (!rounded || *rounded < 0 || *rounded >= kMaxCircleRadius) return;
-  const long long r = std::max(*rounded, 1LL);
+  const RoundedInteger rounded = RoundPixel(scaled);
+  if (!rounded.valid || rounded.value < 0 || rounded.value >= kMaxCircleRadius) return;
+  const long long r = std::max(rounded.value, 1LL);
   const Viewport& vp = viewport_;
   // Clip first: an outline that misses the viewport draws nothing, and one that
   // lies wholly inside needs no test per pixel.
