@@ -27,6 +27,18 @@ constexpr long long kMaxCircleRadius = 6554;
 // pixels of the paint colour without finding a seed.
 constexpr int kPaintedPixelsBeforeGivingUp = 8;
 
+// std::max and std::min by value: the same results, without the reference to
+// a temporary that in the sanitizer builds costs each caller a guarded stack
+// frame.
+template <typename T>
+[[nodiscard]] T Larger(T a, T b) {
+  return a < b ? b : a;
+}
+template <typename T>
+[[nodiscard]] T Smaller(T a, T b) {
+  return b < a ? b : a;
+}
+
 [[nodiscard]] std::uint8_t ColourIndex(int colour) {
   return static_cast<std::uint8_t>(static_cast<unsigned>(colour) & 15U);
 }
@@ -71,10 +83,10 @@ void PutIfInside(Framebuffer& pixels, const Viewport& vp, long long x, long long
 // pixel down the rows rather than through a fill call per row.
 void FillScreenRect(Framebuffer& pixels, long long left, long long top, long long right,
                     long long bottom, std::uint8_t colour) {
-  left = std::max(left, 0LL);
-  top = std::max(top, 0LL);
-  right = std::min(right, static_cast<long long>(kScreenWidth - 1));
-  bottom = std::min(bottom, static_cast<long long>(kScreenHeight - 1));
+  left = Larger(left, 0LL);
+  top = Larger(top, 0LL);
+  right = Smaller(right, static_cast<long long>(kScreenWidth - 1));
+  bottom = Smaller(bottom, static_cast<long long>(kScreenHeight - 1));
   if (left > right || top > bottom) return;
   const auto width = static_cast<std::size_t>(right - left + 1);
   const auto rows = static_cast<std::size_t>(bottom - top + 1);
@@ -100,8 +112,8 @@ void DrawFrame(Framebuffer& pixels, long long left, long long top, long long rig
                long long bottom, std::uint8_t colour) {
   FillScreenRect(pixels, left, top, right, top, colour);
   FillScreenRect(pixels, left, bottom, right, bottom, colour);
-  const long long firstRow = std::max(top + 1, 0LL);
-  const long long lastRow = std::min(bottom - 1, static_cast<long long>(kScreenHeight - 1));
+  const long long firstRow = Larger(top + 1, 0LL);
+  const long long lastRow = Smaller(bottom - 1, static_cast<long long>(kScreenHeight - 1));
   const bool leftOnScreen = left >= 0 && left < kScreenWidth;
   const bool rightOnScreen = right >= 0 && right < kScreenWidth;
   for (long long y = firstRow; y <= lastRow; ++y) {
@@ -111,14 +123,17 @@ void DrawFrame(Framebuffer& pixels, long long left, long long top, long long rig
 }
 
 // The outline pixel (u, v) of a circle about its centre (x, y) and its mirror
-// images in the seven other octants, as four pairs of pixels that share a row,
-// each given to putPair(row, left column, right column).
-template <typename PutPair>
-void PutMirrored(long long x, long long y, long long u, long long v, PutPair&& putPair) {
-  putPair(y + v, x - u, x + u);
-  putPair(y + u, x - v, x + v);
-  putPair(y - v, x - u, x + u);
-  putPair(y - u, x - v, x + v);
+// images in the seven other octants, each set where it lies in the viewport.
+void PutMirroredIfInside(Framebuffer& pixels, const Viewport& vp, long long x, long long y,
+                         long long u, long long v, std::uint8_t colour) {
+  PutIfInside(pixels, vp, x + u, y + v, colour);
+  PutIfInside(pixels, vp, x + v, y + u, colour);
+  PutIfInside(pixels, vp, x - u, y + v, colour);
+  PutIfInside(pixels, vp, x - v, y + u, colour);
+  PutIfInside(pixels, vp, x + u, y - v, colour);
+  PutIfInside(pixels, vp, x + v, y - u, colour);
+  PutIfInside(pixels, vp, x - u, y - v, colour);
+  PutIfInside(pixels, vp, x - v, y - u, colour);
 }
 
 // Whether every pixel of the viewport lies in the hole of the circle outline
@@ -128,8 +143,8 @@ void PutMirrored(long long x, long long y, long long u, long long v, PutPair&& p
 // further from the centre than one of its corners. The centre lies within
 // r of the viewport, so the squares are small.
 [[nodiscard]] bool ViewportInHole(const Viewport& vp, long long x, long long y, long long r) {
-  const long long dx = std::max(x - vp.vpLeft, vp.vpRight - x);
-  const long long dy = std::max(y - vp.vpTop, vp.vpBottom - y);
+  const long long dx = Larger(x - vp.vpLeft, vp.vpRight - x);
+  const long long dy = Larger(y - vp.vpTop, vp.vpBottom - y);
   return dx * dx + dy * dy < r * r - r;
 }
 
@@ -192,16 +207,16 @@ void DrawClippedLine(Framebuffer& pixels, PixelPoint from, PixelPoint to, std::u
   const long double t = Extended(q / p);
   if (p < 0) {
     if (t > tLeave) return false;
-    tEnter = std::max(tEnter, t);
+    tEnter = Larger(tEnter, t);
   } else {
     if (t < tEnter) return false;
-    tLeave = std::min(tLeave, t);
+    tLeave = Smaller(tLeave, t);
   }
   return true;
 }
 
 [[nodiscard]] long long ClampTo(long long value, long long low, long long high) {
-  return std::min(std::max(value, low), high);
+  return Smaller(Larger(value, low), high);
 }
 
 // The point at parameter t of the segment, rounded to the nearest pixel and kept
@@ -304,7 +319,7 @@ class SpanFill {
 
   // Columns runStart .. runEnd - 1 form the run.
   void SeedFromRun(const std::uint8_t* row, long long y, long long runStart, long long runEnd) {
-    const long long searchEnd = std::min(runEnd, runStart + kPaintedPixelsBeforeGivingUp);
+    const long long searchEnd = Smaller(runEnd, runStart + kPaintedPixelsBeforeGivingUp);
     for (long long x = runStart; x < searchEnd; ++x) {
       if (row[x] != paint_) {
         seeds_.push_back({x, y});
@@ -371,10 +386,10 @@ void Graphics::SetWorldWindow(float x1, float y1, float x2, float y2, bool yDown
   if (x1 == x2 || y1 == y2) {
     throw ProgramError(kInvalidArgument, "world window of zero width or height");
   }
-  world_.wxMin = std::min(x1, x2);
-  world_.wxMax = std::max(x1, x2);
-  world_.wyMin = std::min(y1, y2);
-  world_.wyMax = std::max(y1, y2);
+  world_.wxMin = Smaller(x1, x2);
+  world_.wxMax = Larger(x1, x2);
+  world_.wyMin = Smaller(y1, y2);
+  world_.wyMax = Larger(y1, y2);
   world_.yDown = yDown;
   world_.enabled = true;
   RecomputeScales(world_, viewport_);
@@ -424,10 +439,10 @@ void Graphics::FillBox(float x1, float y1, float x2, float y2, int colour) {
   const MappedPixel a = MapToPixel(x1, y1);
   const MappedPixel b = MapToPixel(x2, y2);
   if (!a.valid || !b.valid) return;
-  const long long left = std::max(std::min(a.x, b.x), static_cast<long long>(viewport_.vpLeft));
-  const long long right = std::min(std::max(a.x, b.x), static_cast<long long>(viewport_.vpRight));
-  const long long top = std::max(std::min(a.y, b.y), static_cast<long long>(viewport_.vpTop));
-  const long long bottom = std::min(std::max(a.y, b.y), static_cast<long long>(viewport_.vpBottom));
+  const long long left = Larger(Smaller(a.x, b.x), static_cast<long long>(viewport_.vpLeft));
+  const long long right = Smaller(Larger(a.x, b.x), static_cast<long long>(viewport_.vpRight));
+  const long long top = Larger(Smaller(a.y, b.y), static_cast<long long>(viewport_.vpTop));
+  const long long bottom = Smaller(Larger(a.y, b.y), static_cast<long long>(viewport_.vpBottom));
   if (left > right || top > bottom) return;
   FillScreenRect(pixels_, left, top, right, bottom, ColourIndex(colour));
 }
@@ -446,7 +461,7 @@ void Graphics::DrawCircle(float x, float y, float radius, int colour) {
                                             : static_cast<long double>(radius);
   const RoundedInteger rounded = RoundPixel(scaled);
   if (!rounded.valid || rounded.value < 0 || rounded.value >= kMaxCircleRadius) return;
-  const long long r = std::max(rounded.value, 1LL);
+  const long long r = Larger(rounded.value, 1LL);
   const Viewport& vp = viewport_;
   // Clip first: an outline that misses the viewport draws nothing, and one that
   // lies wholly inside needs no test per pixel.
@@ -459,15 +474,8 @@ void Graphics::DrawCircle(float x, float y, float radius, int colour) {
   const bool wholly =
       Inside(vp, centre.x - r, centre.y - r) && Inside(vp, centre.x + r, centre.y + r);
   const std::uint8_t index = ColourIndex(colour);
-  std::uint8_t* const screen = pixels_.data();
   // With the outline wholly inside, its pixels are offsets from the centre's.
-  std::uint8_t* const middle = wholly ? screen + IndexOf(centre.x, centre.y) : nullptr;
-  const auto putClipped = [&](long long row, long long left, long long right) {
-    if (row < vp.vpTop || row > vp.vpBottom) return;
-    std::uint8_t* const line = screen + IndexOf(0, row);
-    if (left >= vp.vpLeft && left <= vp.vpRight) line[left] = index;
-    if (right >= vp.vpLeft && right <= vp.vpRight) line[right] = index;
-  };
+  std::uint8_t* const middle = wholly ? pixels_.data() + IndexOf(centre.x, centre.y) : nullptr;
   // v = round(sqrt(r^2 - u^2)), exactly: the square root of an integer is never
   // a half, so v is the one integer with v^2 - v < n <= v^2 + v (or 0 for
   // n = 0). As u grows, n falls and v with it, so v is found by counting down
@@ -489,7 +497,7 @@ void Graphics::DrawCircle(float x, float y, float radius, int colour) {
       middle[-uRows - v] = index;
       middle[-uRows + v] = index;
     } else {
-      PutMirrored(centre.x, centre.y, u, v, putClipped);
+      PutMirroredIfInside(pixels_, vp, centre.x, centre.y, u, v, index);
     }
   }
 }
