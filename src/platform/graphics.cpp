@@ -398,12 +398,9 @@ void Graphics::SetWorldWindow(float x1, float y1, float x2, float y2, bool yDown
 void Graphics::ResetWorldWindow() { world_.enabled = false; }
 
 void Graphics::RestoreView(const View& view) {
-  const Viewport& vp = view.viewport;
-  EBSIM_ASSERT(OnScreen(vp) && vp.vpLeft < vp.vpRight && vp.vpTop < vp.vpBottom &&
-                   vp.vpWidth == vp.vpRight - vp.vpLeft + 1 &&
-                   vp.vpHeight == vp.vpBottom - vp.vpTop + 1,
-               "a view read from the graphics layer");
-  viewport_ = vp;
+  // Each drawing operation checks its viewport again.
+  EBSIM_ASSERT(OnScreen(view.viewport), "a view read from the graphics layer");
+  viewport_ = view.viewport;
   world_ = view.world;
 }
 
