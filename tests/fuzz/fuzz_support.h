@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -104,10 +103,18 @@ PixelAbovePalette(const std::uint8_t* pixels, std::size_t count) {
   return largest;
 }
 
+// The file made or emptied and given the bytes, by the system calls alone: a
+// file stream costs a case that writes one more than the writing.
 inline void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!file) Fail("cannot write ", path);
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (file < 0) Fail("cannot write ", path);
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = write(file, bytes.data() + written, bytes.size() - written);
+    if (count <= 0) Fail("cannot write ", path);
+    written += static_cast<std::size_t>(count);
+  }
+  if (close(file) != 0) Fail("cannot write ", path);
 }
 
 // A file the cases write over and over, written only when its bytes change
