@@ -86,6 +86,14 @@ constexpr char kSeparator = '\x1e';
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const ebsim::fuzz::WorkingFolder inCaseFolder(CaseFolder());
+  // Once: the files of the case folder are read, by either name, or the cases
+  // would test nothing but missing texts files.
+  static const bool caseFilesRead = [] {
+    if (MightBlock("plain") || MightBlock(CaseFolder() + "/plain"))
+      Fail("a file of the case folder is passed over as one that could block");
+    return true;
+  }();
+  (void)caseFilesRead;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::size_t split = bytes.find(kSeparator);
   static ebsim::fuzz::CaseFile config("Config.ecl");
