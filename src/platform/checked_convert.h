@@ -22,17 +22,47 @@ constexpr long double kPowerOfTwo(int n) {
   return result;
 }
 
-// The one way from a real to an integer. Rounds to the nearest integer, a half
-// to the even neighbour. NaN, infinities and values whose rounded result does
-// not fit in [lowest, highest] give nullopt, so no conversion downstream can
-// meet undefined behaviour.
-[[nodiscard]] inline std::optional<long long> RoundHalfEven(long double value,
-                                                            long long lowest = -(1LL << 62),
-                                                            long long highest = (1LL << 62)) {
+// An integer rounded from a real, or none (valid false).
+struct RoundedInteger {
+  long long value = 0;
+  bool valid = false;
+};
+
+// RoundHalfEvenPlain for values of 2^52 or more in magnitude, below 2^63.
+// Out of line: the overflow check of its conversion from long double keeps
+// the value in memory, which in the sanitizer builds would cost every call of
+// the common case a guarded stack frame.
+[[nodiscard]] __attribute__((noinline)) inline RoundedInteger RoundLargeHalfEven(
+    long double value, long long lowest, long long highest) {
+  // Truncation and the exact fraction it leaves; far cheaper than switching the
+  // rounding mode, and independent of it. With a 64-bit significand values of
+  // 2^62 or more have no fraction; a wider one (quad) may carry a fraction up
+  // to 2^63, so the step away from zero is checked against the type's ends.
+  long long whole = static_cast<long long>(value);
+  const long double fraction = value - static_cast<long double>(whole);
+  const bool odd = whole % 2 != 0;
+  constexpr long long kMost = std::numeric_limits<long long>::max();
+  constexpr long long kLeast = std::numeric_limits<long long>::min();
+  if (fraction > 0.5L || (fraction == 0.5L && odd)) {
+    if (whole == kMost) return {};
+    ++whole;
+  } else if (fraction < -0.5L || (fraction == -0.5L && odd)) {
+    if (whole == kLeast) return {};
+    --whole;
+  }
+  if (whole < lowest || whole > highest) return {};
+  return {whole, true};
+}
+
+// RoundHalfEven as plain data, for the callers that round for every pixel:
+// building a std::optional costs them more than the rounding in the
+// sanitizer builds.
+[[nodiscard]] inline RoundedInteger RoundHalfEvenPlain(long double value, long long lowest,
+                                                       long long highest) {
   // Only values strictly inside +-2^63 truncate to a long long without
   // overflow; NaN fails the comparison too.
   constexpr long double kTwoTo63 = 0x1p63L;
-  if (!(value > -kTwoTo63 && value < kTwoTo63)) return std::nullopt;
+  if (!(value > -kTwoTo63 && value < kTwoTo63)) return {};
   // Below 2^52 in magnitude, adding and taking away 1.5 * 2^(p-1), where p is
   // the significand width of long double, leaves the nearest integer, a half
   // going to the even one, under the default rounding mode (the only one the
@@ -46,27 +76,22 @@ constexpr long double kPowerOfTwo(int n) {
     constexpr long double kShift = 1.5L * kPowerOfTwo(std::numeric_limits<long double>::digits - 1);
     const long double integral = (value + kShift) - kShift;
     const auto nearest = static_cast<long long>(static_cast<double>(integral));
-    if (nearest < lowest || nearest > highest) return std::nullopt;
-    return nearest;
+    if (nearest < lowest || nearest > highest) return {};
+    return {nearest, true};
   }
-  // Truncation and the exact fraction it leaves; far cheaper than switching the
-  // rounding mode, and independent of it. With a 64-bit significand values of
-  // 2^62 or more have no fraction; a wider one (quad) may carry a fraction up
-  // to 2^63, so the step away from zero is checked against the type's ends.
-  long long whole = static_cast<long long>(value);
-  const long double fraction = value - static_cast<long double>(whole);
-  const bool odd = whole % 2 != 0;
-  constexpr long long kMost = std::numeric_limits<long long>::max();
-  constexpr long long kLeast = std::numeric_limits<long long>::min();
-  if (fraction > 0.5L || (fraction == 0.5L && odd)) {
-    if (whole == kMost) return std::nullopt;
-    ++whole;
-  } else if (fraction < -0.5L || (fraction == -0.5L && odd)) {
-    if (whole == kLeast) return std::nullopt;
-    --whole;
-  }
-  if (whole < lowest || whole > highest) return std::nullopt;
-  return whole;
+  return RoundLargeHalfEven(value, lowest, highest);
+}
+
+// The one way from a real to an integer. Rounds to the nearest integer, a half
+// to the even neighbour. NaN, infinities and values whose rounded result does
+// not fit in [lowest, highest] give nullopt, so no conversion downstream can
+// meet undefined behaviour.
+[[nodiscard]] inline std::optional<long long> RoundHalfEven(long double value,
+                                                            long long lowest = -(1LL << 62),
+                                                            long long highest = (1LL << 62)) {
+  const RoundedInteger rounded = RoundHalfEvenPlain(value, lowest, highest);
+  if (!rounded.valid) return std::nullopt;
+  return rounded.value;
 }
 
 // The value rounded to a 64-bit significand, nearest, half to even: what an

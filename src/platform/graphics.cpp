@@ -27,6 +27,18 @@ constexpr long long kMaxCircleRadius = 6554;
 // pixels of the paint colour without finding a seed.
 constexpr int kPaintedPixelsBeforeGivingUp = 8;
 
+// std::max and std::min by value: the same results, without the reference to
+// a temporary that in the sanitizer builds costs each caller a guarded stack
+// frame.
+template <typename T>
+[[nodiscard]] T Larger(T a, T b) {
+  return a < b ? b : a;
+}
+template <typename T>
+[[nodiscard]] T Smaller(T a, T b) {
+  return b < a ? b : a;
+}
+
 [[nodiscard]] std::uint8_t ColourIndex(int colour) {
   return static_cast<std::uint8_t>(static_cast<unsigned>(colour) & 15U);
 }
@@ -71,10 +83,10 @@ void PutIfInside(Framebuffer& pixels, const Viewport& vp, long long x, long long
 // pixel down the rows rather than through a fill call per row.
 void FillScreenRect(Framebuffer& pixels, long long left, long long top, long long right,
                     long long bottom, std::uint8_t colour) {
-  left = std::max(left, 0LL);
-  top = std::max(top, 0LL);
-  right = std::min(right, static_cast<long long>(kScreenWidth - 1));
-  bottom = std::min(bottom, static_cast<long long>(kScreenHeight - 1));
+  left = Larger(left, 0LL);
+  top = Larger(top, 0LL);
+  right = Smaller(right, static_cast<long long>(kScreenWidth - 1));
+  bottom = Smaller(bottom, static_cast<long long>(kScreenHeight - 1));
   if (left > right || top > bottom) return;
   const auto width = static_cast<std::size_t>(right - left + 1);
   const auto rows = static_cast<std::size_t>(bottom - top + 1);
@@ -100,14 +112,40 @@ void DrawFrame(Framebuffer& pixels, long long left, long long top, long long rig
                long long bottom, std::uint8_t colour) {
   FillScreenRect(pixels, left, top, right, top, colour);
   FillScreenRect(pixels, left, bottom, right, bottom, colour);
-  const long long firstRow = std::max(top + 1, 0LL);
-  const long long lastRow = std::min(bottom - 1, static_cast<long long>(kScreenHeight - 1));
+  const long long firstRow = Larger(top + 1, 0LL);
+  const long long lastRow = Smaller(bottom - 1, static_cast<long long>(kScreenHeight - 1));
   const bool leftOnScreen = left >= 0 && left < kScreenWidth;
   const bool rightOnScreen = right >= 0 && right < kScreenWidth;
   for (long long y = firstRow; y <= lastRow; ++y) {
     if (leftOnScreen) Put(pixels, left, y, colour);
     if (rightOnScreen) Put(pixels, right, y, colour);
   }
+}
+
+// The outline pixel (u, v) of a circle about its centre (x, y) and its mirror
+// images in the seven other octants, each set where it lies in the viewport.
+void PutMirroredIfInside(Framebuffer& pixels, const Viewport& vp, long long x, long long y,
+                         long long u, long long v, std::uint8_t colour) {
+  PutIfInside(pixels, vp, x + u, y + v, colour);
+  PutIfInside(pixels, vp, x + v, y + u, colour);
+  PutIfInside(pixels, vp, x - u, y + v, colour);
+  PutIfInside(pixels, vp, x - v, y + u, colour);
+  PutIfInside(pixels, vp, x + u, y - v, colour);
+  PutIfInside(pixels, vp, x + v, y - u, colour);
+  PutIfInside(pixels, vp, x - u, y - v, colour);
+  PutIfInside(pixels, vp, x - v, y - u, colour);
+}
+
+// Whether every pixel of the viewport lies in the hole of the circle outline
+// of pixel radius r about (x, y), so that no outline pixel is inside it. Each
+// outline pixel (u, v) has v^2 + v >= r^2 - u^2, so its squared distance from
+// the centre is at least r^2 - v >= r^2 - r; no pixel of the viewport is
+// further from the centre than one of its corners. The centre lies within
+// r of the viewport, so the squares are small.
+[[nodiscard]] bool ViewportInHole(const Viewport& vp, long long x, long long y, long long r) {
+  const long long dx = Larger(x - vp.vpLeft, vp.vpRight - x);
+  const long long dy = Larger(y - vp.vpTop, vp.vpBottom - y);
+  return dx * dx + dy * dy < r * r - r;
 }
 
 [[nodiscard]] float ScaleFor(int pixelCount, float low, float high) {
@@ -121,8 +159,8 @@ void RecomputeScales(WorldWindow& world, const Viewport& vp) {
   world.yScale = ScaleFor(vp.vpHeight, world.wyMin, world.wyMax);
 }
 
-[[nodiscard]] std::optional<long long> RoundPixel(long double value) {
-  return RoundHalfEven(value, -kPixelLimit, kPixelLimit);
+[[nodiscard]] RoundedInteger RoundPixel(long double value) {
+  return RoundHalfEvenPlain(value, -kPixelLimit, kPixelLimit);
 }
 
 // Bresenham between two pixels of the viewport, walking from the end with the
@@ -169,27 +207,28 @@ void DrawClippedLine(Framebuffer& pixels, PixelPoint from, PixelPoint to, std::u
   const long double t = Extended(q / p);
   if (p < 0) {
     if (t > tLeave) return false;
-    tEnter = std::max(tEnter, t);
+    tEnter = Larger(tEnter, t);
   } else {
     if (t < tEnter) return false;
-    tLeave = std::min(tLeave, t);
+    tLeave = Smaller(tLeave, t);
   }
   return true;
 }
 
 [[nodiscard]] long long ClampTo(long long value, long long low, long long high) {
-  return std::min(std::max(value, low), high);
+  return Smaller(Larger(value, low), high);
 }
 
 // The point at parameter t of the segment, rounded to the nearest pixel and kept
 // inside the viewport against the last bit of rounding error.
 [[nodiscard]] PixelPoint PointAt(const Viewport& vp, PixelPoint start, long double dx,
                                  long double dy, long double t) {
-  const long long x = RoundPixel(Extended(static_cast<long double>(start.x) + Extended(t * dx)))
-                          .value_or(vp.vpLeft);
-  const long long y =
-      RoundPixel(Extended(static_cast<long double>(start.y) + Extended(t * dy))).value_or(vp.vpTop);
-  return {ClampTo(x, vp.vpLeft, vp.vpRight), ClampTo(y, vp.vpTop, vp.vpBottom)};
+  const RoundedInteger x =
+      RoundPixel(Extended(static_cast<long double>(start.x) + Extended(t * dx)));
+  const RoundedInteger y =
+      RoundPixel(Extended(static_cast<long double>(start.y) + Extended(t * dy)));
+  return {ClampTo(x.valid ? x.value : vp.vpLeft, vp.vpLeft, vp.vpRight),
+          ClampTo(y.valid ? y.value : vp.vpTop, vp.vpTop, vp.vpBottom)};
 }
 
 // Clips the segment to the viewport in real arithmetic; an end outside moves to
@@ -280,7 +319,7 @@ class SpanFill {
 
   // Columns runStart .. runEnd - 1 form the run.
   void SeedFromRun(const std::uint8_t* row, long long y, long long runStart, long long runEnd) {
-    const long long searchEnd = std::min(runEnd, runStart + kPaintedPixelsBeforeGivingUp);
+    const long long searchEnd = Smaller(runEnd, runStart + kPaintedPixelsBeforeGivingUp);
     for (long long x = runStart; x < searchEnd; ++x) {
       if (row[x] != paint_) {
         seeds_.push_back({x, y});
@@ -347,16 +386,23 @@ void Graphics::SetWorldWindow(float x1, float y1, float x2, float y2, bool yDown
   if (x1 == x2 || y1 == y2) {
     throw ProgramError(kInvalidArgument, "world window of zero width or height");
   }
-  world_.wxMin = std::min(x1, x2);
-  world_.wxMax = std::max(x1, x2);
-  world_.wyMin = std::min(y1, y2);
-  world_.wyMax = std::max(y1, y2);
+  world_.wxMin = Smaller(x1, x2);
+  world_.wxMax = Larger(x1, x2);
+  world_.wyMin = Smaller(y1, y2);
+  world_.wyMax = Larger(y1, y2);
   world_.yDown = yDown;
   world_.enabled = true;
   RecomputeScales(world_, viewport_);
 }
 
 void Graphics::ResetWorldWindow() { world_.enabled = false; }
+
+void Graphics::RestoreView(const View& view) {
+  // Each drawing operation checks its viewport again.
+  EBSIM_ASSERT(OnScreen(view.viewport), "a view read from the graphics layer");
+  viewport_ = view.viewport;
+  world_ = view.world;
+}
 
 Graphics::MappedPixel Graphics::MapToPixel(float x, float y) const {
   long double px = 0;
@@ -371,10 +417,10 @@ Graphics::MappedPixel Graphics::MapToPixel(float x, float y) const {
         Extended(Extended(static_cast<long double>(y) - world_.wyMin) * world_.yScale);
     py = world_.yDown ? down : Extended(static_cast<long double>(viewport_.vpHeight) - down);
   }
-  const std::optional<long long> column = RoundPixel(px);
-  const std::optional<long long> row = RoundPixel(py);
-  if (!column || !row) return {};
-  return {viewport_.vpLeft + *column, viewport_.vpTop + *row, true};
+  const RoundedInteger column = RoundPixel(px);
+  const RoundedInteger row = RoundPixel(py);
+  if (!column.valid || !row.valid) return {};
+  return {viewport_.vpLeft + column.value, viewport_.vpTop + row.value, true};
 }
 
 void Graphics::DrawLine(float x1, float y1, float x2, float y2, int colour) {
@@ -390,10 +436,10 @@ void Graphics::FillBox(float x1, float y1, float x2, float y2, int colour) {
   const MappedPixel a = MapToPixel(x1, y1);
   const MappedPixel b = MapToPixel(x2, y2);
   if (!a.valid || !b.valid) return;
-  const long long left = std::max(std::min(a.x, b.x), static_cast<long long>(viewport_.vpLeft));
-  const long long right = std::min(std::max(a.x, b.x), static_cast<long long>(viewport_.vpRight));
-  const long long top = std::max(std::min(a.y, b.y), static_cast<long long>(viewport_.vpTop));
-  const long long bottom = std::min(std::max(a.y, b.y), static_cast<long long>(viewport_.vpBottom));
+  const long long left = Larger(Smaller(a.x, b.x), static_cast<long long>(viewport_.vpLeft));
+  const long long right = Smaller(Larger(a.x, b.x), static_cast<long long>(viewport_.vpRight));
+  const long long top = Larger(Smaller(a.y, b.y), static_cast<long long>(viewport_.vpTop));
+  const long long bottom = Smaller(Larger(a.y, b.y), static_cast<long long>(viewport_.vpBottom));
   if (left > right || top > bottom) return;
   FillScreenRect(pixels_, left, top, right, bottom, ColourIndex(colour));
 }
@@ -410,9 +456,9 @@ void Graphics::DrawCircle(float x, float y, float radius, int colour) {
   if (!centre.valid) return;
   const long double scaled = world_.enabled ? static_cast<long double>(radius) * world_.yScale
                                             : static_cast<long double>(radius);
-  const std::optional<long long> rounded = RoundPixel(scaled);
-  if (!rounded || *rounded < 0 || *rounded >= kMaxCircleRadius) return;
-  const long long r = std::max(*rounded, 1LL);
+  const RoundedInteger rounded = RoundPixel(scaled);
+  if (!rounded.valid || rounded.value < 0 || rounded.value >= kMaxCircleRadius) return;
+  const long long r = Larger(rounded.value, 1LL);
   const Viewport& vp = viewport_;
   // Clip first: an outline that misses the viewport draws nothing, and one that
   // lies wholly inside needs no test per pixel.
@@ -420,10 +466,13 @@ void Graphics::DrawCircle(float x, float y, float radius, int colour) {
       centre.y - r > vp.vpBottom) {
     return;
   }
+  if (ViewportInHole(vp, centre.x, centre.y, r)) return;
   EBSIM_ASSERT(OnScreen(vp), "the viewport on the screen");
   const bool wholly =
       Inside(vp, centre.x - r, centre.y - r) && Inside(vp, centre.x + r, centre.y + r);
   const std::uint8_t index = ColourIndex(colour);
+  // With the outline wholly inside, its pixels are offsets from the centre's.
+  std::uint8_t* const middle = wholly ? pixels_.data() + IndexOf(centre.x, centre.y) : nullptr;
   // v = round(sqrt(r^2 - u^2)), exactly: the square root of an integer is never
   // a half, so v is the one integer with v^2 - v < n <= v^2 + v (or 0 for
   // n = 0). As u grows, n falls and v with it, so v is found by counting down
@@ -433,16 +482,19 @@ void Graphics::DrawCircle(float x, float y, float radius, int colour) {
     const long long n = r * r - u * u;
     while (v > 0 && v * v - v >= n) --v;
     if (u > v) break;
-    const PixelPoint octant[] = {{u, v},  {v, u},  {-u, v},  {-v, u},
-                                 {u, -v}, {v, -u}, {-u, -v}, {-v, -u}};
     if (wholly) {
-      for (const PixelPoint& offset : octant) {
-        Put(pixels_, centre.x + offset.x, centre.y + offset.y, index);
-      }
+      const long long vRows = v * kScreenWidth;
+      const long long uRows = u * kScreenWidth;
+      middle[vRows - u] = index;
+      middle[vRows + u] = index;
+      middle[uRows - v] = index;
+      middle[uRows + v] = index;
+      middle[-vRows - u] = index;
+      middle[-vRows + u] = index;
+      middle[-uRows - v] = index;
+      middle[-uRows + v] = index;
     } else {
-      for (const PixelPoint& offset : octant) {
-        PutIfInside(pixels_, vp, centre.x + offset.x, centre.y + offset.y, index);
-      }
+      PutMirroredIfInside(pixels_, vp, centre.x, centre.y, u, v, index);
     }
   }
 }

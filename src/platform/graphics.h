@@ -72,6 +72,17 @@ class Graphics {
   void SetWorldWindow(float x1, float y1, float x2, float y2, bool yDown);
   void ResetWorldWindow();
 
+  // The viewport and world window together, as SetViewport and SetWorldWindow
+  // leave them: read once, put back later without computing the scales again
+  // or drawing a frame.
+  struct View {
+    Viewport viewport;
+    WorldWindow world;
+  };
+  [[nodiscard]] View view() const { return {viewport_, world_}; }
+  // Puts back a view read from this layer; draws nothing.
+  void RestoreView(const View& view);
+
   void DrawLine(float x1, float y1, float x2, float y2, int colour);
   void FillBox(float x1, float y1, float x2, float y2, int colour);
   void SetPixel(float x, float y, int colour);

@@ -1,6 +1,7 @@
 #include "simulation/orbit_sweep.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
@@ -80,12 +81,19 @@ struct World {
 };
 
 // A view of one run: its screen rectangle, world window and whether the run
-// draws it at all.
+// draws it at all. The first step that enters the view sets its viewport and
+// world window through the graphics layer and keeps what they leave; later
+// steps put that back, the very same scales, instead of computing them again.
+// A frame is drawn at every step only where another view's drawing could reach
+// it; elsewhere it still holds the pixels the first step gave it, because no
+// drawing of a run leaves the viewport it is done in.
 struct View {
   Rect pixels;
   std::optional<int> border;
   World world;
   bool drawn;
+  bool frameEachStep = false;
+  std::optional<Graphics::View> entered;
 };
 
 [[nodiscard]] bool FitsScreen(const Rect& r) {
@@ -105,13 +113,33 @@ struct View {
   const bool onScreen = FitsScreen(pixels);
   const bool drawn = onScreen && Mappable(world.x1, world.x2, pixels.right - pixels.left + 1) &&
                      Mappable(world.y1, world.y2, pixels.bottom - pixels.top + 1);
-  return {pixels, border, world, drawn};
+  return {pixels, border, world, drawn, false, std::nullopt};
 }
 
-void Enter(Graphics& graphics, const View& view) {
+void Enter(Graphics& graphics, View& view) {
+  if (view.entered && !view.frameEachStep) {
+    graphics.RestoreView(*view.entered);
+    return;
+  }
   graphics.SetViewport(view.pixels.left, view.pixels.top, view.pixels.right, view.pixels.bottom,
                        std::nullopt, view.border);
   graphics.SetWorldWindow(view.world.x1, view.world.y1, view.world.x2, view.world.y2, false);
+  view.entered = graphics.view();
+}
+
+[[nodiscard]] bool Overlap(const Rect& a, const Rect& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// Whether the frame of `framed`, one pixel outside its rectangle, meets the
+// viewport of another view the run draws.
+[[nodiscard]] bool FrameWithinReach(const View& framed, std::initializer_list<const View*> others) {
+  const Rect& r = framed.pixels;
+  const Rect frame{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
+  for (const View* other : others) {
+    if (other->drawn && Overlap(frame, other->pixels)) return true;
+  }
+  return false;
 }
 
 [[nodiscard]] int RoundedPixel(float value) {
@@ -131,7 +159,7 @@ struct RunViews {
   const Real totalLight = static_cast<Real>(params.l2) + params.l1;
   const float h = run.eclipseScale;
   const float eclipseReach = StoreReal(2 * static_cast<Real>(h));
-  return {
+  RunViews views{
       MakeView(separationPixels, std::nullopt, {f.xMin, f.yMin, f.xMax, f.yMax}),
       MakeView(kSkyView, kSkyFrameColour, {-f.yMax, -f.yMax, f.yMax, f.yMax}),
       MakeView(kLightCurvePlot, std::nullopt,
@@ -140,6 +168,9 @@ struct RunViews {
       MakeView(kEclipseView, std::nullopt,
                {-eclipseReach, -eclipseReach, eclipseReach, eclipseReach}),
   };
+  views.sky.frameEachStep =
+      FrameWithinReach(views.sky, {&views.separation, &views.light, &views.eclipse});
+  return views;
 }
 
 // ---- Drawing that skips what maps to no pixel ---------------------------------
@@ -170,11 +201,11 @@ struct RunSetup {
 };
 
 // Draws the step at `nu` and gives what it drew.
-[[nodiscard]] Position DrawStep(Simulator& sim, const RunSetup& setup, float nu) {
+[[nodiscard]] Position DrawStep(Simulator& sim, RunSetup& setup, float nu) {
   Graphics& g = sim.graphics;
   const SystemParams& p = sim.params;
   RunState& run = sim.run;
-  const RunViews& views = setup.views;
+  RunViews& views = setup.views;
   const int colour = setup.colour;
   const Position pos = PositionAt(p, setup.orbit, nu);
   const bool connect = run.connectFlag == 1;
@@ -255,8 +286,8 @@ void SweepOrbit(Simulator& sim) {
   StartRun(sim.params, sim.run);
   DrawLabels(sim);
   const long long steps = CountSweepSteps(sim.params);
-  const RunSetup setup{MakeRunViews(sim.params, sim.run), ToInt16(sim.params.colour),
-                       MakeOrbitConstants(sim.params)};
+  RunSetup setup{MakeRunViews(sim.params, sim.run), ToInt16(sim.params.colour),
+                 MakeOrbitConstants(sim.params)};
   StepObserver* observer = sim.stepObserver;
   if (observer != nullptr) observer->RunStarted(setup.colour);
   Sweep(sim.params, steps, [&](long long step, float nu) {

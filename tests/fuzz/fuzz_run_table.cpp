@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -35,15 +36,16 @@ constexpr std::size_t kStepBytes = 1 + 6 * sizeof(float);
   return bits;
 }
 
-[[nodiscard]] std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields(1);
-  for (const char c : line) {
-    if (c == ',')
-      fields.emplace_back();
-    else
-      fields.back() += c;
+// The comma-separated fields of a line, as views into it, into a vector the
+// caller keeps from line to line.
+void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
+  for (;;) {
+    const std::size_t comma = line.find(',');
+    fields.push_back(line.substr(0, comma));
+    if (comma == std::string_view::npos) return;
+    line.remove_prefix(comma + 1);
   }
-  return fields;
 }
 
 [[nodiscard]] bool ReadsBackAs(const char* text, float value) {
@@ -52,7 +54,8 @@ constexpr std::size_t kStepBytes = 1 + 6 * sizeof(float);
   return *end == '\0' && Bits(read) == Bits(value);
 }
 
-void CheckNumber(const std::string& text, float value) {
+void CheckNumber(std::string_view field, float value) {
+  const std::string text(field);
   if (std::isnan(value)) {
     if (text != "nan") Fail("a NaN written as '", text, "'");
     return;
@@ -89,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ebsim::RunTable table(sink);
   table.Start();
   std::vector<Step> steps;
+  steps.reserve(size / kStepBytes);
   Step current;
   bool running = false;
   for (std::size_t at = 0; at + kStepBytes <= size; at += kStepBytes) {
@@ -111,13 +115,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (running) table.RunEnded();
   if (table.runs() != current.run) Fail("the table counts ", table.runs(), " runs");
 
-  const std::string& text = sink.text();
+  const std::string_view text = sink.text();
+  std::vector<std::string_view> fields;
   std::size_t at = 0;
   std::size_t line = 0;
   while (at < text.size()) {
     const std::size_t end = text.find('\n', at);
     if (end == std::string::npos) Fail("the table ends inside a line");
-    const std::vector<std::string> fields = Fields(text.substr(at, end - at));
+    SplitFields(text.substr(at, end - at), fields);
     at = end + 1;
     if (fields.size() != 9) Fail("line ", line, " has ", fields.size(), " fields");
     if (line == 0) {

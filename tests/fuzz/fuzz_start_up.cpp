@@ -64,16 +64,21 @@ constexpr char kSeparator = '\x1e';
 }
 
 // True for a name that could make a read wait: anything but a regular file or
-// a folder, and anything under /dev, /proc or /sys.
+// a folder, and anything else under /dev, /proc or /sys. What lies in the case
+// folder was made here and never waits, even where the folder itself is under
+// /dev (/dev/shm); a name without a slash names an entry of it (or the folder
+// above, a folder).
 [[nodiscard]] bool MightBlock(const std::string& name) {
   if (name.empty() || name.find('\0') != std::string::npos) return false;
   struct stat info {};
   if (stat(name.c_str(), &info) != 0) return false;
   if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return true;
+  if (name.find('/') == std::string::npos) return false;
   char* resolved = realpath(name.c_str(), nullptr);
   if (resolved == nullptr) return false;
   const std::string full = resolved;
   free(resolved);
+  if (full == CaseFolder() || StartsWith(full, (CaseFolder() + "/").c_str())) return false;
   return StartsWith(full, "/dev/") || StartsWith(full, "/proc/") || StartsWith(full, "/sys/");
 }
 
@@ -81,6 +86,14 @@ constexpr char kSeparator = '\x1e';
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const ebsim::fuzz::WorkingFolder inCaseFolder(CaseFolder());
+  // Once: the files of the case folder are read, by either name, or the cases
+  // would test nothing but missing texts files.
+  static const bool caseFilesRead = [] {
+    if (MightBlock("plain") || MightBlock(CaseFolder() + "/plain"))
+      Fail("a file of the case folder is passed over as one that could block");
+    return true;
+  }();
+  (void)caseFilesRead;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::size_t split = bytes.find(kSeparator);
   static ebsim::fuzz::CaseFile config("Config.ecl");

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -58,21 +57,26 @@ inline const std::string& ScratchFolder() {
 
 // Makes the folder the working directory for as long as it lives. libFuzzer
 // reads its corpus and writes its findings by relative paths between cases,
-// so a case must leave the working directory as it found it.
+// so a case must leave the working directory as it found it. Nothing but this
+// class changes the working directory in a fuzz target, and one lives at a
+// time, so the folder the process started in is opened once and gone back to
+// after every case.
 class WorkingFolder {
  public:
-  explicit WorkingFolder(const std::string& folder) : previous_(open(".", O_RDONLY | O_CLOEXEC)) {
-    if (previous_ < 0 || chdir(folder.c_str()) != 0) Fail("cannot enter ", folder);
+  explicit WorkingFolder(const std::string& folder) {
+    if (StartingFolder() < 0 || chdir(folder.c_str()) != 0) Fail("cannot enter ", folder);
   }
   WorkingFolder(const WorkingFolder&) = delete;
   WorkingFolder& operator=(const WorkingFolder&) = delete;
   ~WorkingFolder() {
-    if (fchdir(previous_) != 0) Fail("cannot go back to the working directory");
-    close(previous_);
+    if (fchdir(StartingFolder()) != 0) Fail("cannot go back to the working directory");
   }
 
  private:
-  int previous_;
+  static int StartingFolder() {
+    static const int folder = open(".", O_RDONLY | O_CLOEXEC);
+    return folder;
+  }
 };
 
 // The largest value in a framebuffer when it is above 15, else 0: whether
@@ -99,10 +103,18 @@ PixelAbovePalette(const std::uint8_t* pixels, std::size_t count) {
   return largest;
 }
 
+// The file made or emptied and given the bytes, by the system calls alone: a
+// file stream costs a case that writes one more than the writing.
 inline void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!file) Fail("cannot write ", path);
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (file < 0) Fail("cannot write ", path);
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = write(file, bytes.data() + written, bytes.size() - written);
+    if (count <= 0) Fail("cannot write ", path);
+    written += static_cast<std::size_t>(count);
+  }
+  if (close(file) != 0) Fail("cannot write ", path);
 }
 
 // A file the cases write over and over, written only when its bytes change

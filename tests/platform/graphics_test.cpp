@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -212,6 +213,29 @@ TEST(SetViewport, RecomputesTheScalesOfAnEnabledWorldWindow) {
   graphics->ResetViewport();
   EXPECT_EQ(graphics->world().xScale, 64.0F);
   EXPECT_EQ(graphics->world().yScale, 48.0F);
+}
+
+TEST(RestoreView, PutsBackViewportAndWorldWindowWithoutDrawing) {
+  auto graphics = OpenScreen();
+  graphics->SetViewport(520, 5, 620, 105, std::nullopt, 15);
+  graphics->SetWorldWindow(-2.1F, -2.1F, 2.1F, 2.1F, false);
+  const Graphics::View kept = graphics->view();
+  const Graphics::MappedPixel mapped = graphics->MapToPixel(0.3F, -1.7F);
+  graphics->ResetViewport();
+  graphics->SetWorldWindow(0, 0, 639, 479, true);
+  graphics->FillBox(0, 0, 639, 479, 1);
+  const Framebuffer before = graphics->pixels();
+  graphics->RestoreView(kept);
+  EXPECT_EQ(graphics->pixels(), before);  // no frame drawn
+  EXPECT_EQ(graphics->viewport().vpLeft, 520);
+  EXPECT_EQ(graphics->viewport().vpBottom, 105);
+  EXPECT_EQ(graphics->viewport().vpWidth, 101);
+  EXPECT_EQ(graphics->world().xScale, kept.world.xScale);
+  EXPECT_EQ(graphics->world().yScale, kept.world.yScale);
+  EXPECT_FALSE(graphics->world().yDown);
+  const Graphics::MappedPixel again = graphics->MapToPixel(0.3F, -1.7F);
+  EXPECT_EQ(again.x, mapped.x);
+  EXPECT_EQ(again.y, mapped.y);
 }
 
 // --- World windows and the mapping ---------------------------------------
@@ -516,6 +540,52 @@ TEST(DrawCircle, CentreOutsideTheViewportStillDrawsTheArcInside) {
   EXPECT_EQ(ChangedOutside(before, *graphics), 0);
   EXPECT_EQ(graphics->At(105, 150), 4);  // the rightmost point of the outline
   EXPECT_FALSE(PixelsOfColour(*graphics, 4).empty());
+}
+
+// The digital circle of pixel radius r about (cx, cy) from its definition,
+// v = round(sqrt(r^2 - u^2)) while u <= v, mirrored into all eight octants,
+// cut to the rectangle.
+[[nodiscard]] PixelSet DigitalCircleIn(int cx, int cy, int r, int left, int top, int right,
+                                       int bottom) {
+  PixelSet pixels;
+  for (int u = 0;; ++u) {
+    const int v = static_cast<int>(std::lround(std::sqrt(static_cast<double>(r * r - u * u))));
+    if (u > v) break;
+    for (const auto& [dx, dy] : {Pixel{u, v}, Pixel{v, u}}) {
+      for (const int sx : {-1, 1}) {
+        for (const int sy : {-1, 1}) {
+          const int x = cx + sx * dx;
+          const int y = cy + sy * dy;
+          if (x >= left && x <= right && y >= top && y <= bottom) pixels.insert({x, y});
+        }
+      }
+    }
+  }
+  return pixels;
+}
+
+TEST(DrawCircle, ClippedOutlineIsTheWholeOutlineCutToTheViewport) {
+  struct Case {
+    int cx, cy, r;
+  };
+  // In the viewport (100, 100)-(199, 199): wholly inside, cut by one or more
+  // edges, a centre outside, and outlines around the whole viewport, just
+  // reaching its corners or not (the farthest corner is 50 columns and rows
+  // away from (150, 150)).
+  const Case cases[] = {{150, 150, 3},  {150, 150, 49},   {150, 150, 50},    {150, 150, 60},
+                        {150, 150, 70}, {150, 150, 71},   {150, 150, 72},    {150, 150, 80},
+                        {100, 100, 30}, {-5, 150, 200},   {150, 2000, 1890}, {150, 2000, 1850},
+                        {120, 180, 90}, {199, 100, 6553}, {40, 260, 130}};
+  for (const Case& c : cases) {
+    auto graphics = OpenScreen(1);
+    graphics->SetViewport(100, 100, 199, 199);
+    const Framebuffer before = graphics->pixels();
+    graphics->DrawCircle(static_cast<float>(c.cx - 100), static_cast<float>(c.cy - 100),
+                         static_cast<float>(c.r), 4);
+    EXPECT_EQ(ChangedOutside(before, *graphics), 0) << c.cx << "," << c.cy << " r " << c.r;
+    EXPECT_EQ(PixelsOfColour(*graphics, 4), DigitalCircleIn(c.cx, c.cy, c.r, 100, 100, 199, 199))
+        << c.cx << "," << c.cy << " r " << c.r;
+  }
 }
 
 TEST(DrawCircle, OutlineKeepsAFourWayFillInside) {
