@@ -26,6 +26,8 @@ WARM_UP = 3000
 # 4 MiB of JavaScript heap. A frame kept per run (300 KiB of RGBA) would show
 # after a few runs of the thousands in the storm.
 HEAP_SLACK = 2 * 1024 * 1024
+# How long the page may take to catch up with what was sent, on two loaded cores.
+CATCH_UP_S = 600
 
 ENTER = {"key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13, "text": "\r"}
 BACKSPACE = {"key": "Backspace", "code": "Backspace", "windowsVirtualKeyCode": 8}
@@ -43,8 +45,11 @@ class Storm:
         self.helps = self.focus_losses = self.clicks = 0
 
     def entry_text(self, density):
+        # The sampling density gets at most two digits: a run in the page
+        # costs some twenty times what it costs natively, and a storm of
+        # thousands of runs at densities up to 999 took minutes to catch up.
         keys = []
-        for _ in range(self.random.randint(0, 3 if density else 6)):
+        for _ in range(self.random.randint(0, 2 if density else 6)):
             if self.random.random() < 0.15:
                 keys += [("key", char(self.random.choice("0123456789.-e"))), ("key", BACKSPACE)]
             keys.append(("key", char(self.random.choice("0123456789" if density
@@ -155,14 +160,14 @@ def main():
                 print(f"FAIL the page storm: the page ended before the end key (seed {seed})")
                 return 1
             if warm is None and events >= WARM_UP:
-                browser.wait_for("window.ebsim.state === 'waiting'", timeout=120)
+                browser.wait_for("window.ebsim.state === 'waiting'", timeout=CATCH_UP_S)
                 warm = heap(browser)
         # Any entry ends at an Enter (a refused eccentricity asks again and
         # the second, empty Enter gives 0); the help's pages end on spaces
         # and the key after them is a space too, which does nothing at rest.
         send_all(browser, messages([("key", ENTER), ("key", ENTER)] +
                                    [("key", char(" "))] * 12 + [("key", ENTER)]))
-        browser.wait_for("window.ebsim.state === 'waiting'", timeout=120)
+        browser.wait_for("window.ebsim.state === 'waiting'", timeout=CATCH_UP_S)
         end = heap(browser)
         storm_s = time.monotonic() - start
         browser.press(char("s"))
