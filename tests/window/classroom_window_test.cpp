@@ -29,17 +29,6 @@ constexpr double kEndTimeout_s = 20;
 
 [[nodiscard]] std::string DataFolder() { return WriteDataFolder("classroom", "THE HELP TEXT\n"); }
 
-// The headless frame of the key script.
-[[nodiscard]] std::optional<Framebuffer> HeadlessFrame(const std::string& script,
-                                                       const std::string& name) {
-  const std::string path = OutputPath(name + ".png");
-  if (RunToEnd(
-          {EBSIM_BINARY, "--headless", "-C", DataFolder(), "--keys", script, "--screenshot", path},
-          {{}, OutputPath(name + ".log")}, 120) != 0)
-    return std::nullopt;
-  return ReadPng(path);
-}
-
 // Waits until the window shows `expected`; false (the last frame kept at
 // `keepPath`) when it does not within the time allowed.
 [[nodiscard]] bool SettlesOn(VirtualDisplay& display, unsigned long window,
@@ -66,7 +55,7 @@ TEST(WindowClicks, ClicksOnTheButtonsGiveTheFrameOfTheirKeys) {
   // r1 by its button, a value typed, a click outside every button, a run in
   // green by its palette button, then r2 by its key and the next run's colour
   // clicked while the run still draws.
-  const auto expected = HeadlessFrame("R.2\\r3r.15\\r5", "clicks-headless");
+  const auto expected = HeadlessFrame(DataFolder(), "R.2\\r3r.15\\r5", "clicks-headless");
   ASSERT_TRUE(expected);
   VirtualDisplay display(kDisplayWidth_px, kDisplayHeight_px);
   ASSERT_TRUE(display.ok());
@@ -90,7 +79,7 @@ TEST(WindowClicks, ClicksOnTheButtonsGiveTheFrameOfTheirKeys) {
 }
 
 TEST(WindowKeys, KeysOfTheCommandLineAreTypedFirstThenThePersonCarriesOn) {
-  const auto expected = HeadlessFrame("i80\\r2\\m530,345;c4", "keys-headless");
+  const auto expected = HeadlessFrame(DataFolder(), "i80\\r2\\m530,345;c4", "keys-headless");
   ASSERT_TRUE(expected);
   VirtualDisplay display(kDisplayWidth_px, kDisplayHeight_px);
   ASSERT_TRUE(display.ok());
@@ -109,7 +98,7 @@ TEST(WindowKeys, KeysOfTheCommandLineAreTypedFirstThenThePersonCarriesOn) {
 }
 
 TEST(WindowPicture, F12SavesTheScreenInThePicturesFolderWithoutOverwritingAndSaysSoInTheTitle) {
-  const auto expected = HeadlessFrame("i90\\r3", "picture-headless");
+  const auto expected = HeadlessFrame(DataFolder(), "i90\\r3", "picture-headless");
   ASSERT_TRUE(expected);
   const ScratchFolder home("picture-home");
   fs::create_directories(home.path() / "Bilder");

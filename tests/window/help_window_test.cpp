@@ -8,7 +8,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/headless/png_file.h"
 #include "window/child_process.h"
 #include "window/virtual_display.h"
 #include "window/window_program.h"
@@ -64,15 +63,8 @@ template <typename Condition>
 
 TEST(WindowHelp, PagerKeysThenOneMoreKeyStartTheProgramOverAndARunFollows) {
   const std::string folder = HelpFolder();
-  const std::string headlessFrame = OutputPath("help-headless.png");
-  ASSERT_EQ(RunToEnd({EBSIM_BINARY, "--headless", "-C", folder, "--keys", "a x3", "--screenshot",
-                      headlessFrame},
-                     {{}, OutputPath("help-headless.log")}, 120),
-            0)
-      << ReadWholeFile(OutputPath("help-headless.log"));
-  std::string whyNot;
-  const auto expected = ReadPng(headlessFrame, &whyNot);
-  ASSERT_TRUE(expected) << whyNot;
+  const auto expected = HeadlessFrame(folder, "a x3", "help-headless");
+  ASSERT_TRUE(expected);
 
   VirtualDisplay display(1024, 768);
   ASSERT_TRUE(display.ok());
@@ -115,12 +107,7 @@ TEST(WindowHelp, PagerKeysThenOneMoreKeyStartTheProgramOverAndARunFollows) {
 // typed one by one.
 TEST(WindowHelp, KeysTypedAheadOfThePagerAreKeptForIt) {
   const std::string folder = HelpFolder();
-  const std::string headlessFrame = OutputPath("ahead-headless.png");
-  ASSERT_EQ(RunToEnd({EBSIM_BINARY, "--headless", "-C", folder, "--keys", "a x3", "--screenshot",
-                      headlessFrame},
-                     {{}, OutputPath("ahead-headless.log")}, 120),
-            0);
-  const auto expected = ReadPng(headlessFrame);
+  const auto expected = HeadlessFrame(folder, "a x3", "ahead-headless");
   ASSERT_TRUE(expected);
 
   VirtualDisplay display(1024, 768);
@@ -132,9 +119,7 @@ TEST(WindowHelp, KeysTypedAheadOfThePagerAreKeptForIt) {
   const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
   ASSERT_NE(window, 0u) << "no window appeared\n" << ReadWholeFile(log);
   display.Focus(window);
-  ChildProcess::Options typing;
-  typing.environment["DISPLAY"] = display.name();
-  ASSERT_EQ(RunToEnd({"xdotool", "type", "--delay", "0", "a x3"}, typing, 60), 0);
+  display.Type("a x3", 0);
   std::optional<Framebuffer> shown;
   EXPECT_TRUE(WaitForFrame(
       display, window, [&](const Framebuffer& frame) { return frame == *expected; }, &shown))

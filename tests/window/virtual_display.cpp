@@ -148,14 +148,16 @@ void VirtualDisplay::Focus(unsigned long window) {
   XSync(connection_, False);
 }
 
-void VirtualDisplay::Type(const std::string& text) {
+void VirtualDisplay::Type(const std::string& text, int delay_ms) {
   ChildProcess::Options options;
   options.environment["DISPLAY"] = name_;
   // Enter goes as its key; the rest as typed characters, Shift added by xdotool.
   std::string run;
   const auto flush = [&] {
     if (run.empty()) return;
-    EXPECT_EQ(RunToEnd({"xdotool", "type", "--delay", "20", "--", run}, options, 60), 0);
+    EXPECT_EQ(
+        RunToEnd({"xdotool", "type", "--delay", std::to_string(delay_ms), "--", run}, options, 60),
+        0);
     run.clear();
   };
   for (const char c : text) {

@@ -30,8 +30,9 @@ class VirtualDisplay {
   [[nodiscard]] unsigned long WaitForWindow(int pid, double timeout_s);
   // Gives the window the keyboard focus.
   void Focus(unsigned long window);
-  // Types `text` into the focused window (xdotool type; "\r" presses Enter).
-  void Type(const std::string& text);
+  // Types `text` into the focused window (xdotool type, `delay_ms` between
+  // keys; "\r" presses Enter).
+  void Type(const std::string& text, int delay_ms = 20);
   // The window's content shrunk by `scale`, as palette indices; a pixel whose
   // colour is outside the palette, or whose scale x scale block is not of one
   // colour, is 255. Nothing when the window cannot be read or has not the

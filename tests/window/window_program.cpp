@@ -1,10 +1,13 @@
 #include "window/window_program.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include "platform/headless/png_file.h"
 
 namespace ebsim::window {
 
@@ -22,6 +25,23 @@ std::string WriteDataFolder(const std::string& name, const std::string& helpText
 
 std::string OutputPath(const std::string& name) {
   return (fs::path(EBSIM_TEST_OUTPUT_DIR) / (std::to_string(getpid()) + "-" + name)).string();
+}
+
+std::optional<Framebuffer> HeadlessFrame(const std::string& folder, const std::string& script,
+                                         const std::string& name) {
+  const std::string path = OutputPath(name + ".png"), log = OutputPath(name + ".log");
+  const auto status =
+      RunToEnd({EBSIM_BINARY, "--headless", "-C", folder, "--keys", script, "--screenshot", path},
+               {{}, log}, 120);
+  if (status != 0) {
+    ADD_FAILURE() << "the headless program ended with " << (status ? *status : -2) << "\n"
+                  << ReadWholeFile(log);
+    return std::nullopt;
+  }
+  std::string whyNot;
+  auto frame = ReadPng(path, &whyNot);
+  if (!frame) ADD_FAILURE() << whyNot;
+  return frame;
 }
 
 ChildProcess::Options WindowProgramOptions(const VirtualDisplay& display,

@@ -10,7 +10,6 @@
 #include <iostream>
 #include <optional>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "platform/headless/png_file.h"
@@ -89,15 +88,8 @@ TEST(WindowSession, ShowsThePixelsOfTheHeadlessProgramForTheSameKeysAndClosesWit
   const int scale = 2;
   const std::string folder = DataFolder();
 
-  const std::string headlessFrame = OutputPath("headless.png");
-  ASSERT_EQ(RunToEnd({EBSIM_BINARY, "--headless", "-C", folder, "--keys", script, "--screenshot",
-                      headlessFrame},
-                     {{}, OutputPath("headless.log")}, 120),
-            0)
-      << ReadWholeFile(OutputPath("headless.log"));
-  std::string whyNot;
-  const auto expected = ReadPng(headlessFrame, &whyNot);
-  ASSERT_TRUE(expected) << whyNot;
+  const auto expected = HeadlessFrame(folder, script, "headless");
+  ASSERT_TRUE(expected);
 
   VirtualDisplay display(kDisplayWidth_px, kDisplayHeight_px);
   ASSERT_TRUE(display.ok());
@@ -180,12 +172,7 @@ TEST(WindowSession, ClosingTheWindowEndsTheProgramWithStatus0AtAnyMoment) {
 
 TEST(WindowSession, WithoutAScaleTheWindowIsTheLargestThatFitsTheDisplay) {
   const std::string folder = DataFolder();
-  const std::string headlessFrame = OutputPath("start.png");
-  ASSERT_EQ(RunToEnd({EBSIM_BINARY, "--headless", "-C", folder, "--keys", "", "--screenshot",
-                      headlessFrame},
-                     {{}, OutputPath("start.log")}, 120),
-            0);
-  const auto expected = ReadPng(headlessFrame);
+  const auto expected = HeadlessFrame(folder, "", "start");
   ASSERT_TRUE(expected);
 
   // 1600 x 1200 holds the surface twice in each direction, not three times.
@@ -252,15 +239,8 @@ TEST(WindowSession, WithoutADisplayTheProgramEndsWithError5NamingTheCause) {
 // there.
 TEST(WindowSession, FullScreenCoversTheDisplayWithOrWithoutAWindowManagerAndGivesTheWindowBack) {
   const std::string folder = DataFolder();
-  const std::string startFrame = OutputPath("full-start.png"),
-                    runFrame = OutputPath("full-run.png");
-  for (const auto& [keys, path] : {std::pair{"", startFrame}, std::pair{"3", runFrame}}) {
-    ASSERT_EQ(
-        RunToEnd({EBSIM_BINARY, "--headless", "-C", folder, "--keys", keys, "--screenshot", path},
-                 {{}, OutputPath("full-headless.log")}, 120),
-        0);
-  }
-  const auto start = ReadPng(startFrame), run = ReadPng(runFrame);
+  const auto start = HeadlessFrame(folder, "", "full-start");
+  const auto run = HeadlessFrame(folder, "3", "full-run");
   ASSERT_TRUE(start && run);
 
   for (const bool managed : {false, true}) {
