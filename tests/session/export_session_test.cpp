@@ -2,12 +2,8 @@
 // precision and by other formulas: Kepler's equation for the time, the
 // projected radius for the separation and the lens area of two discs for the
 // light.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -184,38 +180,6 @@ TEST(ExportSession, ATableThatCannotBeWrittenIsError76BeforeAnythingRuns) {
   }
 }
 
-// Runs the program with `args`, its files limited to `fileSizeLimit` bytes
-// (SIGXFSZ ignored, so that a write past the limit fails with EFBIG as on a
-// full disk) and `environment` set; stderr in `errPath`, the exit status back.
-[[nodiscard]] int RunLimited(const std::vector<std::string>& args, rlim_t fileSizeLimit,
-                             const std::map<std::string, std::string>& environment,
-                             const std::string& errPath) {
-  std::vector<std::string> argvText = {EBSIM_BINARY};
-  argvText.insert(argvText.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : argvText) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int none = open("/dev/null", O_RDWR);
-    if (err < 0 || none < 0) _exit(126);
-    dup2(none, 0);
-    dup2(none, 1);
-    dup2(err, 2);
-    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{fileSizeLimit, fileSizeLimit};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int wstatus = 0;
-  if (waitpid(pid, &wstatus, 0) != pid || !WIFEXITED(wstatus)) return -1;
-  return WEXITSTATUS(wstatus);
-}
-
 // What a table cut short holds, after checking that every line in it is a
 // whole row: the header first, every line ended, nine fields of numbers, the
 // steps of each run counted from 1 without a gap.
@@ -290,9 +254,9 @@ TEST(ExportSession, AFileSizeLimitReachedIsError76AndTheTableEndsAtAWholeRow) {
 
     args = start;
     args.push_back(table);
-    const std::string errPath = folder.Path("stderr.txt");
-    EXPECT_EQ(RunLimited(args, limit_bytes, {}, errPath), 76);
-    const std::string err = ReadWholeFile(errPath);
+    const Session limited = RunProgram(args, 120, {{}, limit_bytes});
+    EXPECT_EQ(limited.status, 76);
+    const std::string& err = limited.err;
     EXPECT_NE(err.find("ebsim: error 76: cannot write the table '" + table + "': File too large"),
               std::string::npos)
         << err;
@@ -321,11 +285,11 @@ TEST(ExportSession, ATableWhoseFolderIsRemovedIsError76AtTheEndOfTheRun) {
   const std::string remover = folder.Write(
       "remove-then-sh", "#!/bin/sh\nrm -rf '" + tableFolder.string() + "'\nexec /bin/sh \"$@\"\n");
   std::filesystem::permissions(remover, std::filesystem::perms::owner_all);
-  const std::string errPath = folder.Path("stderr.txt");
-  EXPECT_EQ(RunLimited({"--headless", "-C", FixtureFolder(), "--keys", "3ax4", "--export", table},
-                       RLIM_INFINITY, {{"COMSPEC", remover}}, errPath),
-            76);
-  const std::string err = ReadWholeFile(errPath);
+  const Session removed =
+      RunProgram({"--headless", "-C", FixtureFolder(), "--keys", "3ax4", "--export", table}, 120,
+                 {{{"COMSPEC", remover}}, std::nullopt});
+  EXPECT_EQ(removed.status, 76);
+  const std::string& err = removed.err;
   EXPECT_NE(err.find("ebsim: error 76: cannot write the table '" + table +
                      "': the file was removed while the runs were written"),
             std::string::npos)

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -71,7 +72,7 @@ std::string ShippedDataFolder() { return std::string(EBSIM_SOURCE_DIR) + "/data"
 namespace {
 
 [[nodiscard]] Session RunInFolder(const fs::path& folder, const std::vector<std::string>& args,
-                                  double timeout_s) {
+                                  double timeout_s, const ProcessSetup& setup = {}) {
   Session session;
   session.folder = folder.string();
   const std::string outPath = (folder / "stdout.txt").string();
@@ -96,6 +97,12 @@ namespace {
     dup2(none, 0);
     dup2(out, 1);
     dup2(err, 2);
+    for (const auto& [name, value] : setup.environment) setenv(name.c_str(), value.c_str(), 1);
+    if (setup.fileSizeLimit) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{*setup.fileSizeLimit, *setup.fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    }
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -124,8 +131,9 @@ namespace {
 
 }  // namespace
 
-Session RunProgram(const std::vector<std::string>& args, double timeout_s) {
-  return RunInFolder(NewSessionFolder(), args, timeout_s);
+Session RunProgram(const std::vector<std::string>& args, double timeout_s,
+                   const ProcessSetup& setup) {
+  return RunInFolder(NewSessionFolder(), args, timeout_s, setup);
 }
 
 Session RunHeadless(const std::string& keys, const std::string& folder) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/resource.h>
+
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,10 +29,19 @@ struct Session {
 // The data folder that ships with the program.
 [[nodiscard]] std::string ShippedDataFolder();
 
+// What a run changes about the process it starts in: variables set on top of
+// the test's environment, and a limit on the size of the files it writes
+// (SIGXFSZ ignored, so that a write past it fails with EFBIG as on a full disk).
+struct ProcessSetup {
+  std::map<std::string, std::string> environment;
+  std::optional<rlim_t> fileSizeLimit;
+};
+
 // Runs the built program with `args` (the program name is added) and waits
 // for it, at most `timeout_s` seconds; a program still running then is killed
 // by its process id and the session fails.
-[[nodiscard]] Session RunProgram(const std::vector<std::string>& args, double timeout_s = 120);
+[[nodiscard]] Session RunProgram(const std::vector<std::string>& args, double timeout_s = 120,
+                                 const ProcessSetup& setup = {});
 
 // Runs `ebsim --headless -C folder --keys keys --screenshot ... --log ...` and
 // reads back the screenshot and the log.
