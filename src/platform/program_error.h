@@ -13,6 +13,7 @@ enum ErrorCode : int {
   kOutOfMemory = 7,      // the command interpreter could not be started for want of memory
   kFileNotFound = 53,
   kInputPastEnd = 62,
+  kTooManyFiles = 67,  // the process or the system has no file descriptor left
   kPathNotFound = 76,  // a directory of the path does not exist
 };
 
@@ -26,6 +27,14 @@ struct ExitStatusMeaning {
 inline constexpr int kNormalEnd = 0;
 inline constexpr int kBadCommandLine = 2;  // main prints the usage on stderr
 
+// A session ended by a signal ends with 128 + the signal's number, as a shell
+// reports a program killed by it, but only after the program has ended cleanly.
+inline constexpr int kSignalStatusBase = 128;
+inline constexpr int kHangUpStatus = kSignalStatusBase + 1;      // SIGHUP
+inline constexpr int kInterruptStatus = kSignalStatusBase + 2;   // SIGINT
+inline constexpr int kQuitStatus = kSignalStatusBase + 3;        // SIGQUIT
+inline constexpr int kTerminateStatus = kSignalStatusBase + 15;  // SIGTERM
+
 inline constexpr ExitStatusMeaning kExitStatuses[] = {
     {kNormalEnd,
      "a normal end: the s key, the window closed, the key script used up; also after --help "
@@ -38,10 +47,17 @@ inline constexpr ExitStatusMeaning kExitStatuses[] = {
      "not enough memory (also: the command interpreter could not be started for want of it)"},
     {kFileNotFound,
      "a file was not found (Config.ecl, the texts file, the key script, the command "
-     "interpreter)"},
+     "interpreter), or it is a pipe, a device or a socket where a file belongs"},
     {kInputPastEnd, "a file ended before all its fields were read"},
+    {kTooManyFiles, "too many open files: no file descriptor was left to open a file"},
     {kPathNotFound,
-     "a folder of a path was not found; a --log or --export file that cannot be written"},
+     "a folder of a path was not found; a --export, --screenshot or --log file or standard "
+     "output that cannot be written (a full disk, a size limit, a closed pipe): the file keeps "
+     "what it held before"},
+    {kHangUpStatus, "ended by SIGHUP (the terminal closed); the screenshot is written"},
+    {kInterruptStatus, "ended by SIGINT (Ctrl-C); the screenshot is written"},
+    {kQuitStatus, "ended by SIGQUIT; the screenshot is written"},
+    {kTerminateStatus, "ended by SIGTERM; the screenshot is written"},
 };
 
 class ProgramError : public std::runtime_error {
@@ -58,5 +74,12 @@ struct WindowClosed {};
 
 // Thrown when a headless key script is used up and the program would wait: a normal end.
 struct ScriptEnded {};
+
+// Thrown between the steps of a session after SIGINT, SIGTERM, SIGHUP or
+// SIGQUIT: the session ends as at the end of its keys, with the status
+// 128 + `signal`, and the files it writes are not put in place.
+struct StopSignalled {
+  int signal;
+};
 
 }  // namespace ebsim

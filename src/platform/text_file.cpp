@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/printable_text.h"
 #include "platform/program_error.h"
 
 namespace ebsim {
@@ -21,20 +22,7 @@ constexpr char kEndOfFileMark = 26;  // Ctrl-Z
 
 // The name as it can be shown in a message: control bytes become \xNN, so a
 // name read from a damaged file cannot upset the terminal.
-[[nodiscard]] std::string Shown(const std::string& name) {
-  std::string shown;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      shown += escape;
-    } else {
-      shown += c;
-    }
-  }
-  return "'" + shown + "'";
-}
+[[nodiscard]] std::string Shown(const std::string& name) { return ShownName(name); }
 
 // The folder part of a path ("" when it has none; "/" for a file at the root).
 [[nodiscard]] std::string FolderOf(const std::string& path) {
@@ -60,8 +48,22 @@ constexpr char kEndOfFileMark = 26;  // Ctrl-Z
   }
   if (error == EACCES || error == EPERM) return {kFileNotFound, prefix + "permission denied"};
   if (error == EISDIR) return {kFileNotFound, prefix + "it is a folder, not a file"};
+  if (error == EMFILE || error == ENFILE) return {kTooManyFiles, prefix + "too many open files"};
   return {kFileNotFound, prefix + std::strerror(error)};
 }
+
+}  // namespace
+
+std::string KindOfFile(unsigned mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISDIR(mode)) return "a folder";
+  return "an unusual file";
+}
+
+namespace {
 
 [[nodiscard]] bool IsLineEnd(int c) { return c == '\r' || c == '\n'; }
 
@@ -72,6 +74,14 @@ TextFiles::TextFiles(std::size_t chunkBytes) : chunkBytes_(chunkBytes > 0 ? chun
 TextFiles::~TextFiles() { CloseAllFiles(); }
 
 void TextFiles::OpenTextFile(int fileNumber, const std::string& name) {
+  Open(fileNumber, name, false);
+}
+
+void TextFiles::OpenDataFile(int fileNumber, const std::string& name) {
+  Open(fileNumber, name, true);
+}
+
+void TextFiles::Open(int fileNumber, const std::string& name, bool regularOnly) {
   CloseAllFiles();
   if (name.find('\0') != std::string::npos)
     throw ProgramError(kFileNotFound, "cannot open " + Shown(name) +
@@ -86,6 +96,11 @@ void TextFiles::OpenTextFile(int fileNumber, const std::string& name) {
   if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     close(fd);
     throw OpenError(name, EISDIR);
+  }
+  if (regularOnly && !S_ISREG(info.st_mode)) {
+    close(fd);
+    throw ProgramError(kFileNotFound, "cannot open " + Shown(name) + ": it is " +
+                                          KindOfFile(info.st_mode) + ", not a file");
   }
   open_ = true;
   fd_ = fd;

@@ -28,6 +28,11 @@ class TextFiles {
   // names the file and the failure.
   void OpenTextFile(int fileNumber, const std::string& name);
 
+  // OpenTextFile for a data file of the program, which must be a regular
+  // file (or a link to one): a FIFO, a socket or a device is refused at once
+  // with ProgramError 53, never waited on or read without end.
+  void OpenDataFile(int fileNumber, const std::string& name);
+
   // Opens `bytes` for reading as if they were the contents of a file called
   // `name` (the name is only shown in messages): read in the same chunks, by
   // the same rules, with the same errors.
@@ -50,6 +55,7 @@ class TextFiles {
  private:
   static constexpr int kEndOfData = -1;
 
+  void Open(int fileNumber, const std::string& name, bool regularOnly);
   [[nodiscard]] int Peek();  // the next byte 0..255, or kEndOfData
   void Skip();               // passes over the byte Peek gave
   void FillBuffer();
@@ -72,5 +78,9 @@ class TextFiles {
   bool fileEnded_ = false;  // the last byte or a Ctrl-Z is in the buffer
   int fieldsRead_ = 0;
 };
+
+// What a file of mode `mode` (st_mode) is, for messages: "a FIFO", "a socket",
+// "a character device", "a block device", "a folder".
+[[nodiscard]] std::string KindOfFile(unsigned mode);
 
 }  // namespace ebsim

@@ -1,5 +1,9 @@
 #include "startup/command_line.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -13,6 +17,7 @@
 
 #include "platform/key_script.h"
 #include "platform/program_error.h"
+#include "platform/text_file.h"
 #include "startup/data_folder.h"
 
 namespace ebsim {
@@ -32,6 +37,22 @@ struct Option {
 constexpr int kLargestScale = 16;
 constexpr double kLongestRunSeconds = 3600;
 
+// Numbers on the command line are plain decimals: digits, for a number of
+// seconds one point among them; no sign, no blank, no hexadecimal.
+[[nodiscard]] bool IsPlainDecimal(const std::string& value, bool pointAllowed) {
+  bool digit = false, point = false;
+  for (const char c : value) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.' && pointAllowed && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digit;
+}
+
 [[nodiscard]] std::vector<std::string> KeysFromScript(const std::string& script,
                                                       const std::string& origin) {
   try {
@@ -45,7 +66,8 @@ constexpr double kLongestRunSeconds = 3600;
   char* end = nullptr;
   errno = 0;
   const long scale = std::strtol(value.c_str(), &end, 10);
-  if (value.empty() || *end != '\0' || errno != 0 || scale < 1 || scale > kLargestScale)
+  if (!IsPlainDecimal(value, false) || *end != '\0' || errno != 0 || scale < 1 ||
+      scale > kLargestScale)
     throw UsageError("--scale needs a whole number from 1 to " + std::to_string(kLargestScale) +
                      ", not '" + value + "'");
   return static_cast<int>(scale);
@@ -54,7 +76,7 @@ constexpr double kLongestRunSeconds = 3600;
 [[nodiscard]] double ParseRunSeconds(const std::string& value) {
   char* end = nullptr;
   const double seconds = std::strtod(value.c_str(), &end);
-  if (value.empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
+  if (!IsPlainDecimal(value, true) || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
       seconds > kLongestRunSeconds)
     throw UsageError("--run-seconds needs a number of seconds from 0 to 3600, not '" + value + "'");
   return seconds;
@@ -77,7 +99,8 @@ const Option kOptions[] = {
      "you carry on",
      [](CommandLine& c, const std::string& v) { c.keys = KeysFromScript(v, "--keys"); }},
     {"--keys-file", "FILE", Mode::kAny,
-     "the keys from a file, its bytes as they are, with the same escapes",
+     "the keys from a file, its bytes as they are, with the same escapes; at\n"
+     "most 1 MiB; - reads them from standard input",
      [](CommandLine& c, const std::string& v) { c.keysFile = NonEmpty(v, "--keys-file"); }},
     {"--log", "FILE", Mode::kHeadless,
      "write one line per tone and shell command: 'tone FREQUENCY DURATION',\n"
@@ -154,25 +177,51 @@ void CheckModes(const CommandLine& commandLine, const std::set<std::string>& see
   std::error_code ignored;
   const bool folderMissing =
       error == ENOTDIR || (!parent.empty() && !std::filesystem::is_directory(parent, ignored));
-  throw ProgramError(folderMissing ? kPathNotFound : kFileNotFound,
-                     "cannot read the key script '" + path +
-                         "': " + (folderMissing ? "path not found" : std::strerror(error)));
+  const int code = error == EMFILE || error == ENFILE ? kTooManyFiles
+                   : folderMissing                    ? kPathNotFound
+                                                      : kFileNotFound;
+  throw ProgramError(code, "cannot read the key script '" + path +
+                               "': " + (folderMissing ? "path not found" : std::strerror(error)));
 }
 
-[[nodiscard]] std::string ReadWholeFile(const std::string& path) {
-  struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
+// The script of --keys-file, read in chunks and refused as soon as it passes
+// kLargestKeyScriptBytes, so that a huge or endless file costs no more than
+// that. `path` is a regular file, or "-" for standard input (a pipe given on
+// purpose); a FIFO, a socket or a device by name is refused before a byte is
+// read.
+[[nodiscard]] std::string ReadKeyScriptFile(const std::string& path) {
+  const bool standardInput = path == "-";
   errno = 0;
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) RefuseKeysFile(path, errno);
+  const int fd =
+      standardInput ? dup(STDIN_FILENO) : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) RefuseKeysFile(path, errno);
+  struct DescriptorCloser {
+    int fd;
+    ~DescriptorCloser() { close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (fstat(fd, &info) != 0) RefuseKeysFile(path, errno);
+  if (S_ISDIR(info.st_mode)) RefuseKeysFile(path, EISDIR);
+  if (!standardInput && !S_ISREG(info.st_mode))
+    throw ProgramError(kFileNotFound, "cannot read the key script '" + path + "': it is " +
+                                          KindOfFile(info.st_mode) +
+                                          ", not a file (--keys-file - reads standard input)");
+  if (!standardInput) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
   std::string bytes;
-  char buffer[4096];
-  std::size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-    bytes.append(buffer, count);
-  if (std::ferror(file.get())) RefuseKeysFile(path, errno != 0 ? errno : EIO);
-  return bytes;
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) RefuseKeysFile(path, errno);
+    if (count == 0) return bytes;
+    if (bytes.size() + static_cast<std::size_t>(count) > kLargestKeyScriptBytes)
+      throw UsageError("--keys-file " + path + ": the key script is larger than " +
+                       std::to_string(kLargestKeyScriptBytes / (1024 * 1024)) + " MiB");
+    bytes.append(buffer, static_cast<std::size_t>(count));
+  }
 }
 
 }  // namespace
@@ -211,7 +260,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
 std::vector<std::string> ScriptedKeys(const CommandLine& commandLine) {
   if (commandLine.keysFile.empty()) return commandLine.keys;
-  return KeysFromScript(ReadWholeFile(commandLine.keysFile), "--keys-file " + commandLine.keysFile);
+  return KeysFromScript(ReadKeyScriptFile(commandLine.keysFile),
+                        "--keys-file " + commandLine.keysFile);
 }
 
 std::string UsageText() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -41,9 +42,14 @@ struct CommandLine {
 // over everything else that is valid.
 [[nodiscard]] CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
+// The largest key script --keys-file reads (a session of a million keys).
+inline constexpr std::size_t kLargestKeyScriptBytes = 1024 * 1024;
+
 // The keys of the session: those of --keys, or the bytes of the --keys-file
-// read under the same escapes. A file that cannot be read is ProgramError 53
-// (76 when a folder of its path is missing); bad escapes are a UsageError.
+// read under the same escapes ("-": standard input). A file that cannot be
+// read, or that is a FIFO, a socket or a device, is ProgramError 53 (76 when a
+// folder of its path is missing); bad escapes and a script larger than
+// kLargestKeyScriptBytes are a UsageError.
 [[nodiscard]] std::vector<std::string> ScriptedKeys(const CommandLine& commandLine);
 
 [[nodiscard]] std::string UsageText();

@@ -17,13 +17,10 @@ constexpr std::size_t kPendingLimitBytes = 64 * 1024;
 }  // namespace
 
 std::unique_ptr<ExportFile> ExportFile::Open(const std::string& path) {
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    const std::string reason = errno != 0 ? std::strerror(errno) : "cannot be created";
-    throw ProgramError(kPathNotFound, "cannot write the table '" + path + "': " + reason);
-  }
-  return std::make_unique<ExportFile>(file, path);
+  auto output = std::make_unique<OutputFile>(path, "the table");
+  auto table = std::make_unique<ExportFile>(output->stream(), path);
+  table->output_ = std::move(output);
+  return table;
 }
 
 ExportFile::ExportFile(std::FILE* file, std::string name) : file_(file), name_(std::move(name)) {
@@ -36,7 +33,24 @@ ExportFile::~ExportFile() {
   if (file_ == nullptr) return;
   int ignored = 0;
   if (!failed_) static_cast<void>(WritePending(ignored));
-  std::fclose(file_);
+  // A file of Open is closed (and its temporary removed) by its OutputFile.
+  if (!output_) std::fclose(file_);
+}
+
+void ExportFile::Commit() {
+  Flush();
+  if (!output_) return;
+  // A table that failed once is never put in place.
+  if (failed_) {
+    output_->Abandon();
+    return;
+  }
+  try {
+    output_->Commit();
+  } catch (const ProgramError&) {
+    failed_ = true;
+    throw;
+  }
 }
 
 bool ExportFile::WritePending(int& error) {
@@ -61,10 +75,12 @@ bool ExportFile::WritePending(int& error) {
 
 void ExportFile::Fail(int error, const std::string& reason) {
   failed_ = true;
-  throw ProgramError(kPathNotFound,
-                     "cannot write the table '" + name_ + "': " +
-                         (reason.empty() ? std::strerror(error != 0 ? error : EIO) : reason) +
-                         "; it holds the whole rows written before");
+  throw ProgramError(
+      kPathNotFound,
+      "cannot write the table '" + name_ +
+          "': " + (reason.empty() ? std::strerror(error != 0 ? error : EIO) : reason) +
+          (output_ && !output_->direct() ? "; the file keeps what it held before"
+                                         : "; it holds the whole rows written before"));
 }
 
 void ExportFile::Write(std::string_view text) {

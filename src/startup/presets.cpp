@@ -56,7 +56,7 @@ std::string CheckPreset(const Preset& preset) {
 
 std::vector<Preset> ReadPresets(const std::string& fileName) {
   TextFiles files;
-  files.OpenTextFile(kFileNumber, fileName);
+  files.OpenDataFile(kFileNumber, fileName);
   std::vector<Preset> presets;
   while (!files.EndOfFile(kFileNumber)) {
     Preset preset;

@@ -16,7 +16,10 @@
 
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/png_file.h"
+#include "platform/printable_text.h"
 #include "platform/program_error.h"
+#include "platform/stop_signal.h"
+#include "platform/text_file.h"
 #if EBSIM_WINDOW
 #include "platform/sdl/sdl_platform.h"
 #endif
@@ -24,6 +27,7 @@
 #include "startup/command_line.h"
 #include "startup/data_folder.h"
 #include "startup/export_file.h"
+#include "startup/file_overlap.h"
 #include "startup/presets.h"
 #include "startup/start_up.h"
 
@@ -42,6 +46,13 @@ struct Ending {
 
 [[nodiscard]] Ending ErrorEnding(const ProgramError& error) {
   return {error.code(), "error " + std::to_string(error.code()) + ": " + error.what()};
+}
+
+[[nodiscard]] Ending SignalEnding(const StopSignalled& stop) {
+  return {kSignalStatusBase + stop.signal,
+          std::string("ended by ") + StopSignalName(stop.signal) + " (status " +
+              std::to_string(kSignalStatusBase + stop.signal) +
+              "); the files of --export and --log were not put in place"};
 }
 
 void ChangeDirectory(const std::string& directory) {
@@ -78,11 +89,48 @@ void EnterDataFolder(CommandLine& commandLine) {
   if (!commandLine.directory.empty()) ChangeDirectory(commandLine.directory);
   for (std::string* path : {&commandLine.screenshotPath, &commandLine.logPath,
                             &commandLine.keysFile, &commandLine.exportPath})
-    if (!path->empty()) *path = std::filesystem::absolute(*path).string();
+    if (!path->empty() && *path != "-") *path = std::filesystem::absolute(*path).string();
   const std::filesystem::path here = std::filesystem::current_path();
   const std::filesystem::path data =
       ChooseDataFolder(here, commandLine.language, InstalledDataFolder());
   if (data != here) ChangeDirectory(data.string());
+}
+
+// The names Config.ecl gives for the texts and the help file, as far as it
+// can be read; the start-up reports a Config.ecl that cannot.
+[[nodiscard]] std::vector<std::string> ConfiguredFileNames() {
+  std::vector<std::string> names;
+  try {
+    TextFiles files;
+    files.OpenDataFile(1, kConfigFileName);
+    names.push_back(files.ReadTextField(1));
+    names.push_back(files.ReadTextField(1));
+  } catch (const ProgramError&) {
+  }
+  return names;
+}
+
+// Every file the session reads; called in the data folder, so that the names
+// of Config.ecl are taken from where the start-up takes them.
+[[nodiscard]] std::vector<NamedFile> SessionInputs(const CommandLine& commandLine) {
+  std::vector<NamedFile> inputs = {
+      {"the key script of --keys-file", commandLine.keysFile == "-" ? "" : commandLine.keysFile},
+      {"the configuration", kConfigFileName},
+  };
+  const std::vector<std::string> configured = ConfiguredFileNames();
+  const char* const roles[] = {"the texts file", "the help file"};
+  for (std::size_t k = 0; k < configured.size(); ++k) inputs.push_back({roles[k], configured[k]});
+  if (commandLine.preset) inputs.push_back({"the presets file", kPresetsFileName});
+  return inputs;
+}
+
+// Every file the session writes.
+[[nodiscard]] std::vector<NamedFile> SessionOutputs(const CommandLine& commandLine) {
+  return {
+      {"--export", commandLine.exportPath},
+      {"--screenshot", commandLine.screenshotPath},
+      {"--log", commandLine.logPath},
+  };
 }
 
 // Runs `step`, turning every way it can end into an Ending. A usage error
@@ -93,6 +141,8 @@ template <typename Step>
     step();
   } catch (const WindowClosed&) {
   } catch (const ScriptEnded&) {
+  } catch (const StopSignalled& stop) {
+    return SignalEnding(stop);
   } catch (const ProgramError& error) {
     return ErrorEnding(error);
   } catch (const UsageError& error) {
@@ -106,16 +156,20 @@ template <typename Step>
 }
 
 // Runs the session on its platform and ends it: the display is put back and
-// the screenshot written whatever the ending was. The first failure decides
-// the status.
+// the screenshot written whatever the ending was; the table and the log are
+// put in place only when everything before went well. The first failure
+// decides the status.
 [[nodiscard]] Ending RunSession(CommandLine commandLine, Simulator& sim) {
   std::unique_ptr<Platform> platform;
+  HeadlessPlatform* headless = nullptr;  // the platform, when it is the headless one
   std::unique_ptr<ExportFile> exportFile;
   std::unique_ptr<RunTable> table;
   Ending ending = Guarded([&] {
     EnterDataFolder(commandLine);
+    RefuseOverlappingFiles(SessionInputs(commandLine), SessionOutputs(commandLine));
     // Bad keys or an unknown preset end the program before any file is made.
     std::vector<std::string> keys = StartKeys(commandLine);
+    ThrowIfStopSignalled();
     // The table is made before anything runs, so that a file that cannot be
     // written ends the program before a window opens.
     if (!commandLine.exportPath.empty()) {
@@ -125,18 +179,26 @@ template <typename Step>
       sim.stepObserver = table.get();
     }
     platform = MakePlatform(commandLine, std::move(keys), sim);
+    if (commandLine.headless) headless = static_cast<HeadlessPlatform*>(platform.get());
     sim.platformPtr = platform.get();
     StartUp(sim);
   });
   std::vector<Ending> endings = {ending};
   sim.stepObserver = nullptr;
-  // A run cut short (the window closed) keeps the rows it drew.
-  if (exportFile) endings.push_back(Guarded([&] { exportFile->Flush(); }));
   if (platform) endings.push_back(Guarded([&] { platform->RestoreDisplay(); }));
   // No screenshot when the session never began (a bad -C or key script).
   if (!commandLine.screenshotPath.empty() && platform)
     endings.push_back(
         Guarded([&] { WritePng(sim.graphics.pixels(), commandLine.screenshotPath); }));
+  const auto wentWell = [&] {
+    for (const Ending& each : endings)
+      if (each.status != 0) return false;
+    return true;
+  };
+  // A session that failed or was cut short leaves the table and the log
+  // where they were: their temporaries go with the objects below.
+  if (exportFile && wentWell()) endings.push_back(Guarded([&] { exportFile->Commit(); }));
+  if (headless != nullptr && wentWell()) endings.push_back(Guarded([&] { headless->CommitLog(); }));
   sim.platformPtr = nullptr;
 
   Ending result;
@@ -159,39 +221,65 @@ template <typename Step>
 
 }  // namespace
 
-int ProgramMain(int argc, char** argv) {
+namespace {
+
+// Writes `text` to standard output and makes sure it got there: a full disk or
+// a closed pipe is error 76, never a silent status 0.
+[[nodiscard]] int PrintToStandardOutput(const std::string& text) {
+  errno = 0;
+  const bool written = std::fputs(text.c_str(), stdout) >= 0;
+  if (written && std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return kNormalEnd;
+  const int error = errno != 0 ? errno : EIO;
+  std::fprintf(stderr, "ebsim: error %d: cannot write to standard output: %s\n", kPathNotFound,
+               std::strerror(error));
+  return kPathNotFound;
+}
+
+// Messages may carry bytes from data files: shown with \xNN for control bytes.
+void PrintMessage(const std::string& message) {
+  std::fprintf(stderr, "ebsim: %s\n", PrintableText(message, true).c_str());
+}
+
+[[nodiscard]] int RunProgram(int argc, char** argv) {
   CommandLine commandLine;
   try {
     commandLine =
         ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   } catch (const UsageError& error) {
-    std::fprintf(stderr, "ebsim: %s\n%s", error.what(), UsageText().c_str());
+    std::fprintf(stderr, "ebsim: %s\n%s", PrintableText(error.what()).c_str(), UsageText().c_str());
     return kBadCommandLine;
   }
-  if (commandLine.action == ProgramAction::kShowHelp) {
-    std::fputs(HelpText().c_str(), stdout);
-    return 0;
-  }
-  if (commandLine.action == ProgramAction::kShowVersion) {
-    std::fputs(VersionText().c_str(), stdout);
-    return 0;
-  }
+  if (commandLine.action == ProgramAction::kShowHelp) return PrintToStandardOutput(HelpText());
+  if (commandLine.action == ProgramAction::kShowVersion)
+    return PrintToStandardOutput(VersionText());
   if (commandLine.action == ProgramAction::kListPresets) {
     std::string text;
     const Ending ending = ListPresets(commandLine, text);
     if (!ending.message.empty()) {
-      std::fprintf(stderr, "ebsim: %s\n", ending.message.c_str());
+      PrintMessage(ending.message);
       return ending.status;
     }
-    std::fputs(text.c_str(), stdout);
-    return 0;
+    return PrintToStandardOutput(PrintableText(text, true));
   }
 
   // The framebuffer is large; the one state object lives on the heap.
   const auto sim = std::make_unique<Simulator>();
   const Ending ending = RunSession(commandLine, *sim);
-  if (!ending.message.empty()) std::fprintf(stderr, "ebsim: %s\n", ending.message.c_str());
+  if (!ending.message.empty()) PrintMessage(ending.message);
   return ending.status;
+}
+
+}  // namespace
+
+int ProgramMain(int argc, char** argv) {
+  CatchStopSignals();
+  try {
+    return RunProgram(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Nothing of the session is left to tidy: only the word is needed.
+    std::fputs("ebsim: error 7: out of memory\n", stderr);
+    return kOutOfMemory;
+  }
 }
 
 }  // namespace ebsim

@@ -1,9 +1,13 @@
 #include "startup/start_up.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <string>
 
 #include "panel/run_simulator.h"
+#include "platform/printable_text.h"
+#include "platform/program_error.h"
 #include "platform/text_file.h"
 
 namespace ebsim {
@@ -11,22 +15,32 @@ namespace {
 
 constexpr int kFileNumber = 1;
 
+// The pager would wait for ever on a FIFO and page a device without end: a
+// help file that exists must be a file. A missing one is the pager's to tell.
+void RefuseUnusualHelpFile(const std::string& helpFileName) {
+  struct stat info {};
+  if (stat(helpFileName.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return;
+  throw ProgramError(kFileNotFound, "cannot open the help file " + ShownName(helpFileName) +
+                                        ": it is " + KindOfFile(info.st_mode) + ", not a file");
+}
+
 }  // namespace
 
 // Both files are read completely before anything in sim changes, so a file
 // that ends too early leaves the texts of the last start in place.
 void ReadStartupFiles(Simulator& sim) {
   TextFiles files;
-  files.OpenTextFile(kFileNumber, kConfigFileName);
+  files.OpenDataFile(kFileNumber, kConfigFileName);
   const std::string textsFileName = files.ReadTextField(kFileNumber);
   const std::string helpFileName = files.ReadTextField(kFileNumber);
   files.CloseAllFiles();
 
-  files.OpenTextFile(kFileNumber, textsFileName);
+  files.OpenDataFile(kFileNumber, textsFileName);
   std::array<std::string, 9> captions;
   for (std::string& caption : captions) caption = files.ReadTextField(kFileNumber);
   files.CloseAllFiles();
 
+  RefuseUnusualHelpFile(helpFileName);
   sim.texts.entries = captions;
   sim.helpFileName = helpFileName;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/program_error.h"
 #include "platform/tone.h"
+#include "support/scratch_folder.h"
 
 namespace ebsim {
 namespace {
@@ -47,6 +48,7 @@ TEST(HeadlessPlatform, ToneAndShellCallsAreLoggedOneLineEach) {
     platform.RunShellCommand("more -- 'help en.txt'", graphics);
     platform.RunShellCommand("echo a\necho b\\c", graphics);
     EXPECT_EQ(platform.logLines().size(), 4u);
+    platform.CommitLog();
   }
   std::ifstream file(path);
   std::stringstream text;
@@ -75,6 +77,23 @@ TEST(HeadlessPlatform, ToneLogLineWritesTheRequestedValuesInShortestForm) {
     tone.duration_ticks = c.duration;
     EXPECT_EQ(ToneLogLine(tone), c.line);
   }
+}
+
+TEST(HeadlessPlatform, ALogNotCommittedLeavesTheEarlierFileAsItWas) {
+  const ScratchFolder folder("headless-log");
+  const std::string path = folder.Write("calls.log", "an earlier log\n");
+  {
+    HeadlessPlatform platform({}, path);
+    PlayTone(platform, 1000, 0.8f);
+  }
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_EQ(text.str(), "an earlier log\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "the temporary is gone";
 }
 
 TEST(HeadlessPlatform, LogThatCannotBeCreatedIsError76) {

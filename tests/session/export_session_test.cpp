@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -225,7 +226,7 @@ struct LimitCase {
   double cutShare;  // how far into that run's rows
 };
 
-TEST(ExportSession, AFileSizeLimitReachedIsError76AndTheTableEndsAtAWholeRow) {
+TEST(ExportSession, AFileSizeLimitReachedIsError76AndAnEarlierTableStaysAsItWas) {
   const LimitCase cases[] = {
       // Two runs fit, the third does not.
       {"in a short run", "12345", 3, 0.5},
@@ -252,27 +253,23 @@ TEST(ExportSession, AFileSizeLimitReachedIsError76AndTheTableEndsAtAWholeRow) {
         static_cast<double>(reference.runOffsets[cutRun]) +
         c.cutShare * static_cast<double>(runEnd - reference.runOffsets[cutRun]));
 
+    const std::string earlier = "run,colour,step,t,nu,separation,light,x,y\n1,2,1,0,0,1,1,1,0\n";
+    static_cast<void>(folder.Write("runs.csv", earlier));
     args = start;
     args.push_back(table);
     const Session limited = RunProgram(args, 120, {{}, limit_bytes});
     EXPECT_EQ(limited.status, 76);
     const std::string& err = limited.err;
-    EXPECT_NE(err.find("ebsim: error 76: cannot write the table '" + table + "': File too large"),
+    EXPECT_NE(err.find("ebsim: error 76: cannot write the table '" + table +
+                       "': File too large; the file keeps what it held before"),
               std::string::npos)
         << err;
-    const TableShape cut = WholeRows(ReadWholeFile(table));
-    ASSERT_GE(cut.rowsPerRun.size(), cutRun) << "the runs before the limit are there";
-    // Every run that ended before the limit is whole; the one that reached
-    // it is absent or cut at the end of a row.
-    for (std::size_t run = 0; run < cut.rowsPerRun.size(); ++run) {
-      ASSERT_LT(run, reference.rowsPerRun.size());
-      if (run < cutRun)
-        EXPECT_EQ(cut.rowsPerRun[run], reference.rowsPerRun[run]) << "run " << run + 1;
-      else
-        EXPECT_LE(cut.rowsPerRun[run], reference.rowsPerRun[run]) << "run " << run + 1;
-    }
-    EXPECT_LE(cut.rowsPerRun.size(), cutRun + 1) << "nothing after the failure";
-    EXPECT_LE(std::filesystem::file_size(table), limit_bytes);
+    EXPECT_EQ(ReadWholeFile(table), earlier) << "no table cut short takes its place";
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+      left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"runs.csv", "whole.csv"})) << "no temporary left";
   }
 }
 

@@ -40,11 +40,12 @@ constexpr const char* kSecurePager = "LESSSECURE=1";
 constexpr std::chrono::milliseconds kHangUpGrace{1000};
 constexpr std::chrono::milliseconds kReapPoll{5};
 
-bool IsMemoryShortage(int error) {
-  return error == ENOMEM || error == EAGAIN || error == E2BIG || error == EMFILE || error == ENFILE;
-}
+bool IsMemoryShortage(int error) { return error == ENOMEM || error == EAGAIN || error == E2BIG; }
 
 [[noreturn]] void StartFailed(int error, const std::string& interpreter) {
+  if (error == EMFILE || error == ENFILE)
+    throw ProgramError(kTooManyFiles, "too many open files to start the command interpreter " +
+                                          interpreter + ": " + std::strerror(error));
   if (IsMemoryShortage(error))
     throw ProgramError(kOutOfMemory, "not enough memory to start the command interpreter " +
                                          interpreter + ": " + std::strerror(error));

@@ -1,6 +1,7 @@
 #include "platform/headless/headless_platform.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "platform/text_pager.h"
 #endif
 #include "platform/program_error.h"
+#include "platform/stop_signal.h"
 
 namespace ebsim {
 std::string ToneLogLine(const ToneRequest& tone) {
@@ -42,15 +44,15 @@ std::string ShellLogLine(const std::string& command) {
 HeadlessPlatform::HeadlessPlatform(std::vector<std::string> keys, const std::string& logPath)
     : keys_(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end())) {
   if (logPath.empty()) return;
-  errno = 0;
-  logFile_.open(logPath, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!logFile_) {
-    const std::string reason = errno != 0 ? std::strerror(errno) : "cannot be created";
-    throw ProgramError(kPathNotFound, "cannot write the log '" + logPath + "': " + reason);
-  }
+  logFile_ = std::make_unique<OutputFile>(logPath, "the log");
+}
+
+void HeadlessPlatform::CommitLog() {
+  if (logFile_) logFile_->Commit();
 }
 
 std::optional<std::string> HeadlessPlatform::TakeKey() {
+  ThrowIfStopSignalled();
   if (keys_.empty()) return std::nullopt;
   std::string key = std::move(keys_.front());
   keys_.pop_front();
@@ -60,6 +62,7 @@ std::optional<std::string> HeadlessPlatform::TakeKey() {
 std::string HeadlessPlatform::PollKey() { return TakeKey().value_or(""); }
 
 void HeadlessPlatform::Idle() {
+  ThrowIfStopSignalled();
   // Nothing can arrive later: with the queue empty the session is over.
   if (keys_.empty()) throw ScriptEnded{};
 }
@@ -104,6 +107,7 @@ void HeadlessPlatform::RunCommandInConsole(const std::string& command, Graphics&
    public:
     explicit ScriptFeed(std::deque<std::string>& queue) : queue_(queue) {}
     std::string NextKey(const std::function<bool()>& commandWaits) override {
+      ThrowIfStopSignalled();
       if (!commandWaits()) return "";
       // A click does nothing in the help.
       while (!queue_.empty() && IsClickText(queue_.front())) queue_.pop_front();
@@ -125,7 +129,7 @@ void HeadlessPlatform::RunCommandInConsole(const std::string& command, Graphics&
 }
 #endif
 
-void HeadlessPlatform::StepDone(long long /*step*/, long long /*steps*/) {}
+void HeadlessPlatform::StepDone(long long /*step*/, long long /*steps*/) { ThrowIfStopSignalled(); }
 
 void HeadlessPlatform::Present() {}
 
@@ -133,8 +137,16 @@ void HeadlessPlatform::RestoreDisplay() {}
 
 void HeadlessPlatform::Log(const std::string& line) {
   logLines_.push_back(line);
-  // Flushed line by line so that the log is complete whatever ends the program.
-  if (logFile_.is_open()) logFile_ << line << '\n' << std::flush;
+  if (!logFile_) return;
+  logFile_->Write(line + "\n");
+  // Flushed line by line, so that a reader at a FIFO sees each call as it
+  // happens and a full disk is found at the line that does not fit.
+  errno = 0;
+  if (std::fflush(logFile_->stream()) != 0) {
+    const int error = errno;
+    logFile_->Abandon();
+    throw logFile_->Error(error);
+  }
 }
 
 }  // namespace ebsim

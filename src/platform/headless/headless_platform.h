@@ -2,11 +2,12 @@
 
 #include <cstddef>
 #include <deque>
-#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/output_file.h"
 #include "platform/platform.h"
 
 namespace ebsim {
@@ -14,12 +15,19 @@ namespace ebsim {
 // The platform without a window: keys come from a script, tones and shell
 // commands are recorded (and written to a log file when one is named), and
 // nothing is paced or shown. When the script is used up, the first call that
-// would wait for a key (Idle, ReadKey) throws ScriptEnded.
+// would wait for a key (Idle, ReadKey) throws ScriptEnded. After a stop signal
+// (see CatchStopSignals) the next key or step throws StopSignalled.
 class HeadlessPlatform : public Platform {
  public:
   // `keys` are key texts as ParseKeyScript gives them. A non-empty `logPath`
-  // is created (or emptied) now; ProgramError 76 when that is not possible.
+  // is opened now, whole or absent as an OutputFile: ProgramError 76 when that
+  // is not possible, and later when a line cannot be written.
   explicit HeadlessPlatform(std::vector<std::string> keys, const std::string& logPath = "");
+
+  // Puts the log in place under its name (ProgramError 76 when that fails);
+  // without it the log's path keeps what it held before. Nothing happens
+  // without a log.
+  void CommitLog();
 
   std::string PollKey() override;
   void Idle() override;
@@ -46,7 +54,7 @@ class HeadlessPlatform : public Platform {
   std::deque<std::string> keys_;
   std::vector<ToneRequest> tones_;
   std::vector<std::string> logLines_;
-  std::ofstream logFile_;
+  std::unique_ptr<OutputFile> logFile_;
 };
 
 // The log's text of a tone request: "tone FREQUENCY DURATION", both numbers as

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/output_file.h"
 #include "platform/program_error.h"
 
 namespace ebsim {
@@ -57,8 +58,9 @@ void WritePng(const Framebuffer& pixels, const std::string& path) {
   for (const std::uint8_t index : pixels) {
     if (index >= kPalette.size()) throw CannotWrite(path, "a pixel is not a palette index");
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) throw CannotWrite(path, std::strerror(errno));
+  // Whole or absent: a failure leaves an earlier picture (or a device) of
+  // that name as it was.
+  OutputFile file(path, "the PNG file");
 
   png_image image = BlankImage();
   image.width = kScreenWidth;
@@ -66,16 +68,18 @@ void WritePng(const Framebuffer& pixels, const std::string& path) {
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = static_cast<png_uint_32>(kPalette.size());
   const std::vector<png_byte> colours = PaletteAsRgb();
-  const int written =
-      png_image_write_to_stdio(&image, file, 0, pixels.data(), kScreenWidth, colours.data());
+  errno = 0;
+  const int written = png_image_write_to_stdio(&image, file.stream(), 0, pixels.data(),
+                                               kScreenWidth, colours.data());
+  const int writeError = errno;
   const std::string libraryMessage = image.message;
   png_image_free(&image);
-  const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
-  const int flushError = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (written != 0 && flushed && closed) return;
-  std::remove(path.c_str());
-  throw CannotWrite(path, written == 0 ? libraryMessage : std::strerror(flushError));
+  if (written == 0) {
+    file.Abandon();
+    if (writeError != 0) throw file.Error(writeError);
+    throw CannotWrite(path, libraryMessage);
+  }
+  file.Commit();
 }
 
 std::optional<Framebuffer> ReadPng(const std::string& path, std::string* whyNot) {

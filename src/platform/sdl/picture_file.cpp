@@ -97,7 +97,13 @@ std::string SavePicture(const Framebuffer& surface, const fs::path& folder, cons
                                             "': " + std::strerror(errno));
     }
     close(fd);
-    WritePng(surface, path.string());
+    try {
+      WritePng(surface, path.string());
+    } catch (const ProgramError&) {
+      // The empty file is the program's own: it goes, and no other.
+      unlink(path.c_str());
+      throw;
+    }
     return name;
   }
   throw ProgramError(kPathNotFound, "cannot save the picture in '" + folder.string() +

@@ -26,6 +26,7 @@
 #include "platform/sdl/window_scale.h"
 #include "platform/sdl/x11_errors.h"
 #include "platform/sdl/x11_window_manager.h"
+#include "platform/stop_signal.h"
 
 namespace ebsim {
 namespace {
@@ -39,6 +40,8 @@ constexpr int kFallbackRefresh_hz = 60;
 constexpr Milliseconds kRunPumpInterval{4};
 // How long the title tells of a saved picture.
 constexpr Milliseconds kSavedTitleTime{4000};
+// The longest wait for an event before a stop signal is looked at again.
+constexpr Milliseconds kStopSignalWait{200};
 constexpr const char* kTitle = "ebsim";
 
 [[nodiscard]] std::array<Uint32, 16> ArgbPalette() {
@@ -173,6 +176,9 @@ WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& 
   // A click on a button acts also when it is the click that gives the window
   // the focus: a class clicks straight at the button it sees.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // SIGINT and SIGTERM stay the program's own (CatchStopSignals): they end the
+  // session with their status, where SDL would turn them into a closed window.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Refuse("no video device");
   if (DrawsOffScreen(SDL_GetCurrentVideoDriver()) &&
       !AsksForVideoDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
@@ -236,6 +242,7 @@ void WindowPlatform::PumpEvents() {
   lastPump_ = Clock::now();
   if (titleUntil_ && lastPump_ >= *titleUntil_) ShowTitle(kTitle, std::nullopt);
   if (closed_) throw WindowClosed{};
+  ThrowIfStopSignalled();
 }
 
 void WindowPlatform::WaitForEvents(std::optional<Milliseconds> timeout) {
@@ -246,6 +253,9 @@ void WindowPlatform::WaitForEvents(std::optional<Milliseconds> timeout) {
         std::max(Milliseconds{0}, std::chrono::ceil<Milliseconds>(*titleUntil_ - Clock::now()));
     timeout = timeout ? std::min(*timeout, titleWait) : titleWait;
   }
+  // A signal does not end SDL's wait: the wait is cut into parts short enough
+  // that a stop signal is seen at once to a person.
+  timeout = timeout ? std::min(*timeout, kStopSignalWait) : kStopSignalWait;
   SDL_Event event;
   const bool got = timeout ? SDL_WaitEventTimeout(&event, static_cast<int>(timeout->count())) != 0
                            : SDL_WaitEvent(&event) != 0;
