@@ -257,7 +257,9 @@ TEST(ExportSession, AFileSizeLimitReachedIsError76AndAnEarlierTableStaysAsItWas)
     static_cast<void>(folder.Write("runs.csv", earlier));
     args = start;
     args.push_back(table);
-    const Session limited = RunProgram(args, 120, {{}, limit_bytes});
+    ProcessSetup limit;
+    limit.fileSizeLimit = limit_bytes;
+    const Session limited = RunProgram(args, 120, limit);
     EXPECT_EQ(limited.status, 76);
     const std::string& err = limited.err;
     EXPECT_NE(err.find("ebsim: error 76: cannot write the table '" + table +
@@ -282,9 +284,10 @@ TEST(ExportSession, ATableWhoseFolderIsRemovedIsError76AtTheEndOfTheRun) {
   const std::string remover = folder.Write(
       "remove-then-sh", "#!/bin/sh\nrm -rf '" + tableFolder.string() + "'\nexec /bin/sh \"$@\"\n");
   std::filesystem::permissions(remover, std::filesystem::perms::owner_all);
-  const Session removed =
-      RunProgram({"--headless", "-C", FixtureFolder(), "--keys", "3ax4", "--export", table}, 120,
-                 {{{"COMSPEC", remover}}, std::nullopt});
+  ProcessSetup setup;
+  setup.environment["COMSPEC"] = remover;
+  const Session removed = RunProgram(
+      {"--headless", "-C", FixtureFolder(), "--keys", "3ax4", "--export", table}, 120, setup);
   EXPECT_EQ(removed.status, 76);
   const std::string& err = removed.err;
   EXPECT_NE(err.find("ebsim: error 76: cannot write the table '" + table +

@@ -90,19 +90,34 @@ namespace {
     return session;
   }
   if (pid == 0) {
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out =
+        open(setup.standardOutput.value_or(outPath).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int none = open("/dev/null", O_RDONLY);
+    const int none = open(setup.standardInput.value_or("/dev/null").c_str(), O_RDONLY);
     if (out < 0 || err < 0 || none < 0) _exit(126);
+    if (setup.standardOutputClosedPipe) {
+      int ends[2];
+      if (pipe(ends) != 0) _exit(126);
+      close(ends[0]);
+      out = ends[1];
+    }
     dup2(none, 0);
     dup2(out, 1);
     dup2(err, 2);
     for (const auto& [name, value] : setup.environment) setenv(name.c_str(), value.c_str(), 1);
     if (setup.fileSizeLimit) {
-      signal(SIGXFSZ, SIG_IGN);
+      if (!setup.fileSizeSignalKept) signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{*setup.fileSizeLimit, *setup.fileSizeLimit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
     }
+    if (setup.openFilesLimit) {
+      // Only the three standard streams count against the limit.
+      for (int fd = 3; fd < 1024; ++fd) close(fd);
+      const rlimit limit{*setup.openFilesLimit, *setup.openFilesLimit};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(125);
+    }
+    // A pipe whose reader is gone kills a writer that keeps SIGPIPE's default.
+    signal(SIGPIPE, SIG_DFL);
     execv(argv[0], argv.data());
     _exit(127);
   }

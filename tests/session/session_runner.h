@@ -31,10 +31,16 @@ struct Session {
 
 // What a run changes about the process it starts in: variables set on top of
 // the test's environment, and a limit on the size of the files it writes
-// (SIGXFSZ ignored, so that a write past it fails with EFBIG as on a full disk).
+// (SIGXFSZ ignored, so that a write past it fails with EFBIG as on a full disk,
+// unless `fileSizeSignalKept`, which leaves it to the program).
 struct ProcessSetup {
   std::map<std::string, std::string> environment;
   std::optional<rlim_t> fileSizeLimit;
+  bool fileSizeSignalKept = false;
+  std::optional<rlim_t> openFilesLimit;
+  std::optional<std::string> standardInput;   // a file; /dev/null when not given
+  std::optional<std::string> standardOutput;  // a file instead of stdout.txt
+  bool standardOutputClosedPipe = false;      // a pipe whose reader is gone
 };
 
 // Runs the built program with `args` (the program name is added) and waits
