@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -45,6 +46,18 @@ constexpr int kStepsPerRun = 315;  // at the starting sampling density
   return rows;
 }
 
+// What the session has written so far: the temporary beside the table
+// (".NAME.XXXXXX"), which becomes the table when the session ends.
+[[nodiscard]] std::string TableBeingWritten(const std::string& table) {
+  const std::filesystem::path path(table);
+  const std::string prefix = "." + path.filename().string() + ".";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0)
+      return ReadWholeFile(entry.path().string());
+  return "";
+}
+
 TEST(WindowExport, ClosingTheWindowDuringARunKeepsEveryEndedRunWholeAndNoCutRow) {
   const std::string folder = WriteDataFolder("window-export", "THE HELP TEXT\n");
   const std::string table = OutputPath("window-export.csv");
@@ -59,10 +72,11 @@ TEST(WindowExport, ClosingTheWindowDuringARunKeepsEveryEndedRunWholeAndNoCutRow)
   ASSERT_NE(window, 0u) << ReadWholeFile(log);
   display.Focus(window);
   display.Type("123");
-  // The first run has ended once its rows are in the file; the second is
-  // then part way.
+  // The first run has ended once its rows are in the file being written; the
+  // second is then part way.
+  std::filesystem::remove(table);
   const auto deadline = Clock::now() + std::chrono::seconds(60);
-  while (RowsPerRun(ReadWholeFile(table)).empty() && Clock::now() < deadline)
+  while (RowsPerRun(TableBeingWritten(table)).empty() && Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   display.RequestClose(window);
