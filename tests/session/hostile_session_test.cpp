@@ -41,8 +41,9 @@ constexpr const char* kEarlier = "an earlier file\n";
 // A script for the help's interpreter that sends `signal` to the program,
 // then runs the help as usual.
 [[nodiscard]] std::string SignallingInterpreter(const ScratchFolder& folder, const char* signal) {
-  const std::string path = folder.Write(
-      "signal-then-sh", std::string("#!/bin/sh\nkill -") + signal + " $PPID\nexec /bin/sh \"$@\"\n");
+  const std::string path =
+      folder.Write("signal-then-sh",
+                   std::string("#!/bin/sh\nkill -") + signal + " $PPID\nexec /bin/sh \"$@\"\n");
   fs::permissions(path, fs::perms::owner_all);
   return path;
 }
@@ -75,91 +76,138 @@ TEST(HostileSession, EveryRowEndsWithItsStatusAndLeavesNoFileCutOrLost) {
          setup.fileSizeSignalKept = true;
          return Headless(f, "q500\\r3", {"--export", f.Path("earlier.csv")});
        },
-       76, "cannot write the table", {"earlier.csv"}, {}},
+       76,
+       "cannot write the table",
+       {"earlier.csv"},
+       {}},
       {"a file-size limit during the screenshot",
        [](const ScratchFolder& f, ProcessSetup& setup) {
          setup.fileSizeLimit = 2048;
          setup.fileSizeSignalKept = true;
          return Headless(f, "3", {"--screenshot", f.Path("earlier.png")});
        },
-       76, "cannot write the PNG file", {"earlier.png"}, {}},
+       76,
+       "cannot write the PNG file",
+       {"earlier.png"},
+       {}},
       {"the table and the log in one file",
        [](const ScratchFolder& f, ProcessSetup&) {
-         return Headless(f, "3", {"--export", f.Path("earlier.csv"), "--log",
-                                  f.Path("earlier.csv")});
+         return Headless(f, "3",
+                         {"--export", f.Path("earlier.csv"), "--log", f.Path("earlier.csv")});
        },
-       2, "are one file", {"earlier.csv"}, {}},
+       2,
+       "are one file",
+       {"earlier.csv"},
+       {}},
       {"the table and the screenshot in one file not made yet",
        [](const ScratchFolder& f, ProcessSetup&) {
-         return Headless(f, "3", {"--export", f.Path("new.csv"), "--screenshot",
-                                  f.Path("sub/../new.csv")});
+         return Headless(f, "3",
+                         {"--export", f.Path("new.csv"), "--screenshot", f.Path("sub/../new.csv")});
        },
-       2, "are one file", {}, {"new.csv"}},
+       2,
+       "are one file",
+       {},
+       {"new.csv"}},
       {"the table over the configuration",
        [](const ScratchFolder& f, ProcessSetup&) {
          return Headless(f, "3", {"--export", "Config.ecl"});
        },
-       2, "which the session reads", {}, {}},
+       2,
+       "which the session reads",
+       {},
+       {}},
       {"the screenshot over the texts file, by a link",
        [](const ScratchFolder& f, ProcessSetup&) {
          fs::create_symlink(f.Path("data/texts.txt"), f.Path("link.png"));
          return Headless(f, "3", {"--screenshot", f.Path("link.png")});
        },
-       2, "the texts file", {}, {}},
+       2,
+       "the texts file",
+       {},
+       {}},
       {"the log over the key script",
        [](const ScratchFolder& f, ProcessSetup&) {
          const std::string keys = f.Write("keys.txt", "3");
-         return std::vector<std::string>{"--headless", "-C",  f.Path("data"), "--keys-file",
-                                         keys,         "--log", keys};
+         return std::vector<std::string>{"--headless", "-C", f.Path("data"), "--keys-file", keys,
+                                         "--log",      keys};
        },
-       2, "the key script", {}, {}},
-      {"a log that cannot be written", [](const ScratchFolder& f,
-                                           ProcessSetup&) { return Headless(f, "c", {"--log", "/dev/full"}); },
-       76, "cannot write the log '/dev/full'", {}, {}},
+       2,
+       "the key script",
+       {},
+       {}},
+      {"a log that cannot be written",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         return Headless(f, "c", {"--log", "/dev/full"});
+       },
+       76,
+       "cannot write the log '/dev/full'",
+       {},
+       {}},
       {"a table to a closed pipe",
        [](const ScratchFolder& f, ProcessSetup& setup) {
          setup.standardOutputClosedPipe = true;
          return Headless(f, "3", {"--export", "/dev/stdout"});
        },
-       76, "Broken pipe", {}, {}},
+       76,
+       "Broken pipe",
+       {},
+       {}},
       {"the help to a full standard output",
        [](const ScratchFolder&, ProcessSetup& setup) {
          setup.standardOutput = "/dev/full";
          return std::vector<std::string>{"--help"};
        },
-       76, "cannot write to standard output", {}, {}},
+       76,
+       "cannot write to standard output",
+       {},
+       {}},
       {"the version to a closed pipe",
        [](const ScratchFolder&, ProcessSetup& setup) {
          setup.standardOutputClosedPipe = true;
          return std::vector<std::string>{"--version"};
        },
-       76, "cannot write to standard output", {}, {}},
+       76,
+       "cannot write to standard output",
+       {},
+       {}},
       {"a help file that is a FIFO",
        [](const ScratchFolder& f, ProcessSetup&) {
          fs::remove(f.Path("data/help.txt"));
          EXPECT_EQ(mkfifo(f.Path("data/help.txt").c_str(), 0600), 0);
          return Headless(f, "3a  s", {"--export", f.Path("earlier.csv")});
        },
-       53, "it is a FIFO, not a file", {"earlier.csv"}, {}},
+       53,
+       "it is a FIFO, not a file",
+       {"earlier.csv"},
+       {}},
       {"a configuration that is a FIFO",
        [](const ScratchFolder& f, ProcessSetup&) {
          fs::remove(f.Path("data/Config.ecl"));
          EXPECT_EQ(mkfifo(f.Path("data/Config.ecl").c_str(), 0600), 0);
          return Headless(f, "3", {});
        },
-       53, "it is a FIFO, not a file", {}, {}},
+       53,
+       "it is a FIFO, not a file",
+       {},
+       {}},
       {"a key script that is a device",
        [](const ScratchFolder& f, ProcessSetup&) {
          return std::vector<std::string>{"--headless", "-C", f.Path("data"), "--keys-file",
                                          "/dev/urandom"};
        },
-       53, "it is a character device, not a file", {}, {}},
+       53,
+       "it is a character device, not a file",
+       {},
+       {}},
       {"too few file descriptors for the help",
        [](const ScratchFolder& f, ProcessSetup& setup) {
          setup.openFilesLimit = 6;
          return Headless(f, "a  s", {});
        },
-       67, "too many open files", {}, {}},
+       67,
+       "too many open files",
+       {},
+       {}},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -204,8 +252,7 @@ TEST(HostileSession, AStopSignalEndsWithItsStatusAScreenshotAndNoTablePutInPlace
                                   "--export", table, "--screenshot", screenshot},
                                  60, setup);
     EXPECT_EQ(s.status, c.status) << s.err;
-    EXPECT_NE(s.err.find(std::string("ebsim: ended by SIG") + c.name), std::string::npos)
-        << s.err;
+    EXPECT_NE(s.err.find(std::string("ebsim: ended by SIG") + c.name), std::string::npos) << s.err;
     EXPECT_TRUE(fs::exists(screenshot)) << "the screenshot is written however the program ends";
     EXPECT_EQ(ReadWholeFile(table), kEarlier) << "no table cut short takes its place";
   }
