@@ -14,6 +14,8 @@ enum ErrorCode : int {
   kFileNotFound = 53,
   kInputPastEnd = 62,
   kPathNotFound = 76,  // a directory of the path does not exist
+  // A file of observations that holds no light curve the program can use.
+  kBadObservations = 65,
 };
 
 // Every exit status of the program and its meaning, in the order --help
@@ -40,6 +42,9 @@ inline constexpr ExitStatusMeaning kExitStatuses[] = {
      "a file was not found (Config.ecl, the texts file, the key script, the command "
      "interpreter)"},
     {kInputPastEnd, "a file ended before all its fields were read"},
+    {kBadObservations,
+     "a file of observations (--observed) holds no light curve that can be used: no time or "
+     "flux column, no usable row, too large, or not a light curve at all"},
     {kPathNotFound,
      "a folder of a path was not found; a --log or --export file that cannot be written"},
 };
