@@ -164,10 +164,12 @@ void TextFiles::ConsumeLineEnd() {
 }
 
 void TextFiles::ConsumeDelimiter() {
+  fieldEndedLine_ = Peek() == kEndOfData;
   if (Peek() == ',') {
     Skip();
   } else if (IsLineEnd(Peek())) {
     ConsumeLineEnd();
+    fieldEndedLine_ = true;
   }
 }
 
@@ -177,7 +179,10 @@ std::string TextFiles::QuotedField() {
   for (int c = Peek(); c != kEndOfData && c != '"'; c = Peek()) {
     field += static_cast<char>(c);
     Skip();
-    if (field.size() == kMostFieldCharacters) return field;
+    if (field.size() == kMostFieldCharacters) {
+      fieldEndedLine_ = false;
+      return field;
+    }
   }
   if (Peek() == '"') Skip();
   while (Peek() == ' ' || Peek() == '\t' || Peek() == '"') Skip();
@@ -190,7 +195,10 @@ std::string TextFiles::PlainField() {
   for (int c = Peek(); c != kEndOfData && c != ',' && !IsLineEnd(c); c = Peek()) {
     field += static_cast<char>(c);
     Skip();
-    if (field.size() == kMostFieldCharacters) return field;
+    if (field.size() == kMostFieldCharacters) {
+      fieldEndedLine_ = false;
+      return field;
+    }
   }
   ConsumeDelimiter();
   return field;

@@ -17,6 +17,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/png_file.h"
 #include "platform/program_error.h"
+#include "services/observed_file.h"
 #if EBSIM_WINDOW
 #include "platform/sdl/sdl_platform.h"
 #endif
@@ -24,6 +25,7 @@
 #include "startup/command_line.h"
 #include "startup/data_folder.h"
 #include "startup/export_file.h"
+#include "startup/observations.h"
 #include "startup/presets.h"
 #include "startup/start_up.h"
 
@@ -51,12 +53,22 @@ void ChangeDirectory(const std::string& directory) {
                      "cannot change to the folder '" + directory + "': " + std::strerror(error));
 }
 
-// The keys typed at the start: the preset's first, then the script's.
-[[nodiscard]] std::vector<std::string> StartKeys(const CommandLine& commandLine) {
+// What a session starts with: the keys typed at the start (the preset's
+// first, then the script's) and the preset's table of observations.
+struct SessionStart {
   std::vector<std::string> keys;
-  if (commandLine.preset) keys = NamedPresetKeys(*commandLine.preset);
-  for (std::string& key : ScriptedKeys(commandLine)) keys.push_back(std::move(key));
-  return keys;
+  std::string presetTable;
+};
+
+[[nodiscard]] SessionStart StartOfSession(const CommandLine& commandLine) {
+  SessionStart start;
+  if (commandLine.preset) {
+    const Preset preset = NamedPreset(*commandLine.preset);
+    start.keys = PresetKeys(preset);
+    start.presetTable = preset.observed;
+  }
+  for (std::string& key : ScriptedKeys(commandLine)) start.keys.push_back(std::move(key));
+  return start;
 }
 
 [[nodiscard]] std::unique_ptr<Platform> MakePlatform(const CommandLine& commandLine,
@@ -65,7 +77,18 @@ void ChangeDirectory(const std::string& directory) {
   if (commandLine.headless)
     return std::make_unique<HeadlessPlatform>(std::move(keys), commandLine.logPath);
 #if EBSIM_WINDOW
-  return MakeWindowPlatform(sim.graphics.pixels(), commandLine.window, std::move(keys));
+  // A file dropped on the window is taken as --observed; one that cannot be
+  // used is told in the title and leaves what was loaded before.
+  FileDropped dropped = [&sim, band = commandLine.band](const std::string& path) -> std::string {
+    try {
+      sim.observed = LoadObservations(path, band, std::nullopt);
+      return ObservationsLoadedText(*sim.observed);
+    } catch (const ProgramError& error) {
+      return error.what();
+    }
+  };
+  return MakeWindowPlatform(sim.graphics.pixels(), commandLine.window, std::move(keys),
+                            std::move(dropped));
 #else
   static_cast<void>(sim);
   throw ProgramError(kInvalidArgument, "this build has no window: start it with --headless");
@@ -76,9 +99,14 @@ void ChangeDirectory(const std::string& directory) {
 // named are made absolute first, so that they stay where the user meant them.
 void EnterDataFolder(CommandLine& commandLine) {
   if (!commandLine.directory.empty()) ChangeDirectory(commandLine.directory);
-  for (std::string* path : {&commandLine.screenshotPath, &commandLine.logPath,
-                            &commandLine.keysFile, &commandLine.exportPath})
+  for (std::string* path :
+       {&commandLine.screenshotPath, &commandLine.logPath, &commandLine.keysFile,
+        &commandLine.exportPath, &commandLine.exportObservedPath})
     if (!path->empty()) *path = std::filesystem::absolute(*path).string();
+  // A shipped table's name stays a name: it is looked up in the data folder.
+  if (commandLine.observed && !commandLine.observed->empty() &&
+      !NamesShippedTable(*commandLine.observed))
+    commandLine.observed = std::filesystem::absolute(*commandLine.observed).string();
   const std::filesystem::path here = std::filesystem::current_path();
   const std::filesystem::path data =
       ChooseDataFolder(here, commandLine.language, InstalledDataFolder());
@@ -114,8 +142,10 @@ template <typename Step>
   std::unique_ptr<RunTable> table;
   Ending ending = Guarded([&] {
     EnterDataFolder(commandLine);
-    // Bad keys or an unknown preset end the program before any file is made.
-    std::vector<std::string> keys = StartKeys(commandLine);
+    // Bad keys, an unknown preset or unusable observations end the program
+    // before any file is made.
+    SessionStart start = StartOfSession(commandLine);
+    sim.observed = CommandLineObservations(commandLine, start.presetTable);
     // The table is made before anything runs, so that a file that cannot be
     // written ends the program before a window opens.
     if (!commandLine.exportPath.empty()) {
@@ -124,7 +154,7 @@ template <typename Step>
       table->Start();
       sim.stepObserver = table.get();
     }
-    platform = MakePlatform(commandLine, std::move(keys), sim);
+    platform = MakePlatform(commandLine, std::move(start.keys), sim);
     sim.platformPtr = platform.get();
     StartUp(sim);
   });
@@ -157,6 +187,19 @@ template <typename Step>
   });
 }
 
+// --export-observed: the observations of --observed written as a table.
+[[nodiscard]] Ending ExportObserved(CommandLine commandLine) {
+  return Guarded([&] {
+    EnterDataFolder(commandLine);
+    const SessionStart start = StartOfSession(commandLine);
+    const std::optional<ObservedLight> observed =
+        CommandLineObservations(commandLine, start.presetTable);
+    const std::unique_ptr<ExportFile> file = ExportFile::Open(commandLine.exportObservedPath);
+    file->Write(ObservedTableText(observed->curve));
+    file->Flush();
+  });
+}
+
 }  // namespace
 
 int ProgramMain(int argc, char** argv) {
@@ -185,6 +228,12 @@ int ProgramMain(int argc, char** argv) {
     }
     std::fputs(text.c_str(), stdout);
     return 0;
+  }
+
+  if (commandLine.action == ProgramAction::kExportObserved) {
+    const Ending ending = ExportObserved(commandLine);
+    if (!ending.message.empty()) std::fprintf(stderr, "ebsim: %s\n", ending.message.c_str());
+    return ending.status;
   }
 
   // The framebuffer is large; the one state object lives on the heap.
