@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "simulation/orbit_sweep.h"
 #include "simulation/system_params.h"
@@ -51,6 +52,36 @@ void DefaultRun(benchmark::State& state) { RunRepeatedly(state, 50, 0); }
 void EdgeOnRun(benchmark::State& state) { RunRepeatedly(state, 50, 90); }
 void RunAtQ50000(benchmark::State& state) { RunRepeatedly(state, 50000, 90); }
 void RunAtTheStepBound(benchmark::State& state) { RunRepeatedly(state, 1e7f, 90); }
+
+// A run at q = 200 of an edge-on pair, without observations and with 20,000
+// observed points folded under it and measured against it: the cost of the
+// observations is the difference.
+void RunAtQ200(benchmark::State& state, std::size_t observedPoints) {
+  SilentPlatform platform;
+  const auto sim = ReadySimulator(platform, 200, 90);
+  sim->params.r1 = 0.2f;
+  sim->params.r2 = 0.1f;
+  if (observedPoints > 0) {
+    ObservedLight observed;
+    observed.curve.name = "bench";
+    for (std::size_t k = 0; k < observedPoints; ++k) {
+      // Two-minute cadence over some 28 days, a dip now and then.
+      observed.curve.time_days.push_back(1000 + static_cast<double>(k) * 2 / (24 * 60));
+      observed.curve.flux.push_back(k % 97 < 5 ? 0.6f : 1.0f);
+    }
+    sim->observed = std::move(observed);
+  }
+  for (auto _ : state) {
+    sim->run.connectFlag = 0;
+    SweepOrbit(*sim);
+    benchmark::DoNotOptimize(sim->graphics.pixels().data());
+  }
+  state.counters["observed"] = static_cast<double>(observedPoints);
+}
+void RunAtQ200WithoutObservations(benchmark::State& state) { RunAtQ200(state, 0); }
+void RunAtQ200With20000ObservedPoints(benchmark::State& state) { RunAtQ200(state, 20000); }
+BENCHMARK(RunAtQ200WithoutObservations)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RunAtQ200With20000ObservedPoints)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(DefaultRun)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EdgeOnRun)->Unit(benchmark::kMicrosecond);

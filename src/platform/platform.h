@@ -16,6 +16,16 @@ struct ToneRequest {
   long long length_32nds = 0;  // duration in 1/32 ticks, at least 1
 };
 
+// How well a run fits the observations: the root-mean-square of (observed
+// light - model light) over `points` observed points, divided by l1 + l2 (NaN
+// when the run gives no fit), for the run numbered `run` of the program.
+struct RunFit {
+  long long run = 0;
+  double rms = 0;
+  long long points = 0;
+  std::string name;  // the observations' name: "CM Dra"
+};
+
 // What the core needs of the machine it runs on. Two implementations: the SDL
 // window (platform/sdl) and the headless one (platform/headless). The core
 // never includes either; main picks one.
@@ -45,6 +55,9 @@ class Platform {
   virtual void Present() = 0;
   // The end of the program: close the window, wait for queued tones.
   virtual void RestoreDisplay() = 0;
+  // A run with observations has ended: tell the person how well it fits
+  // (title, page, log). Nothing by default.
+  virtual void RunFitted(const RunFit& fit) { static_cast<void>(fit); }
 };
 
 }  // namespace ebsim

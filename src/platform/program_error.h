@@ -13,6 +13,8 @@ enum ErrorCode : int {
   kOutOfMemory = 7,      // the command interpreter could not be started for want of memory
   kFileNotFound = 53,
   kInputPastEnd = 62,
+  // A file of observations that holds no light curve the program can use.
+  kBadObservations = 65,
   kTooManyFiles = 67,  // the process or the system has no file descriptor left
   kPathNotFound = 76,  // a directory of the path does not exist
 };
@@ -49,6 +51,9 @@ inline constexpr ExitStatusMeaning kExitStatuses[] = {
      "a file was not found (Config.ecl, the texts file, the key script, the command "
      "interpreter), or it is a pipe, a device or a socket where a file belongs"},
     {kInputPastEnd, "a file ended before all its fields were read"},
+    {kBadObservations,
+     "a file of observations (--observed) holds no light curve that can be used: no time or "
+     "flux column, no usable row, too large, or not a light curve at all"},
     {kTooManyFiles, "too many open files: no file descriptor was left to open a file"},
     {kPathNotFound,
      "a folder of a path was not found; a --export, --screenshot or --log file or standard "

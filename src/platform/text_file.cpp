@@ -179,10 +179,12 @@ void TextFiles::ConsumeLineEnd() {
 }
 
 void TextFiles::ConsumeDelimiter() {
+  fieldEndedLine_ = Peek() == kEndOfData;
   if (Peek() == ',') {
     Skip();
   } else if (IsLineEnd(Peek())) {
     ConsumeLineEnd();
+    fieldEndedLine_ = true;
   }
 }
 
@@ -192,7 +194,10 @@ std::string TextFiles::QuotedField() {
   for (int c = Peek(); c != kEndOfData && c != '"'; c = Peek()) {
     field += static_cast<char>(c);
     Skip();
-    if (field.size() == kMostFieldCharacters) return field;
+    if (field.size() == kMostFieldCharacters) {
+      fieldEndedLine_ = false;
+      return field;
+    }
   }
   if (Peek() == '"') Skip();
   while (Peek() == ' ' || Peek() == '\t' || Peek() == '"') Skip();
@@ -205,7 +210,10 @@ std::string TextFiles::PlainField() {
   for (int c = Peek(); c != kEndOfData && c != ',' && !IsLineEnd(c); c = Peek()) {
     field += static_cast<char>(c);
     Skip();
-    if (field.size() == kMostFieldCharacters) return field;
+    if (field.size() == kMostFieldCharacters) {
+      fieldEndedLine_ = false;
+      return field;
+    }
   }
   ConsumeDelimiter();
   return field;

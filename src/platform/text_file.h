@@ -49,6 +49,10 @@ class TextFiles {
   // line end of the last field). std::logic_error as for ReadTextField.
   [[nodiscard]] bool EndOfFile(int fileNumber);
 
+  // Whether the field read last ended its line: a line end or the end of the
+  // data came after it, not a comma (nor the 255-character cut).
+  [[nodiscard]] bool FieldEndedLine() const { return fieldEndedLine_; }
+
   // Closes every open file; nothing happens when none is open.
   void CloseAllFiles();
 
@@ -77,6 +81,7 @@ class TextFiles {
   std::size_t position_ = 0;
   bool fileEnded_ = false;  // the last byte or a Ctrl-Z is in the buffer
   int fieldsRead_ = 0;
+  bool fieldEndedLine_ = false;
 };
 
 // What a file of mode `mode` (st_mode) is, for messages: "a FIFO", "a socket",

@@ -5,10 +5,12 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/checked_convert.h"
 #include "platform/number_text.h"
 #include "platform/screen_regions.h"
+#include "simulation/observed_fold.h"
 #include "simulation/orbit_position.h"
 #include "simulation/stored_real.h"
 #include "text/stroke_font.h"
@@ -244,6 +246,18 @@ struct RunSetup {
   return pos;
 }
 
+// ---- Observations -------------------------------------------------------------
+
+// The folded observations as single points in the light-curve plot, under
+// everything the run draws after them.
+void DrawObserved(Graphics& graphics, View& light, const std::vector<FoldedPoint>& points) {
+  if (!light.drawn) return;
+  Enter(graphics, light);
+  for (const FoldedPoint& point : points)
+    if (std::isfinite(point.tau) && std::isfinite(point.light))
+      graphics.SetPixel(point.tau, point.light, kObservedColour);
+}
+
 // ---- The sweep ------------------------------------------------------------------
 
 // 1/q; q = 0 gives the infinity of its sign, as the division would.
@@ -289,14 +303,33 @@ void SweepOrbit(Simulator& sim) {
   RunSetup setup{MakeRunViews(sim.params, sim.run), ToInt16(sim.params.colour),
                  MakeOrbitConstants(sim.params)};
   StepObserver* observer = sim.stepObserver;
+  const long long run = ++sim.runsStarted;
   if (observer != nullptr) observer->RunStarted(setup.colour);
+  // What the run folds is fixed at its start: observations that arrive
+  // while it draws (a file dropped on the window) wait for the next run.
+  const bool observing = sim.observed.has_value();
+  std::string observedName;
+  std::vector<FoldedPoint> folded;
+  std::vector<Point> modelSteps;
+  if (observing) {
+    observedName = sim.observed->curve.name;
+    folded = FoldObserved(*sim.observed, sim.params);
+    DrawObserved(sim.graphics, setup.views.light, folded);
+    modelSteps.reserve(static_cast<std::size_t>(steps));
+  }
   Sweep(sim.params, steps, [&](long long step, float nu) {
     const Position pos = DrawStep(sim, setup, nu);
     if (observer != nullptr)
       observer->StepDrawn(step, {nu, pos.tau, pos.d, pos.light, pos.sky.x, pos.sky.y});
+    if (observing) modelSteps.push_back({pos.tau, pos.light});
     platform.StepDone(step, steps);
   });
   if (observer != nullptr) observer->RunEnded();
+  if (observing) {
+    const float totalLight = StoreReal(static_cast<Real>(sim.params.l1) + sim.params.l2);
+    platform.RunFitted({run, FitRms(folded, modelSteps, sim.params.t, totalLight),
+                        static_cast<long long>(folded.size()), observedName});
+  }
 }
 
 }  // namespace ebsim

@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "platform/graphics.h"
 #include "platform/platform.h"
+#include "simulation/observed_fold.h"
 #include "simulation/step_observer.h"
 #include "simulation/system_params.h"
 
@@ -40,6 +42,12 @@ struct Simulator {
   Platform* platformPtr = nullptr;
   // Told of every run's steps when set (the table of runs); not owned.
   StepObserver* stepObserver = nullptr;
+  // A measured light curve that every run draws under its own and is
+  // measured against; none in a session without observations.
+  std::optional<ObservedLight> observed;
+  // The runs started in this program, help restarts included: the number of
+  // the run that draws now.
+  long long runsStarted = 0;
 
   [[nodiscard]] Platform& platform() const {
     if (platformPtr == nullptr) throw std::logic_error("Simulator has no platform");

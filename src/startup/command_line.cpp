@@ -32,6 +32,9 @@ struct Option {
   Mode mode;
   const char* help;
   void (*apply)(CommandLine& commandLine, const std::string& value);
+  // The value may be left out: the option stands last or before another
+  // option, and gets "".
+  bool valueMayBeOmitted = false;
 };
 
 constexpr int kLargestScale = 16;
@@ -82,6 +85,16 @@ constexpr double kLongestRunSeconds = 3600;
   return seconds;
 }
 
+[[nodiscard]] double ParseEpoch(const std::string& value) {
+  char* end = nullptr;
+  const double epoch = std::strtod(value.c_str(), &end);
+  if (value.empty() || *end != '\0' || !std::isfinite(epoch))
+    throw UsageError(
+        "--epoch needs a time (a number, in the time scale of the observations), not '" + value +
+        "'");
+  return epoch;
+}
+
 [[nodiscard]] std::string NonEmpty(const std::string& value, const char* option) {
   if (value.empty()) throw UsageError(std::string(option) + " needs a non-empty value");
   return value;
@@ -104,7 +117,7 @@ const Option kOptions[] = {
      [](CommandLine& c, const std::string& v) { c.keysFile = NonEmpty(v, "--keys-file"); }},
     {"--log", "FILE", Mode::kHeadless,
      "write one line per tone and shell command: 'tone FREQUENCY DURATION',\n"
-     "'shell COMMAND'",
+     "'shell COMMAND', and with --observed one per run: 'fit RUN RMS POINTS'",
      [](CommandLine& c, const std::string& v) { c.logPath = NonEmpty(v, "--log"); }},
     {"--preset", "NAME", Mode::kAny,
      "type the values of a real star system first (see --list-presets)",
@@ -117,6 +130,25 @@ const Option kOptions[] = {
      "write every step of every run to a table: run,colour,step,t,nu,separation,\n"
      "light,x,y; each run's rows are written when it ends",
      [](CommandLine& c, const std::string& v) { c.exportPath = NonEmpty(v, "--export"); }},
+    {"--observed", "FILE", Mode::kAny,
+     "lay a measured light curve under every run and log how well each run fits:\n"
+     "a FITS light curve (TESS, Kepler) or a table with a time and a flux or\n"
+     "magnitude column; a plain NAME is a table shipped with the program\n"
+     "(cm-dra, rr-lyn, cw-eri, it-cas, an-cam); without FILE, the preset's table",
+     [](CommandLine& c, const std::string& v) { c.observed = v; }, true},
+    {"--band", "NAME", Mode::kAny,
+     "the band of the observations to use, in a table with a band column\n"
+     "(default: the band with most rows)",
+     [](CommandLine& c, const std::string& v) { c.band = NonEmpty(v, "--band"); }},
+    {"--epoch", "T0", Mode::kAny,
+     "the time of a primary minimum to fold the observations on, in their own\n"
+     "time scale (default: the table's own, else the faintest point)",
+     [](CommandLine& c, const std::string& v) { c.epoch = ParseEpoch(v); }},
+    {"--export-observed", "OUT.csv", Mode::kAny,
+     "write the observations of --observed as a table (time,flux) and end",
+     [](CommandLine& c, const std::string& v) {
+       c.exportObservedPath = NonEmpty(v, "--export-observed");
+     }},
     {"--screenshot", "FILE.png", Mode::kAny,
      "when the program ends, however it ends, write the screen as an indexed PNG",
      [](CommandLine& c, const std::string& v) { c.screenshotPath = NonEmpty(v, "--screenshot"); }},
@@ -170,6 +202,11 @@ void CheckModes(const CommandLine& commandLine, const std::set<std::string>& see
   }
   if (seen.count("--keys") != 0 && seen.count("--keys-file") != 0)
     throw UsageError("give either --keys or --keys-file, not both");
+  for (const char* name : {"--band", "--epoch", "--export-observed"})
+    if (seen.count(name) != 0 && !commandLine.observed)
+      throw UsageError(std::string(name) + " works only with --observed");
+  if (commandLine.observed && commandLine.observed->empty() && !commandLine.preset)
+    throw UsageError("--observed without a file takes the table of a --preset; give one of them");
 }
 
 [[noreturn]] void RefuseKeysFile(const std::string& path, int error) {
@@ -246,6 +283,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       throw UsageError(std::string(option->name) + " is given twice");
     if (option->valueName == nullptr && value)
       throw UsageError(std::string(option->name) + " takes no value");
+    if (option->valueName != nullptr && !value && option->valueMayBeOmitted &&
+        (at + 1 >= args.size() || args[at + 1].rfind('-', 0) == 0))
+      value = "";
     if (option->valueName != nullptr && !value) {
       if (at + 1 >= args.size())
         throw UsageError(std::string(option->name) + " needs a value: " + OptionWithValue(*option));
@@ -255,6 +295,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (commandLine.action != ProgramAction::kRun) return commandLine;
   CheckModes(commandLine, seen);
+  if (!commandLine.exportObservedPath.empty()) commandLine.action = ProgramAction::kExportObserved;
   return commandLine;
 }
 
@@ -267,10 +308,12 @@ std::vector<std::string> ScriptedKeys(const CommandLine& commandLine) {
 std::string UsageText() {
   return "usage: ebsim [-C DIR] [--lang CODE] [--preset NAME] [--keys TEXT | --keys-file FILE]"
          " [--export FILE.csv] [--screenshot FILE.png] [--scale N] [--fullscreen]"
-         " [--run-seconds S]\n"
+         " [--run-seconds S] [--observed [FILE] [--band NAME] [--epoch T0]]\n"
          "       ebsim --headless [--preset NAME] [--keys TEXT | --keys-file FILE]"
-         " [--export FILE.csv] [--screenshot FILE.png] [--log FILE] [-C DIR] [--lang CODE]\n"
+         " [--export FILE.csv] [--screenshot FILE.png] [--log FILE] [-C DIR] [--lang CODE]"
+         " [--observed [FILE] [--band NAME] [--epoch T0]]\n"
          "       ebsim [-C DIR] [--lang CODE] --list-presets\n"
+         "       ebsim [-C DIR] --observed FILE [--band NAME] --export-observed OUT.csv\n"
          "       ebsim --help | --version\n";
 }
 

@@ -17,7 +17,7 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class ProgramAction { kRun, kShowHelp, kShowVersion, kListPresets };
+enum class ProgramAction { kRun, kShowHelp, kShowVersion, kListPresets, kExportObserved };
 
 // What the command line asks for. Paths are kept as given; relative ones are
 // taken from `directory` when it is set, since the program changes there first.
@@ -32,6 +32,12 @@ struct CommandLine {
   std::optional<std::string> preset;    // --preset: its keys are typed first
   std::string directory;                // -C
   std::optional<std::string> language;  // --lang: a folder of the data, e.g. "de"
+  // --observed: a file of observations, a plain name for a shipped table, or
+  // "" for the table the preset names.
+  std::optional<std::string> observed;
+  std::string band;                // --band: the band of a table with several
+  std::optional<double> epoch;     // --epoch: the time of primary minimum to fold on
+  std::string exportObservedPath;  // --export-observed: the observations as a table
   WindowOptions window;
 };
 

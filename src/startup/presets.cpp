@@ -47,6 +47,9 @@ constexpr std::string_view kEntryKeys = "RrLltqwioe";
 std::string CheckPreset(const Preset& preset) {
   if (!IsPlainLanguageCode(preset.name))
     return "the name '" + preset.name + "' is not plain (letters, digits, - or _)";
+  if (!preset.observed.empty() && !IsPlainLanguageCode(preset.observed))
+    return "the table of observations '" + preset.observed +
+           "' is not a plain name (letters, digits, - or _)";
   try {
     return CheckKeys(ParseKeyScript(preset.keys));
   } catch (const KeyScriptError& error) {
@@ -63,7 +66,12 @@ std::vector<Preset> ReadPresets(const std::string& fileName) {
     preset.name = files.ReadTextField(kFileNumber);
     preset.description = files.ReadTextField(kFileNumber);
     preset.keys = files.ReadTextField(kFileNumber);
-    const std::string fault = CheckPreset(preset);
+    std::string fault;
+    if (!files.FieldEndedLine()) {
+      preset.observed = files.ReadTextField(kFileNumber);
+      if (!files.FieldEndedLine()) fault = "its line holds more than four fields";
+    }
+    if (fault.empty()) fault = CheckPreset(preset);
     const std::string where = "the presets file '" + fileName + "', preset " +
                               std::to_string(presets.size() + 1) + " ('" + preset.name + "'): ";
     if (!fault.empty()) throw ProgramError(kInvalidArgument, where + fault);
@@ -99,13 +107,17 @@ std::string PresetNames(const std::vector<Preset>& presets) {
   return names;
 }
 
-std::vector<std::string> NamedPresetKeys(std::string_view name) {
+Preset NamedPreset(std::string_view name) {
   const std::vector<Preset> presets = ReadPresets(kPresetsFileName);
   const Preset* preset = FindPreset(presets, name);
   if (preset == nullptr)
     throw UsageError("there is no preset '" + std::string(name) +
                      "'; the presets are: " + PresetNames(presets));
-  return PresetKeys(*preset);
+  return *preset;
+}
+
+std::vector<std::string> NamedPresetKeys(std::string_view name) {
+  return PresetKeys(NamedPreset(name));
 }
 
 }  // namespace ebsim

@@ -16,11 +16,15 @@ struct Preset {
   std::string name;
   std::string description;
   std::string keys;
+  // The shipped table of observations of this system (a plain name: the file
+  // observations/NAME.csv of the data), or "" when it has none.
+  std::string observed;
 };
 
 // Reads the presets file `fileName` with the text-file reader: three fields
 // per preset (name, description, keys), usually one line each, as many as the
-// file holds. Every preset is checked as it is read (CheckPreset). Raises the
+// file holds; a fourth on the line of the keys names the preset's table of
+// observations. Every preset is checked as it is read (CheckPreset). Raises the
 // reader's ProgramError 53 or 76 for a file that cannot be opened, 62 for a
 // preset cut short by the end of the file, and ProgramError 5 for a preset that
 // is not well made, naming the file, the preset and the fault.
@@ -46,9 +50,12 @@ struct Preset {
 // The names of all presets, joined by ", ", for a message.
 [[nodiscard]] std::string PresetNames(const std::vector<Preset>& presets);
 
-// The keys of the preset called `name` in the presets file of the current
-// folder (ReadPresets, kPresetsFileName); a UsageError that lists every name
-// when there is none of that name.
+// The preset called `name` in the presets file of the current folder
+// (ReadPresets, kPresetsFileName); a UsageError that lists every name when
+// there is none of that name.
+[[nodiscard]] Preset NamedPreset(std::string_view name);
+
+// The keys of NamedPreset(name).
 [[nodiscard]] std::vector<std::string> NamedPresetKeys(std::string_view name);
 
 }  // namespace ebsim

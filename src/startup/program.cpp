@@ -20,6 +20,7 @@
 #include "platform/program_error.h"
 #include "platform/stop_signal.h"
 #include "platform/text_file.h"
+#include "services/observed_file.h"
 #if EBSIM_WINDOW
 #include "platform/sdl/sdl_platform.h"
 #endif
@@ -28,6 +29,7 @@
 #include "startup/data_folder.h"
 #include "startup/export_file.h"
 #include "startup/file_overlap.h"
+#include "startup/observations.h"
 #include "startup/presets.h"
 #include "startup/start_up.h"
 
@@ -62,12 +64,22 @@ void ChangeDirectory(const std::string& directory) {
                      "cannot change to the folder '" + directory + "': " + std::strerror(error));
 }
 
-// The keys typed at the start: the preset's first, then the script's.
-[[nodiscard]] std::vector<std::string> StartKeys(const CommandLine& commandLine) {
+// What a session starts with: the keys typed at the start (the preset's
+// first, then the script's) and the preset's table of observations.
+struct SessionStart {
   std::vector<std::string> keys;
-  if (commandLine.preset) keys = NamedPresetKeys(*commandLine.preset);
-  for (std::string& key : ScriptedKeys(commandLine)) keys.push_back(std::move(key));
-  return keys;
+  std::string presetTable;
+};
+
+[[nodiscard]] SessionStart StartOfSession(const CommandLine& commandLine) {
+  SessionStart start;
+  if (commandLine.preset) {
+    const Preset preset = NamedPreset(*commandLine.preset);
+    start.keys = PresetKeys(preset);
+    start.presetTable = preset.observed;
+  }
+  for (std::string& key : ScriptedKeys(commandLine)) start.keys.push_back(std::move(key));
+  return start;
 }
 
 [[nodiscard]] std::unique_ptr<Platform> MakePlatform(const CommandLine& commandLine,
@@ -76,7 +88,18 @@ void ChangeDirectory(const std::string& directory) {
   if (commandLine.headless)
     return std::make_unique<HeadlessPlatform>(std::move(keys), commandLine.logPath);
 #if EBSIM_WINDOW
-  return MakeWindowPlatform(sim.graphics.pixels(), commandLine.window, std::move(keys));
+  // A file dropped on the window is taken as --observed; one that cannot be
+  // used is told in the title and leaves what was loaded before.
+  FileDropped dropped = [&sim, band = commandLine.band](const std::string& path) -> std::string {
+    try {
+      sim.observed = LoadObservations(path, band, std::nullopt);
+      return ObservationsLoadedText(*sim.observed);
+    } catch (const ProgramError& error) {
+      return error.what();
+    }
+  };
+  return MakeWindowPlatform(sim.graphics.pixels(), commandLine.window, std::move(keys),
+                            std::move(dropped));
 #else
   static_cast<void>(sim);
   throw ProgramError(kInvalidArgument, "this build has no window: start it with --headless");
@@ -87,9 +110,14 @@ void ChangeDirectory(const std::string& directory) {
 // named are made absolute first, so that they stay where the user meant them.
 void EnterDataFolder(CommandLine& commandLine) {
   if (!commandLine.directory.empty()) ChangeDirectory(commandLine.directory);
-  for (std::string* path : {&commandLine.screenshotPath, &commandLine.logPath,
-                            &commandLine.keysFile, &commandLine.exportPath})
+  for (std::string* path :
+       {&commandLine.screenshotPath, &commandLine.logPath, &commandLine.keysFile,
+        &commandLine.exportPath, &commandLine.exportObservedPath})
     if (!path->empty() && *path != "-") *path = std::filesystem::absolute(*path).string();
+  // A shipped table's name stays a name: it is looked up in the data folder.
+  if (commandLine.observed && !commandLine.observed->empty() &&
+      !NamesShippedTable(*commandLine.observed))
+    commandLine.observed = std::filesystem::absolute(*commandLine.observed).string();
   const std::filesystem::path here = std::filesystem::current_path();
   const std::filesystem::path data =
       ChooseDataFolder(here, commandLine.language, InstalledDataFolder());
@@ -112,7 +140,8 @@ void EnterDataFolder(CommandLine& commandLine) {
 
 // Every file the session reads; called in the data folder, so that the names
 // of Config.ecl are taken from where the start-up takes them.
-[[nodiscard]] std::vector<NamedFile> SessionInputs(const CommandLine& commandLine) {
+[[nodiscard]] std::vector<NamedFile> SessionInputs(const CommandLine& commandLine,
+                                                   const std::string& presetTable) {
   std::vector<NamedFile> inputs = {
       {"the key script of --keys-file", commandLine.keysFile == "-" ? "" : commandLine.keysFile},
       {"the configuration", kConfigFileName},
@@ -121,6 +150,18 @@ void EnterDataFolder(CommandLine& commandLine) {
   const char* const roles[] = {"the texts file", "the help file"};
   for (std::size_t k = 0; k < configured.size(); ++k) inputs.push_back({roles[k], configured[k]});
   if (commandLine.preset) inputs.push_back({"the presets file", kPresetsFileName});
+  if (commandLine.observed) {
+    const std::string observed =
+        commandLine.observed->empty() ? presetTable : *commandLine.observed;
+    // A shipped table that is not there is reported when it is read.
+    try {
+      if (!observed.empty())
+        inputs.push_back(
+            {"the observations of --observed",
+             NamesShippedTable(observed) ? ShippedObservationsFile(observed).string() : observed});
+    } catch (const ProgramError&) {
+    }
+  }
   return inputs;
 }
 
@@ -130,6 +171,7 @@ void EnterDataFolder(CommandLine& commandLine) {
       {"--export", commandLine.exportPath},
       {"--screenshot", commandLine.screenshotPath},
       {"--log", commandLine.logPath},
+      {"--export-observed", commandLine.exportObservedPath},
   };
 }
 
@@ -166,10 +208,13 @@ template <typename Step>
   std::unique_ptr<RunTable> table;
   Ending ending = Guarded([&] {
     EnterDataFolder(commandLine);
-    RefuseOverlappingFiles(SessionInputs(commandLine), SessionOutputs(commandLine));
-    // Bad keys or an unknown preset end the program before any file is made.
-    std::vector<std::string> keys = StartKeys(commandLine);
+    // Bad keys, an unknown preset or unusable observations end the program
+    // before any file is made.
+    SessionStart start = StartOfSession(commandLine);
+    RefuseOverlappingFiles(SessionInputs(commandLine, start.presetTable),
+                           SessionOutputs(commandLine));
     ThrowIfStopSignalled();
+    sim.observed = CommandLineObservations(commandLine, start.presetTable);
     // The table is made before anything runs, so that a file that cannot be
     // written ends the program before a window opens.
     if (!commandLine.exportPath.empty()) {
@@ -178,7 +223,7 @@ template <typename Step>
       table->Start();
       sim.stepObserver = table.get();
     }
-    platform = MakePlatform(commandLine, std::move(keys), sim);
+    platform = MakePlatform(commandLine, std::move(start.keys), sim);
     if (commandLine.headless) headless = static_cast<HeadlessPlatform*>(platform.get());
     sim.platformPtr = platform.get();
     StartUp(sim);
@@ -216,6 +261,21 @@ template <typename Step>
   return Guarded([&] {
     EnterDataFolder(commandLine);
     text = PresetListText(ReadPresets(kPresetsFileName));
+  });
+}
+
+// --export-observed: the observations of --observed written as a table.
+[[nodiscard]] Ending ExportObserved(CommandLine commandLine) {
+  return Guarded([&] {
+    EnterDataFolder(commandLine);
+    const SessionStart start = StartOfSession(commandLine);
+    RefuseOverlappingFiles(SessionInputs(commandLine, start.presetTable),
+                           SessionOutputs(commandLine));
+    const std::optional<ObservedLight> observed =
+        CommandLineObservations(commandLine, start.presetTable);
+    const std::unique_ptr<ExportFile> file = ExportFile::Open(commandLine.exportObservedPath);
+    file->Write(ObservedTableText(observed->curve));
+    file->Commit();
   });
 }
 
@@ -260,6 +320,12 @@ void PrintMessage(const std::string& message) {
       return ending.status;
     }
     return PrintToStandardOutput(PrintableText(text, true));
+  }
+
+  if (commandLine.action == ProgramAction::kExportObserved) {
+    const Ending ending = ExportObserved(commandLine);
+    if (!ending.message.empty()) PrintMessage(ending.message);
+    return ending.status;
   }
 
   // The framebuffer is large; the one state object lives on the heap.

@@ -156,6 +156,7 @@ TEST_F(InstalledProgram, PutsEveryFileInItsPlace) {
       "share/ebsim/de/help.txt",
       "share/ebsim/presets.txt",
       "share/ebsim/de/presets.txt",
+      "share/ebsim/observations/cm-dra.csv",
       "share/man/man1/ebsim.1",
       "share/applications/ebsim.desktop",
       "share/metainfo/org.ebsim.ebsim.metainfo.xml",

@@ -108,6 +108,28 @@ TEST(HostileSession, EveryRowEndsWithItsStatusAndLeavesNoFileCutOrLost) {
        "are one file",
        {},
        {"new.csv"}},
+      {"the table over the observations it lays under the runs",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         return Headless(f, "3",
+                         {"--observed", f.Path("earlier.csv"), "--export", f.Path("earlier.csv")});
+       },
+       2,
+       "the observations of --observed",
+       {"earlier.csv"},
+       {}},
+      {"the observations written over themselves",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         return std::vector<std::string>{"-C",
+                                         f.Path("data"),
+                                         "--observed",
+                                         f.Path("earlier.csv"),
+                                         "--export-observed",
+                                         f.Path("earlier.csv")};
+       },
+       2,
+       "the observations of --observed",
+       {"earlier.csv"},
+       {}},
       {"the table over the configuration",
        [](const ScratchFolder& f, ProcessSetup&) {
          return Headless(f, "3", {"--export", "Config.ecl"});

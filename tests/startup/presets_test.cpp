@@ -24,20 +24,27 @@ namespace {
   return 0;
 }
 
-TEST(ReadPresets, ShipsTheEightStarsInEveryLanguageWithTheSameKeys) {
+TEST(ReadPresets, ShipsTheTwelveStarsInEveryLanguageWithTheSameKeysAndTables) {
   const auto english = ReadPresets(Shipped(kPresetsFileName));
   const auto german = ReadPresets(Shipped(std::string("de/") + kPresetsFileName));
   EXPECT_EQ(PresetNames(english),
-            "algol, cm-dra, ai-phe, di-her, beta-aur, yz-cas, zeta-aur, zeta-phe");
+            "algol, cm-dra, ai-phe, di-her, beta-aur, yz-cas, zeta-aur, zeta-phe, rr-lyn, "
+            "cw-eri, it-cas, an-cam");
   ASSERT_EQ(german.size(), english.size());
   for (std::size_t k = 0; k < english.size(); ++k) {
     EXPECT_EQ(german[k].name, english[k].name);
     EXPECT_EQ(german[k].keys, english[k].keys) << english[k].name;
+    EXPECT_EQ(german[k].observed, english[k].observed) << english[k].name;
     EXPECT_NE(german[k].description, english[k].description) << english[k].name;
   }
   const Preset* algol = FindPreset(english, "algol");
   ASSERT_NE(algol, nullptr);
-  EXPECT_EQ(algol->description, "Algol (beta Persei): B8 V + K0 IV, the classic");
+  EXPECT_EQ(algol->description,
+            "Algol (beta Persei): B8 V + K0 IV, the classic; V band, source not recorded");
+  EXPECT_EQ(algol->observed, "") << "Algol has no shipped table";
+  const Preset* cmDra = FindPreset(english, "cm-dra");
+  ASSERT_NE(cmDra, nullptr);
+  EXPECT_EQ(cmDra->observed, "cm-dra");
   EXPECT_EQ(algol->keys,
             "R.2102\\rr.2512\\rL.939\\rl.061\\rt2.867328\\re0\\rw0\\ri82.47\\rq200\\r");
   EXPECT_EQ(FindPreset(english, "Algol"), nullptr) << "the case counts";
@@ -73,7 +80,7 @@ TEST(CheckPreset, AcceptsEntriesOnlyAndNamesEveryOtherFault) {
       {"x/y", "R.2\\r", false},
   };
   for (const auto& c : cases) {
-    const std::string fault = CheckPreset({c.name, "description", c.keys});
+    const std::string fault = CheckPreset({c.name, "description", c.keys, ""});
     EXPECT_EQ(fault.empty(), c.good) << c.name << " " << c.keys << ": " << fault;
   }
 }
@@ -92,10 +99,28 @@ TEST(ReadPresets, ABrokenFileIsAnErrorThatNamesTheFault) {
   EXPECT_EQ(ErrorOf(folder.Path("absent.txt")), 53);
   EXPECT_EQ(ErrorOf(folder.Write("empty.txt", "")), 0) << "no presets is no fault";
   EXPECT_EQ(ErrorOf(folder.Write("crlf.txt", "a1, \"one\", R.2\\r\r\nb2, \"two\", r.1\\r\r\n")), 0);
+  // A fourth field on the keys' line names a table; it must be a plain name,
+  // and a fifth is no part of any preset.
+  EXPECT_EQ(ErrorOf(folder.Write("path.txt", "a1, \"one\", R.2\\r, ../secret\n"), &message), 5);
+  EXPECT_NE(message.find("not a plain name"), std::string::npos) << message;
+  EXPECT_EQ(ErrorOf(folder.Write("five.txt", "a1, \"one\", R.2\\r, t1, t2\n"), &message), 5);
+  EXPECT_NE(message.find("more than four fields"), std::string::npos) << message;
+}
+
+TEST(ReadPresets, ATableNamedOnTheLineOfTheKeysBelongsToThatPresetAlone) {
+  const ScratchFolder folder("presets-tables");
+  const auto presets = ReadPresets(folder.Write(
+      "presets.txt",
+      "a1, \"one\", R.2\\r, star-a\nb2, \"two\", r.1\\r\nc3, \"three\"\n i9\\r,c_3\n"));
+  ASSERT_EQ(presets.size(), 3u);
+  EXPECT_EQ(presets[0].observed, "star-a");
+  EXPECT_EQ(presets[1].observed, "");
+  EXPECT_EQ(presets[1].keys, "r.1\\r");
+  EXPECT_EQ(presets[2].observed, "c_3");
 }
 
 TEST(PresetListText, LinesTheDescriptionsUp) {
-  EXPECT_EQ(PresetListText({{"ab", "first", ""}, {"abcd", "second", ""}}),
+  EXPECT_EQ(PresetListText({{"ab", "first", "", ""}, {"abcd", "second", "", ""}}),
             "ab    first\nabcd  second\n");
 }
 

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """The web page end to end: key scripts typed into build-web/ebsim.html, opened
 from disk in a headless Chromium, each frame read from the canvas and compared
-index by index with the native headless screenshot of the same keys.
+index by index with the native headless screenshot of the same keys; files of
+observations and presets given through the page's buttons are compared with
+the native program's --observed and --preset.
 
 Usage: page_test.py PAGE NATIVE_EBSIM DATA_FOLDER [--figures]"""
 
 import os
 import functools
 import http.server
+import math
 import struct
 import subprocess
 import sys
@@ -311,6 +314,7 @@ def main():
                     failures.append(name)
 
             classroom_checks(browser, page, ebsim, data, folder, failures)
+            observation_checks(browser, page, ebsim, data, folder, failures)
 
             if figures:
                 measure(browser, page)
@@ -448,6 +452,192 @@ def classroom_checks(browser, page, ebsim, data, folder, failures):
     check(failures, "the picture (PNG)", not why and palette,
           f"{os.path.basename(picture)} palette as native: {palette} {why}")
     check(failures, "the links keep the focus and the canvas", after == ["screen", True], str(after))
+    browser.call("Emulation.setDeviceMetricsOverride",
+                 {"width": 640, "height": 480, "deviceScaleFactor": 1, "mobile": False})
+
+
+def message(browser):
+    return browser.evaluate("document.getElementById('message').textContent")
+
+
+def wait_for_answer(browser):
+    """Waits until the program has answered the page's file or preset (its
+    text replaces the page's own "loading ...") and waits for a key again;
+    gives the text."""
+    return browser.wait_for("window.ebsim.state === 'waiting' && (() => { const text = "
+                            "document.getElementById('message').textContent; "
+                            "return text !== '' && !text.startsWith('loading ') && text; })()")
+
+
+def give_file(browser, path, how):
+    """Gives the page a file as a person does: chosen in the file dialog of
+    "Load observations" ("input"), or dragged from elsewhere and dropped on
+    the canvas ("drop")."""
+    if how == "input":
+        root = browser.call("DOM.getDocument")["root"]["nodeId"]
+        node = browser.call("DOM.querySelector", {"nodeId": root, "selector": "#observed-file"})
+        browser.call("DOM.setFileInputFiles", {"files": [path], "nodeId": node["nodeId"]})
+        return
+    rect = browser.evaluate("(() => { const r = document.getElementById('screen')"
+                            ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+    data = {"items": [], "files": [path], "dragOperationsMask": 1}
+    for kind in ("dragEnter", "dragOver", "drop"):
+        browser.call("Input.dispatchDragEvent", {"type": kind, "x": rect[0] + rect[2] / 2,
+                                                 "y": rect[1] + rect[3] / 2, "data": data})
+
+
+def click_element(browser, element_id):
+    rect = browser.evaluate(f"(() => {{ const r = document.getElementById('{element_id}')"
+                            ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+    click_at(browser, rect[0] + rect[2] / 2, rect[1] + rect[3] / 2)
+
+
+def native_fit(ebsim, data, keys, extra, folder):
+    """The fits of the native program's runs, from its log: (run, RMS text,
+    points) each."""
+    log = os.path.join(folder, "native.log")
+    subprocess.run([ebsim, "--headless", "--keys", keys, "-C", data, "--log", log, *extra],
+                   check=True, stderr=subprocess.DEVNULL, timeout=60)
+    return [tuple(line.split()[1:]) for line in open(log) if line.startswith("fit ")]
+
+
+def fit_shown(browser, run, rms, points):
+    """Whether the page tells the fit of the log's line, its observations
+    loaded with that many points: "NAME · run N · fit RMS of l1+l2"."""
+    fit = browser.evaluate("document.getElementById('fit').textContent")
+    name = message(browser).removeprefix("observations: ").split(f", {points} points;")[0]
+    return fit == f"{name} · run {run} · fit {rms} of l1+l2", fit
+
+
+def observed_table(path):
+    """A small light curve of two dips, as a table of text with the star's name."""
+    with open(path, "w") as table:
+        table.write("# object: Test Star\ntime,flux\n")
+        for k in range(600):
+            time_days = 1000 + k * 0.05
+            phase = (time_days - 1003.2) / 25 % 1
+            dip = min(phase, 1 - phase)
+            flux = (1 - 0.4 * math.exp(-(dip / 0.01) ** 2)
+                    - 0.2 * math.exp(-((phase - 0.5) / 0.01) ** 2))
+            table.write(f"{time_days:.3f},{flux:.5f}\n")
+
+
+def observation_checks(browser, page, ebsim, data, folder, failures):
+    """Observations in the page: a shipped table in the address, the preset
+    button, files given and dropped, files that cannot be used."""
+    def native(keys, extra=()):
+        return native_frame(ebsim, data, keys, None, folder, extra)
+
+    browser.call("Emulation.setDeviceMetricsOverride",
+                 {"width": 1400, "height": 1000, "deviceScaleFactor": 1, "mobile": False})
+    cm_dra = ["--preset", "cm-dra", "--observed", "cm-dra"]
+    [(run, rms, points)] = native_fit(ebsim, data, "3", cm_dra, folder)
+
+    # A shipped table in the address: the run draws its points and the fit is told.
+    open_and_wait(browser, page_url(page, {"run-seconds": "0", "preset": "cm-dra",
+                                           "observed": "cm-dra", "keys": "3"}))
+    why = difference(native("3", cm_dra), canvas_frame(browser))
+    shown, fit = fit_shown(browser, run, rms, points)
+    check(failures, "?preset=cm-dra&observed=cm-dra&keys=3", not why and shown,
+          f"fit {fit!r} {why}")
+
+    # The preset button types the preset's keys and loads its table.
+    open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+    browser.evaluate("document.getElementById('preset').value = 'cm-dra'")
+    click_element(browser, "type-preset")
+    said = wait_for_answer(browser)
+    typed = difference(native("", cm_dra), canvas_frame(browser))
+    type_keys(browser, "3")
+    why = difference(native("3", cm_dra), canvas_frame(browser))
+    shown, fit = fit_shown(browser, run, rms, points)
+    check(failures, "the preset button", said.startswith("observations: ") and not typed
+          and not why and shown, f"{said!r}, fit {fit!r} {typed} {why}")
+
+    # The button lists the presets of the language's presets file, in order.
+    for language in (None, "de"):
+        command = [ebsim, "-C", data, "--list-presets"] + (["--lang", language] if language else [])
+        listed = subprocess.run(command, check=True, capture_output=True, text=True).stdout
+        names = [line.split()[0] for line in listed.splitlines()]
+        open_and_wait(browser, page_url(page, {"lang": language} if language else {}))
+        offered = browser.evaluate("[...document.getElementById('preset').options]"
+                                   ".map((o) => o.value)")
+        check(failures, f"the presets offered ({language or 'en'})", offered == names and names,
+              str(offered))
+
+    # Only a program that waits for a command takes a preset.
+    open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+    type_keys(browser, "R")
+    browser.evaluate("document.getElementById('preset').value = 'algol'")
+    click_element(browser, "type-preset")
+    said = message(browser)
+    type_keys(browser, ".3\\r3")
+    why = difference(native("R.3\\r3"), canvas_frame(browser))
+    check(failures, "a preset chosen in an entry", said == "finish the entry or run first"
+          and not why, f"{said!r} {why}")
+
+    # Tab in the command loop leaves the canvas for the links and buttons,
+    # whose keys stay theirs; a click on the canvas gives it the keys back.
+    open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+    browser.press({"key": "Tab", "code": "Tab", "windowsVirtualKeyCode": 9})
+    type_keys(browser, "3")
+    focus = browser.evaluate("document.activeElement.id")
+    unchanged = difference(native(""), canvas_frame(browser))
+    click_and_wait(browser, NO_BUTTON)
+    type_keys(browser, "3")
+    why = difference(native("3"), canvas_frame(browser))
+    check(failures, "Tab to the controls", focus == "runs" and not unchanged and not why,
+          f"focus {focus!r} {unchanged} {why}")
+
+    # A table given during a paced run waits for the run's end and draws
+    # nothing by itself; the next run draws its points. Runs of the same
+    # values fold the points alike, so the picture is that of observations
+    # given from the start.
+    table = os.path.join(folder, "test-star.csv")
+    observed_table(table)
+    own = ["--observed", table]
+    [_, (run, rms, points)] = native_fit(ebsim, data, "35", own, folder)
+    for how in ("input", "drop"):
+        open_and_wait(browser, page_url(page, {"run-seconds": "0.5"}))
+        browser.press(key_events("3")[0][1])
+        give_file(browser, table, how)
+        said = wait_for_answer(browser)
+        before = difference(native("3"), canvas_frame(browser))
+        type_keys(browser, "5")
+        why = difference(native("35", own), canvas_frame(browser))
+        shown, fit = fit_shown(browser, run, rms, points)
+        check(failures, f"a table given during a run ({how})",
+              said == f"observations: Test Star, {points} points; press a colour to run"
+              and not before and not why and shown, f"{said!r}, fit {fit!r} {before} {why}")
+
+    # A file that cannot be used is told; the program runs on with the
+    # observations it had.
+    fits = b"SIMPLE  =                    T" + b" " * 50 + b"END" + b" " * 2797
+    cases = [("a table without a flux column", "no-flux.csv", b"time,colour\n1,2\n", "input",
+              "cannot use the observations 'no-flux.csv'"),
+             ("a FITS file", "curve.fits", fits, "drop", "--export-observed OUT.csv"),
+             ("bytes that are no text", "junk.dat", bytes(range(256)) * 8, "input",
+              "cannot use the observations 'junk.dat'")]
+    for name, file_name, contents, how, expected in cases:
+        path = os.path.join(folder, file_name)
+        with open(path, "wb") as bad:
+            bad.write(contents)
+        open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+        give_file(browser, table, "input")
+        wait_for_answer(browser)
+        give_file(browser, path, how)
+        said = wait_for_answer(browser)
+        type_keys(browser, "3")
+        why = difference(native("3", own), canvas_frame(browser))
+        check(failures, f"{name} ({how})", expected in said and not why, f"{said!r} {why}")
+
+    # A shipped table the data lacks is told, and the program runs without.
+    open_and_wait(browser, page_url(page, {"run-seconds": "0", "observed": "vega"}))
+    said = message(browser)
+    type_keys(browser, "3")
+    why = difference(native("3"), canvas_frame(browser))
+    fit = browser.evaluate("document.getElementById('fit').textContent")
+    check(failures, "?observed=vega", "'vega'" in said and "cm-dra" in said and not why and fit == "",
+          f"{said!r}, fit {fit!r} {why}")
     browser.call("Emulation.setDeviceMetricsOverride",
                  {"width": 640, "height": 480, "deviceScaleFactor": 1, "mobile": False})
 

@@ -97,6 +97,43 @@ TEST(WindowKeys, KeysOfTheCommandLineAreTypedFirstThenThePersonCarriesOn) {
   EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
 }
 
+TEST(WindowObservations, DrawTheFrameOfTheHeadlessProgramAndTellTheFitInTheTitle) {
+  // CM Dra's values and its shipped light curve, a run in green.
+  const std::string observed = std::string(EBSIM_SOURCE_DIR) + "/data/observations/cm-dra.csv";
+  const std::string keys =
+      "R.06717\\rr.06347\\rL.5313\\rl.4687\\rt1.2683892\\re.00526\\rw108.06\\ri89.5514\\rq200\\r3";
+  const std::string headlessLog = OutputPath("observed-fit.log");
+  const auto expected = HeadlessFrame(DataFolder(), keys, "observed-headless",
+                                      {"--observed", observed, "--log", headlessLog});
+  ASSERT_TRUE(expected);
+  const std::string fitLine = ReadWholeFile(headlessLog);
+  ASSERT_EQ(fitLine.rfind("fit 1 ", 0), 0u) << fitLine;
+  const std::string rms = fitLine.substr(6, fitLine.find(' ', 6) - 6);
+  VirtualDisplay display(kDisplayWidth_px, kDisplayHeight_px);
+  ASSERT_TRUE(display.ok());
+  const std::string log = OutputPath("observed.log");
+  ChildProcess program({EBSIM_BINARY, "-C", DataFolder(), "--scale", std::to_string(kScale),
+                        "--run-seconds", "0", "--observed", observed, "--keys", keys},
+                       WindowProgramOptions(display, log));
+  const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
+  ASSERT_NE(window, 0u) << ReadWholeFile(log);
+  EXPECT_TRUE(SettlesOn(display, window, *expected, OutputPath("observed.png")))
+      << "the window's frame is kept in " << OutputPath("observed.png");
+  // WM_NAME may carry the middle dots in another encoding than UTF-8; the
+  // words around them are plain.
+  // The title follows the run's last frame.
+  std::string title = display.Title(window);
+  for (const auto deadline = Clock::now() + std::chrono::seconds(20);
+       title.find(" fit ") == std::string::npos && Clock::now() < deadline;
+       std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+    title = display.Title(window);
+  EXPECT_EQ(title.rfind("CM Dra ", 0), 0u) << title;
+  EXPECT_NE(title.find(" run 1 "), std::string::npos) << title;
+  EXPECT_NE(title.find(" fit " + rms + " of l1+l2"), std::string::npos) << title;
+  display.RequestClose(window);
+  EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
+}
+
 TEST(WindowPicture, F12SavesTheScreenInThePicturesFolderWithoutOverwritingAndSaysSoInTheTitle) {
   const auto expected = HeadlessFrame(DataFolder(), "i90\\r3", "picture-headless");
   ASSERT_TRUE(expected);

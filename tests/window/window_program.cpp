@@ -28,11 +28,13 @@ std::string OutputPath(const std::string& name) {
 }
 
 std::optional<Framebuffer> HeadlessFrame(const std::string& folder, const std::string& script,
-                                         const std::string& name) {
+                                         const std::string& name,
+                                         const std::vector<std::string>& options) {
   const std::string path = OutputPath(name + ".png"), log = OutputPath(name + ".log");
-  const auto status =
-      RunToEnd({EBSIM_BINARY, "--headless", "-C", folder, "--keys", script, "--screenshot", path},
-               {{}, log}, 120);
+  std::vector<std::string> args = {EBSIM_BINARY, "--headless", "-C",           folder,
+                                   "--keys",     script,       "--screenshot", path};
+  args.insert(args.end(), options.begin(), options.end());
+  const auto status = RunToEnd(args, {{}, log}, 120);
   if (status != 0) {
     ADD_FAILURE() << "the headless program ended with " << (status ? *status : -2) << "\n"
                   << ReadWholeFile(log);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/graphics.h"
 #include "window/child_process.h"
@@ -17,12 +18,13 @@ namespace ebsim::window {
 // A file of this process in the test output folder.
 [[nodiscard]] std::string OutputPath(const std::string& name);
 
-// The frame the headless program draws for key script `script` in `folder`,
-// kept as `name`.png beside its log `name`.log; a failure (with the log) and
-// nothing when it does not end with status 0 or its picture cannot be read.
-[[nodiscard]] std::optional<Framebuffer> HeadlessFrame(const std::string& folder,
-                                                       const std::string& script,
-                                                       const std::string& name);
+// The frame the headless program draws for key script `script` in `folder`
+// (with the further options `options`), kept as `name`.png beside its output
+// `name`.log; a failure (with the output) and nothing when it does not end
+// with status 0 or its picture cannot be read.
+[[nodiscard]] std::optional<Framebuffer> HeadlessFrame(
+    const std::string& folder, const std::string& script, const std::string& name,
+    const std::vector<std::string>& options = {});
 
 // How the program is started on `display`: the X11 video driver, no sound
 // device, output to `outputPath`. The display libraries SDL loads at run time

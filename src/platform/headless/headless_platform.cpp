@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/click_text.h"
+#include "platform/fit_text.h"
 #include "platform/float_text.h"
 #if EBSIM_CONSOLE
 #include "platform/console/shell_console.h"
@@ -134,6 +135,8 @@ void HeadlessPlatform::StepDone(long long /*step*/, long long /*steps*/) { Throw
 void HeadlessPlatform::Present() {}
 
 void HeadlessPlatform::RestoreDisplay() {}
+
+void HeadlessPlatform::RunFitted(const RunFit& fit) { Log(FitLogLine(fit)); }
 
 void HeadlessPlatform::Log(const std::string& line) {
   logLines_.push_back(line);

@@ -37,6 +37,8 @@ class HeadlessPlatform : public Platform {
   void StepDone(long long step, long long steps) override;
   void Present() override;
   void RestoreDisplay() override;
+  // Logs "fit RUN RMS POINTS", the RMS in 4 significant digits.
+  void RunFitted(const RunFit& fit) override;
 
   // Every tone the platform was handed, silences included, in order.
   [[nodiscard]] const std::vector<ToneRequest>& tones() const { return tones_; }

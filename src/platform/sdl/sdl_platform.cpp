@@ -18,6 +18,7 @@
 
 #include "platform/click_text.h"
 #include "platform/console/shell_console.h"
+#include "platform/fit_text.h"
 #include "platform/program_error.h"
 #include "platform/run_pacer.h"
 #include "platform/sdl/key_translation.h"
@@ -84,7 +85,7 @@ struct TextureDeleter {
 class WindowPlatform final : public Platform {
  public:
   WindowPlatform(const Framebuffer& surface, const WindowOptions& options,
-                 std::vector<std::string> keys);
+                 std::vector<std::string> keys, FileDropped fileDropped);
   ~WindowPlatform() override;
   WindowPlatform(const WindowPlatform&) = delete;
   WindowPlatform& operator=(const WindowPlatform&) = delete;
@@ -97,6 +98,8 @@ class WindowPlatform final : public Platform {
   void StepDone(long long step, long long steps) override;
   void Present() override;
   void RestoreDisplay() override;
+  // The fit stays in the title until the next run's.
+  void RunFitted(const RunFit& fit) override;
 
  private:
   // Takes every waiting event; throws WindowClosed once the window was closed.
@@ -140,7 +143,9 @@ class WindowPlatform final : public Platform {
   // no window manager does it; the window's place and size before it.
   std::optional<SDL_Rect> placeBeforeFullScreen_;
   std::deque<std::string> keys_;
-  std::optional<Clock::time_point> titleUntil_;  // when the title goes back to kTitle
+  std::optional<Clock::time_point> titleUntil_;  // when the title goes back to baseTitle_
+  std::string baseTitle_ = kTitle;               // the title when nothing passing is told
+  FileDropped fileDropped_;
   RunPacer pacer_;
   Clock::time_point lastPump_{};
   TonePlayer tones_;
@@ -156,9 +161,10 @@ class WindowPlatform final : public Platform {
 }
 
 WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& options,
-                               std::vector<std::string> keys)
+                               std::vector<std::string> keys, FileDropped fileDropped)
     : surface_(surface),
       keys_(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end())),
+      fileDropped_(std::move(fileDropped)),
       pacer_(options.run_seconds, Milliseconds{16}) {
   // A window that stays in a composited desktop, and pixels that stay square.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -240,7 +246,7 @@ void WindowPlatform::PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
   lastPump_ = Clock::now();
-  if (titleUntil_ && lastPump_ >= *titleUntil_) ShowTitle(kTitle, std::nullopt);
+  if (titleUntil_ && lastPump_ >= *titleUntil_) ShowTitle(baseTitle_, std::nullopt);
   if (closed_) throw WindowClosed{};
   ThrowIfStopSignalled();
 }
@@ -279,6 +285,16 @@ void WindowPlatform::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_KEYDOWN:
       HandleKeyDown(event.key);
+      break;
+    case SDL_DROPFILE:
+      if (event.drop.file != nullptr) {
+        const std::string path = event.drop.file;
+        SDL_free(event.drop.file);
+        if (fileDropped_) {
+          baseTitle_ = std::string(kTitle) + " - " + fileDropped_(path);
+          ShowTitle(baseTitle_, std::nullopt);
+        }
+      }
       break;
     case SDL_MOUSEBUTTONDOWN:
       HandleClick(event.button);
@@ -507,6 +523,11 @@ void WindowPlatform::Present() {
   PresentFrame();
 }
 
+void WindowPlatform::RunFitted(const RunFit& fit) {
+  baseTitle_ = RunFitText(fit);
+  ShowTitle(baseTitle_, std::nullopt);
+}
+
 void WindowPlatform::RestoreDisplay() {
   if (released_) return;
   // A window closed by the user goes at once; a clear's tone is still heard.
@@ -519,8 +540,10 @@ void WindowPlatform::RestoreDisplay() {
 
 std::unique_ptr<Platform> MakeWindowPlatform(const Framebuffer& surface,
                                              const WindowOptions& options,
-                                             std::vector<std::string> keys) {
-  return std::make_unique<WindowPlatform>(surface, options, std::move(keys));
+                                             std::vector<std::string> keys,
+                                             FileDropped fileDropped) {
+  return std::make_unique<WindowPlatform>(surface, options, std::move(keys),
+                                          std::move(fileDropped));
 }
 
 }  // namespace ebsim

@@ -1,6 +1,7 @@
 // The program in a web page: the page's address gives the language, a preset,
-// a key script and the pacing; the program runs until "s", the page says so, and a
-// key starts it again.
+// a table of observations, a key script and the pacing; the program runs until
+// "s", the page says so, and a key starts it again. Files of observations and
+// presets chosen on the page come in between commands.
 
 #include <unistd.h>
 
@@ -20,9 +21,12 @@
 #include "platform/text_pager.h"
 #include "platform/web/page_parameters.h"
 #include "platform/web/web_platform.h"
+#include "services/observed_file.h"
+#include "simulation/observed_fold.h"
 #include "simulation/simulator.h"
 #include "startup/command_line.h"
 #include "startup/data_folder.h"
+#include "startup/observations.h"
 #include "startup/presets.h"
 #include "startup/start_up.h"
 
@@ -42,21 +46,98 @@ struct Ending {
   std::string message;  // "ebsim: ..." for a failure, "" for the exit key
 };
 
-// What the page's address asks to be typed at the start: the keys of a preset
-// (by name, "" for none), then those of a key script.
+// What the page's address asks for at the start: the keys of a preset (by
+// name, "" for none), then those of a key script, and a shipped table of
+// observations ("" for none).
 struct StartScript {
   std::string preset;
   std::vector<std::string> keys;
+  std::string observed;
 };
 
 // The keys typed at the start, from the data folder chosen: the preset's
 // first, then the script's. A UsageError for a preset the folder lacks.
-[[nodiscard]] std::vector<std::string> StartKeys(StartScript script) {
+[[nodiscard]] std::vector<std::string> StartKeys(StartScript& script) {
   if (script.preset.empty()) return std::move(script.keys);
   std::vector<std::string> keys = NamedPresetKeys(script.preset);
   keys.insert(keys.end(), std::make_move_iterator(script.keys.begin()),
               std::make_move_iterator(script.keys.end()));
   return keys;
+}
+
+// What the page says of a failure it tells and runs on: observations or
+// presets that cannot be used end nothing in the page. Any other failure is
+// thrown on.
+[[nodiscard]] std::string ReasonOf(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ProgramError& error) {
+    return error.what();
+  } catch (const UsageError& error) {
+    return error.what();
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  }
+}
+
+// The observations of a file given on the page, read as --observed reads a
+// file (`band` as --band) and folded on their default epoch.
+[[nodiscard]] ObservedLight ObservationsOfFile(const PageRequest& request,
+                                               const std::string& band) {
+  ObservedLight light;
+  light.curve = ReadObservedBytes(request.bytes, request.name, band);
+  light.epoch_days = DefaultEpoch(light.curve);
+  return light;
+}
+
+// A preset chosen on the page: its keys, and its table of observations in
+// place of the observations before, or none when it names no table (those of
+// another star would only mislead).
+[[nodiscard]] PageAnswer ChoosePreset(Simulator& sim, const std::string& name,
+                                      const std::string& band) {
+  const Preset preset = NamedPreset(name);
+  PageAnswer answer{"", PresetKeys(preset)};
+  sim.observed.reset();
+  if (preset.observed.empty()) {
+    answer.text = "the preset " + preset.name + " has no table of observations";
+    return answer;
+  }
+  try {
+    sim.observed = LoadObservations(preset.observed, band, std::nullopt);
+    answer.text = ObservationsLoadedText(*sim.observed);
+  } catch (...) {
+    answer.text = ReasonOf(std::current_exception());
+  }
+  return answer;
+}
+
+// What the program makes of a request of the page. A file that cannot be
+// used is told and leaves the observations loaded before, as in the window.
+[[nodiscard]] PageAnswer AnswerRequest(Simulator& sim, const PageRequest& request,
+                                       const std::string& band) {
+  try {
+    if (request.kind == PageRequest::Kind::kPreset) return ChoosePreset(sim, request.name, band);
+    sim.observed = ObservationsOfFile(request, band);
+    return {ObservationsLoadedText(*sim.observed), {}};
+  } catch (...) {
+    return {ReasonOf(std::current_exception()), {}};
+  }
+}
+
+// Offers the presets of the data folder chosen (the current folder) on the
+// page; gives why there are none when the presets file cannot be read, else "".
+[[nodiscard]] std::string OfferPresets() {
+  std::vector<PagePreset> offered;
+  std::string reason;
+  try {
+    for (const Preset& preset : ReadPresets(kPresetsFileName))
+      offered.push_back({preset.name, preset.description});
+  } catch (...) {
+    offered.clear();
+    reason = ReasonOf(std::current_exception());
+  }
+  OfferPagePresets(offered);
+  return reason;
 }
 
 // One run of the program, from reading the files to the exit key or a failure.
@@ -68,9 +149,27 @@ struct StartScript {
         ChooseDataFolder(kPageDataFolder, PageLanguage(PageParameter("lang")), kPageDataFolder);
     if (chdir(folder.c_str()) != 0)
       throw ProgramError(kPathNotFound, "cannot change to the folder '" + folder.string() + "'");
-    std::vector<std::string> keys = StartKeys(std::move(script));
+    std::vector<std::string> messages;
+    if (std::string reason = OfferPresets(); !reason.empty()) messages.push_back(std::move(reason));
+    const std::string band = PageParameter("band");
+    std::vector<std::string> keys = StartKeys(script);
+    if (!script.observed.empty()) {
+      try {
+        sim.observed = LoadObservations(script.observed, band, std::nullopt);
+        messages.push_back(ObservationsLoadedText(*sim.observed));
+      } catch (...) {
+        messages.push_back(ReasonOf(std::current_exception()));
+      }
+    }
+    std::string message;
+    for (const std::string& each : messages) message += (message.empty() ? "" : "\n") + each;
+    ShowPageMessage(message);
+    PageRequested requested = [&sim, band](const PageRequest& request) {
+      return AnswerRequest(sim, request, band);
+    };
     platform = std::make_unique<WebPlatform>(sim.graphics.pixels(), std::move(keys),
-                                             PageRunSeconds(PageParameter("run-seconds")), font);
+                                             PageRunSeconds(PageParameter("run-seconds")), font,
+                                             std::move(requested));
     sim.platformPtr = platform.get();
     StartUp(sim);
     platform->RestoreDisplay();
@@ -103,6 +202,7 @@ int PageMain() {
   try {
     script.preset = PageParameter("preset");
     script.keys = PageKeys(PageParameter("keys"));
+    script.observed = PageParameter("observed");
   } catch (const KeyScriptError& error) {
     scriptError = Ending{kUsageStatus, std::string("ebsim: keys: ") + error.what()};
   }

@@ -1,8 +1,9 @@
 // The page around the program (given to the compiler as --pre-js): the
-// canvas, the keys and clicks, the tone, the address's parameters, the two
-// links below the canvas and the state that window.ebsim shows. The program
-// calls in through the functions of ebsimPage; the one call the other way,
-// the picture's encoder, never waits, so it may run while the program sleeps.
+// canvas, the keys and clicks, the tone, the address's parameters, the links
+// and buttons below the canvas, the files given to the program and the state
+// that window.ebsim shows. The program calls in through the functions of
+// ebsimPage; the one call the other way, the picture's encoder, never waits,
+// so it may run while the program sleeps.
 var ebsimPage = (function () {
   "use strict";
   const kWidth = 640;
@@ -22,7 +23,17 @@ var ebsimPage = (function () {
   let frameWaiters = [];             // resolved once the surface is drawn
 
   const keys = [];                   // typed (or clicked) and not yet read, oldest first
-  let keyWaiter = null;
+  let keyWaiter = null;              // { wake, forRequest } while the program waits
+  let commandWaiting = false;        // the program waits in its command loop
+
+  // What the page asks of the program besides keys, oldest first: files of
+  // observations and presets chosen, as { kind, name (UTF-8 bytes), bytes }.
+  // The program takes them between commands (web_platform.cpp numbers the
+  // kinds alike).
+  const kObservationsRequest = 1;
+  const kPresetRequest = 2;
+  const kMostRequestBytes = 0x7fffffff;   // sizes reach the program as an int
+  const requests = [];
 
   let audio = null;
   let tonesEnd = 0;                  // audio time at which the last tone ends
@@ -82,7 +93,19 @@ var ebsimPage = (function () {
     else setState(state, exitStatus);
   }
 
+  // A control below the canvas keeps the keys typed while it has the focus.
+  function isControl(element) {
+    return element instanceof Element && element !== canvas &&
+        element.closest("a, button, input, select, label") !== null;
+  }
+
   function onKeyDown(event) {
+    if (isControl(event.target)) return;
+    // Tab is no command: in the command loop, with nothing typed ahead, it
+    // moves the focus on to the links and buttons as elsewhere; in an entry
+    // it is typed.
+    if (event.key === "Tab" && !event.ctrlKey && !event.altKey && !event.metaKey &&
+        commandWaiting && keys.length === 0) return;
     const key = keyOf(event);
     if (key === null) return;
     event.preventDefault();
@@ -112,12 +135,85 @@ var ebsimPage = (function () {
       audio.suspend();
     }
     keys.push(key);
-    if (keyWaiter !== null) {
-      const wake = keyWaiter;
-      keyWaiter = null;
-      if (shown.state === "waiting") setState("busy");
-      wake();
+    wake(false);
+  }
+
+  // Wakes the waiting program for a key, or for a request when it waits in
+  // its command loop.
+  function wake(forRequest) {
+    if (keyWaiter === null || (forRequest && !keyWaiter.forRequest)) return;
+    const waiter = keyWaiter;
+    keyWaiter = null;
+    commandWaiting = false;
+    if (shown.state === "waiting") setState("busy");
+    waiter.wake();
+  }
+
+  function pushRequest(kind, name, bytes) {
+    requests.push({ kind: kind, name: new TextEncoder().encode(name), bytes: bytes });
+    wake(true);
+  }
+
+  function setMessage(text) {
+    document.getElementById("message").textContent = text;
+  }
+
+  // A file given by the button or dropped on the page goes to the program
+  // whole; the program reads it and says what it makes of it.
+  function giveFile(file) {
+    if (!file) return;
+    if (file.size > kMostRequestBytes) {
+      setMessage("the file '" + file.name + "' is too large for the page");
+      return;
     }
+    setMessage("loading " + file.name + " ...");
+    file.arrayBuffer().then(
+        (buffer) => pushRequest(kObservationsRequest, file.name, new Uint8Array(buffer)),
+        (error) => setMessage("cannot read the file '" + file.name + "': " + error.message));
+  }
+
+  // The chosen preset's keys are typed by the program, through its key queue,
+  // only where the keyboard would type them as commands.
+  function typePreset() {
+    const name = document.getElementById("preset").value;
+    canvas.focus();
+    if (name === "") return;
+    if (shown.state !== "waiting" || !commandWaiting) {
+      setMessage("finish the entry or run first");
+      return;
+    }
+    pushRequest(kPresetRequest, name, new Uint8Array(0));
+  }
+
+  function hasFiles(event) {
+    return event.dataTransfer !== null && Array.from(event.dataTransfer.types).includes("Files");
+  }
+
+  function acceptDrops() {
+    let inside = 0;                  // dragenter and dragleave come for every element crossed
+    document.addEventListener("dragenter", (event) => {
+      if (!hasFiles(event)) return;
+      ++inside;
+      document.body.classList.add("dropping");
+    });
+    document.addEventListener("dragleave", (event) => {
+      if (!hasFiles(event)) return;
+      inside = Math.max(0, inside - 1);
+      if (inside === 0) document.body.classList.remove("dropping");
+    });
+    document.addEventListener("dragover", (event) => {
+      if (!hasFiles(event)) return;
+      event.preventDefault();
+      event.dataTransfer.dropEffect = "copy";
+    });
+    document.addEventListener("drop", (event) => {
+      if (!hasFiles(event)) return;
+      event.preventDefault();
+      inside = 0;
+      document.body.classList.remove("dropping");
+      giveFile(event.dataTransfer.files[0]);
+      canvas.focus();
+    });
   }
 
   function draw() {
@@ -133,11 +229,12 @@ var ebsimPage = (function () {
     for (const resolve of waiters) resolve();
   }
 
-  // The largest whole scale that fits the browser's window, at least 1.
+  // The largest whole scale that fits the browser's window beside what is
+  // below the canvas, at least 1.
   function fitCanvas() {
-    const links = document.getElementById("links").offsetHeight;
+    const below = document.getElementById("below").offsetHeight;
     const scale = Math.max(1, Math.floor(Math.min(window.innerWidth / kWidth,
-                                                  (window.innerHeight - links) / kHeight)));
+                                                  (window.innerHeight - below) / kHeight)));
     canvas.style.width = kWidth * scale + "px";
     canvas.style.height = kHeight * scale + "px";
   }
@@ -187,11 +284,22 @@ var ebsimPage = (function () {
     rgba = new Uint32Array(image.data.buffer);
     fitCanvas();
     window.addEventListener("resize", fitCanvas);
+    // A message of several lines, or controls that wrap, leave the canvas less room.
+    if (window.ResizeObserver) new ResizeObserver(fitCanvas).observe(document.getElementById("below"));
     window.addEventListener("keydown", onKeyDown);
     canvas.addEventListener("pointerdown", onPointerDown);
     // A link never keeps the focus: the keys stay the canvas's.
     offerOnClick(document.getElementById("runs"), saveRuns);
     offerOnClick(document.getElementById("picture"), savePicture);
+    const fileInput = document.getElementById("observed-file");
+    document.getElementById("load").addEventListener("click", () => fileInput.click());
+    fileInput.addEventListener("change", () => {
+      giveFile(fileInput.files[0]);
+      fileInput.value = "";          // the same file may be given again
+      canvas.focus();
+    });
+    document.getElementById("type-preset").addEventListener("click", typePreset);
+    acceptDrops();
     canvas.focus();
   }
   if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", start);
@@ -231,16 +339,48 @@ var ebsimPage = (function () {
       return keys.length > 0 ? keys.shift() : -1;
     },
     // The next key; the surface handed over is drawn before the page counts
-    // as waiting.
-    async waitKey() {
-      if (keys.length === 0 && frameDirty) await new Promise((resolve) => frameWaiters.push(resolve));
-      if (keys.length === 0) {
+    // as waiting. With `forRequest` (the command loop) a request wakes the
+    // program too, and -1 then says that no key came.
+    async waitKey(forRequest) {
+      const ready = () => keys.length > 0 || (forRequest && requests.length > 0);
+      if (!ready() && frameDirty) await new Promise((resolve) => frameWaiters.push(resolve));
+      if (!ready()) {
         await new Promise((resolve) => {
-          keyWaiter = resolve;
+          keyWaiter = { wake: resolve, forRequest: forRequest };
+          commandWaiting = forRequest;
           if (!ended) setState("waiting");
         });
       }
-      return keys.shift();
+      return keys.length > 0 ? keys.shift() : -1;
+    },
+    // The oldest request's kind, 0 for none; the size in bytes of its name
+    // (part 0) or its contents (part 1); and the request, copied into the
+    // program's memory at the two addresses (none for an address 0) and taken.
+    requestKind() {
+      return requests.length > 0 ? requests[0].kind : 0;
+    },
+    requestSize(part) {
+      if (requests.length === 0) return 0;
+      return part === 0 ? requests[0].name.length : requests[0].bytes.length;
+    },
+    takeRequest(namePointer, bytesPointer) {
+      const request = requests.shift();
+      if (request === undefined) return;
+      if (namePointer !== 0) HEAPU8.set(request.name, namePointer);
+      if (bytesPointer !== 0) HEAPU8.set(request.bytes, bytesPointer);
+    },
+    setMessage: setMessage,
+    setFit(text) {
+      document.getElementById("fit").textContent = text;
+    },
+    clearPresets() {
+      document.getElementById("preset").replaceChildren();
+    },
+    addPreset(name, description) {
+      const option = document.createElement("option");
+      option.value = name;
+      option.textContent = name + ": " + description;
+      document.getElementById("preset").append(option);
     },
     sleep(ms) {
       return new Promise((resolve) => setTimeout(resolve, ms));

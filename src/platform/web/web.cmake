@@ -26,14 +26,17 @@ add_library(ebsim_web STATIC
   "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/indexed_png.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/src/startup/presets.cpp"
   "${CMAKE_CURRENT_SOURCE_DIR}/src/startup/start_up.cpp"
-  "${CMAKE_CURRENT_SOURCE_DIR}/src/startup/data_folder.cpp")
-target_link_libraries(ebsim_web PUBLIC ebsim_panel ebsim_files)
+  "${CMAKE_CURRENT_SOURCE_DIR}/src/startup/data_folder.cpp"
+  "${CMAKE_CURRENT_SOURCE_DIR}/src/startup/observations.cpp")
+target_link_libraries(ebsim_web PUBLIC ebsim_panel ebsim_files ebsim_services)
 target_compile_definitions(ebsim_web PRIVATE
   EBSIM_DATA_DIR="/ebsim/data" EBSIM_DATA_DIR_FROM_BIN="../data")
 
-# The data files of every language, as the installation has them.
+# The data files of every language and the shipped tables of observations,
+# as the installation has them.
 file(GLOB_RECURSE web_data CONFIGURE_DEPENDS
-  "${CMAKE_CURRENT_SOURCE_DIR}/data/*.txt" "${CMAKE_CURRENT_SOURCE_DIR}/data/*Config.ecl")
+  "${CMAKE_CURRENT_SOURCE_DIR}/data/*.txt" "${CMAKE_CURRENT_SOURCE_DIR}/data/*Config.ecl"
+  "${CMAKE_CURRENT_SOURCE_DIR}/data/observations/*.csv")
 set(web_embed)
 foreach(file ${web_data})
   file(RELATIVE_PATH relative "${CMAKE_CURRENT_SOURCE_DIR}/data" "${file}")

@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <utility>
 
 #include "platform/click_text.h"
 #include "platform/cp437.h"
+#include "platform/fit_text.h"
 #include "platform/program_error.h"
 #include "platform/text_pager.h"
 #include "platform/web/indexed_png.h"
@@ -29,8 +31,29 @@ EM_JS(void, ebsim_js_present, (const std::uint8_t* pixels), {
 EM_JS(int, ebsim_js_take_key, (), {
   return ebsimPage.takeKey();
 });
-EM_ASYNC_JS(int, ebsim_js_wait_key, (), {
-  return await ebsimPage.waitKey();
+EM_ASYNC_JS(int, ebsim_js_wait_key, (int wakesForRequest), {
+  return await ebsimPage.waitKey(wakesForRequest !== 0);
+});
+EM_JS(int, ebsim_js_request_kind, (), {
+  return ebsimPage.requestKind();
+});
+EM_JS(int, ebsim_js_request_size, (int part), {
+  return ebsimPage.requestSize(part);
+});
+EM_JS(void, ebsim_js_take_request, (char* name, char* bytes), {
+  ebsimPage.takeRequest(name, bytes);
+});
+EM_JS(void, ebsim_js_set_message, (const char* text), {
+  ebsimPage.setMessage(UTF8ToString(text));
+});
+EM_JS(void, ebsim_js_set_fit, (const char* text), {
+  ebsimPage.setFit(UTF8ToString(text));
+});
+EM_JS(void, ebsim_js_clear_presets, (), {
+  ebsimPage.clearPresets();
+});
+EM_JS(void, ebsim_js_add_preset, (const char* name, const char* description), {
+  ebsimPage.addPreset(UTF8ToString(name), UTF8ToString(description));
 });
 EM_ASYNC_JS(void, ebsim_js_sleep, (double ms), {
   await ebsimPage.sleep(ms);
@@ -70,6 +93,13 @@ constexpr auto kFrameInterval = std::chrono::microseconds(16667);
 constexpr double kTickSeconds = 65536.0 / 1193182.0;
 constexpr double kPitClock_hz = 1193182.0;
 constexpr int kNoKey = -1;
+// The kinds of the page's requests as page.js numbers them.
+constexpr int kNoRequest = 0;
+constexpr int kObservationsRequest = 1;
+constexpr int kPresetRequest = 2;
+// The parts of a request whose sizes the page gives, in bytes.
+constexpr int kRequestName = 0;
+constexpr int kRequestBytes = 1;
 // A click on the canvas comes as kClickKey + y * kClickRow + x (page.js), in
 // surface pixels: above every code point.
 constexpr int kClickKey = 1 << 24;
@@ -89,6 +119,43 @@ constexpr int kClickRow = 1024;
   if (const auto character = Cp437FromCodePoint(static_cast<char32_t>(key)))
     return std::string(1, static_cast<char>(*character));
   return "";
+}
+
+// Waits for a key typed on the page, as WaitForPageKey; with
+// `wakesForRequest`, also until the page holds a request, and gives "" then.
+[[nodiscard]] std::string WaitForKeyOrRequest(bool wakesForRequest) {
+  for (;;) {
+    const int key = ebsim_js_wait_key(wakesForRequest ? 1 : 0);
+    if (key == kNoKey) return "";
+    std::string text = KeyText(key);
+    if (!text.empty()) return text;
+  }
+}
+
+// The oldest request of the page, taken from it, or none when it holds
+// none. A file too large for the program's memory is dropped, and the page
+// says so; a kind of request the program does not know is dropped.
+[[nodiscard]] std::optional<PageRequest> TakePageRequest() {
+  for (int kind = ebsim_js_request_kind(); kind != kNoRequest; kind = ebsim_js_request_kind()) {
+    PageRequest request;
+    // Sizes are never negative: page.js keeps them below 2^31.
+    request.name.resize(static_cast<std::size_t>(std::max(0, ebsim_js_request_size(kRequestName))));
+    try {
+      request.bytes.resize(
+          static_cast<std::size_t>(std::max(0, ebsim_js_request_size(kRequestBytes))));
+    } catch (const std::bad_alloc&) {
+      ebsim_js_take_request(request.name.data(), nullptr);
+      ShowPageMessage("out of memory: the page has no room for the file '" + request.name + "'");
+      continue;
+    }
+    ebsim_js_take_request(request.name.data(), request.bytes.data());
+    if (kind == kObservationsRequest) return request;
+    if (kind == kPresetRequest) {
+      request.kind = PageRequest::Kind::kPreset;
+      return request;
+    }
+  }
+  return std::nullopt;
 }
 
 // The last picture the page asked for.
@@ -122,12 +189,7 @@ void SetPageState(PageState state, int exitStatus) {
   ebsim_js_set_state(state == PageState::kEnded ? 1 : 0, exitStatus);
 }
 
-std::string WaitForPageKey() {
-  for (;;) {
-    const std::string key = KeyText(ebsim_js_wait_key());
-    if (!key.empty()) return key;
-  }
-}
+std::string WaitForPageKey() { return WaitForKeyOrRequest(false); }
 
 void ShowOnPage(const Framebuffer& surface) {
   // The page learns the colours with the first surface it is given.
@@ -143,6 +205,14 @@ void ShowOnPage(const Framebuffer& surface) {
   }();
   static_cast<void>(paletteGiven);
   ebsim_js_present(surface.data());
+}
+
+void ShowPageMessage(const std::string& text) { ebsim_js_set_message(text.c_str()); }
+
+void OfferPagePresets(const std::vector<PagePreset>& presets) {
+  ebsim_js_clear_presets();
+  for (const PagePreset& preset : presets)
+    ebsim_js_add_preset(preset.name.c_str(), preset.description.c_str());
 }
 
 std::string PageParameter(const std::string& name) {
@@ -164,12 +234,25 @@ BitmapFont LoadPageFont(const std::string& path) {
 }
 
 WebPlatform::WebPlatform(const Framebuffer& surface, std::vector<std::string> scriptKeys,
-                         double run_seconds, const BitmapFont& font)
+                         double run_seconds, const BitmapFont& font, PageRequested requested)
     : surface_(surface),
       scriptKeys_(std::make_move_iterator(scriptKeys.begin()),
                   std::make_move_iterator(scriptKeys.end())),
       pacer_(run_seconds, kFrameInterval),
-      font_(font) {}
+      font_(font),
+      requested_(std::move(requested)) {
+  // A program that starts has run nothing yet.
+  ebsim_js_set_fit("");
+}
+
+void WebPlatform::TakeRequests() {
+  while (std::optional<PageRequest> request = TakePageRequest()) {
+    if (!requested_) continue;
+    PageAnswer answer = requested_(*request);
+    ShowPageMessage(answer.text);
+    for (std::string& key : answer.keys) scriptKeys_.push_back(std::move(key));
+  }
+}
 
 std::string WebPlatform::TakeKey() {
   if (!scriptKeys_.empty()) {
@@ -194,13 +277,18 @@ void WebPlatform::PresentFrame() {
   ShowOnPage(surface_);
 }
 
-std::string WebPlatform::PollKey() { return TakeKey(); }
+std::string WebPlatform::PollKey() {
+  TakeRequests();
+  return TakeKey();
+}
 
 void WebPlatform::Idle() {
   PresentFrame();
   if (!scriptKeys_.empty()) return;
-  // Waits until a key is there and leaves it queued for the next PollKey.
-  scriptKeys_.push_back(WaitForPageKey());
+  // Waits until a key or a request is there and leaves it queued for the
+  // next PollKey.
+  std::string key = WaitForKeyOrRequest(true);
+  if (!key.empty()) scriptKeys_.push_back(std::move(key));
 }
 
 char WebPlatform::ReadKey() {
@@ -255,6 +343,8 @@ void WebPlatform::StepDone(long long step, long long steps) {
 }
 
 void WebPlatform::Present() { PresentFrame(); }
+
+void WebPlatform::RunFitted(const RunFit& fit) { ebsim_js_set_fit(RunFitText(fit).c_str()); }
 
 void WebPlatform::RestoreDisplay() {
   PresentFrame();

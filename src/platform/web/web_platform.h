@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,20 @@ void SetPageState(PageState state, int exitStatus = 0);
 // Hands the surface to the page, which draws it at its next animation frame.
 void ShowOnPage(const Framebuffer& surface);
 
+// Puts `text` (UTF-8; "" for none) in the page's text area below the canvas,
+// where the page tells what became of its files and presets.
+void ShowPageMessage(const std::string& text);
+
+// A preset as the page offers it: its name and its description (UTF-8).
+struct PagePreset {
+  std::string name;
+  std::string description;
+};
+
+// The presets the page lists, in order, for its preset button; an empty list
+// leaves the button without a choice.
+void OfferPagePresets(const std::vector<PagePreset>& presets);
+
 // The page's query parameter `name` ("" when the address has none).
 [[nodiscard]] std::string PageParameter(const std::string& name);
 
@@ -41,16 +56,39 @@ class PageTableSink final : public TableSink {
   TextTableSink text_;
 };
 
+// What the page hands the program besides keys: a file of observations (by
+// the "Load observations" button or dropped on the page), or a preset chosen.
+struct PageRequest {
+  enum class Kind { kObservations, kPreset };
+  Kind kind = Kind::kObservations;
+  std::string name;   // the file's name, or the preset's
+  std::string bytes;  // the file's contents; empty for a preset
+};
+
+// What the program makes of a request: the page's text of it and the keys
+// to type next (a preset's values), before any key of the page.
+struct PageAnswer {
+  std::string text;
+  std::vector<std::string> keys;
+};
+
+using PageRequested = std::function<PageAnswer(const PageRequest& request)>;
+
 // The platform of the web page: the surface is drawn on the page's canvas,
 // keys come from the page (after the keys of the script the page was opened
 // with), the tone from WebAudio, runs are paced as in the window, and the one
 // shell command the program gives, the pager of the help file, is run by the
 // built-in pager. Every wait gives the browser back its thread.
+//
+// The page's requests go to `requested` between commands only: PollKey and
+// Idle take every waiting one (Idle also wakes for one), so that a file
+// given during a run or an entry waits until the command loop asks for a
+// key again, and a run never sees its observations change.
 class WebPlatform : public Platform {
  public:
   // `surface` must outlive the platform; `scriptKeys` come first, in order.
   WebPlatform(const Framebuffer& surface, std::vector<std::string> scriptKeys, double run_seconds,
-              const BitmapFont& font);
+              const BitmapFont& font, PageRequested requested);
 
   std::string PollKey() override;
   void Idle() override;
@@ -60,10 +98,15 @@ class WebPlatform : public Platform {
   void StepDone(long long step, long long steps) override;
   void Present() override;
   void RestoreDisplay() override;
+  // The fit is shown beside the page's buttons until the next one.
+  void RunFitted(const RunFit& fit) override;
 
  private:
   // A key, scripted first; "" when none waits.
   [[nodiscard]] std::string TakeKey();
+  // Hands every waiting request of the page to `requested_`, in order; the
+  // keys of their answers join the scripted keys.
+  void TakeRequests();
   void PresentFrame();
 
   const Framebuffer& surface_;
@@ -72,6 +115,7 @@ class WebPlatform : public Platform {
   std::deque<std::string> scriptKeys_;
   RunPacer pacer_;
   const BitmapFont& font_;
+  PageRequested requested_;
 };
 
 // The console font the page carries, an uncompressed PC Screen Font at

@@ -1,0 +1,249 @@
+#include "services/fits_light_curve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#if EBSIM_FITS
+#include <fitsio.h>
+#endif
+
+namespace ebsim {
+
+bool IsFits(std::string_view bytes) { return bytes.substr(0, 9) == "SIMPLE  ="; }
+
+#if !EBSIM_FITS
+
+ObservedRows ReadFitsLightCurve(std::string_view /*bytes*/, std::string_view file,
+                                std::size_t /*mostRows*/) {
+  throw BadObservations(file,
+                        "FITS files cannot be read here; write the light curve as a table first "
+                        "with: ebsim --observed FILE.fits --export-observed OUT.csv");
+}
+
+#else
+
+namespace {
+
+constexpr std::size_t kBlockBytes = 2880;  // FITS files are made of blocks of this size
+
+struct FitsCloser {
+  void operator()(fitsfile* fits) const {
+    int status = 0;
+    fits_close_file(fits, &status);
+  }
+};
+using FitsFile = std::unique_ptr<fitsfile, FitsCloser>;
+
+// CFITSIO keeps the messages of a failed call on a stack of its own until
+// someone prints them; they are taken off when a reading ends, however it
+// ends, so that they neither pile up nor appear later under another call.
+class ErrorMessagesCleared {
+ public:
+  ErrorMessagesCleared() = default;
+  ErrorMessagesCleared(const ErrorMessagesCleared&) = delete;
+  ErrorMessagesCleared& operator=(const ErrorMessagesCleared&) = delete;
+  ~ErrorMessagesCleared() { fits_clear_errmsg(); }
+};
+
+[[nodiscard]] std::string StatusText(int status) {
+  char text[FLEN_STATUS] = {};
+  fits_get_errstatus(status, text);
+  return std::string(text) + " (CFITSIO status " + std::to_string(status) + ")";
+}
+
+class LightCurveTable {
+ public:
+  LightCurveTable(fitsfile* fits, std::string_view file) : fits_(fits), file_(file) {}
+
+  // The value of a string keyword of the header at hand; none when it is not
+  // there or cannot be read as a string.
+  [[nodiscard]] std::optional<std::string> StringKeyword(const char* name) const {
+    char value[FLEN_VALUE] = {};
+    int status = 0;
+    fits_read_key(fits_, TSTRING, name, value, nullptr, &status);
+    if (status != 0) return std::nullopt;
+    return std::string(value);
+  }
+
+  void MoveToFirstBinaryTable() const {
+    for (int extension = 1;; ++extension) {
+      int type = 0;
+      int status = 0;
+      fits_movrel_hdu(fits_, 1, &type, &status);
+      if (status == END_OF_FILE)
+        throw BadObservations(file_,
+                              "the FITS file has no light-curve table (no extension of "
+                              "type BINTABLE)");
+      Check(status, "its extension " + std::to_string(extension) + " cannot be read");
+      if (type == BINARY_TBL) return;
+    }
+  }
+
+  [[nodiscard]] long long Rows(std::size_t mostRows, std::size_t fileBytes) const {
+    int status = 0;
+    LONGLONG rows = 0;
+    fits_get_num_rowsll(fits_, &rows, &status);
+    Check(status, "the size of its table cannot be read");
+    LONGLONG rowBytes = 0;
+    fits_read_key_lnglng(fits_, "NAXIS1", &rowBytes, nullptr, &status);
+    Check(status, "the size of its table cannot be read");
+    if (rows < 0 || static_cast<unsigned long long>(rows) > mostRows)
+      throw BadObservations(file_, "its table holds " + std::to_string(rows) +
+                                       " rows, more than the " + std::to_string(mostRows) +
+                                       " a light curve may have");
+    // Checked before anything is made for the rows, since a header may
+    // claim far more than the file holds; and CFITSIO reads the rows of a
+    // table that a file of memory cuts short beyond the memory's end.
+    LONGLONG headerStart = 0;
+    LONGLONG dataStart = 0;
+    LONGLONG dataEnd = 0;
+    fits_get_hduaddrll(fits_, &headerStart, &dataStart, &dataEnd, &status);
+    Check(status, "the place of its table cannot be read");
+    const auto available = static_cast<unsigned long long>(fileBytes) -
+                           std::min(static_cast<unsigned long long>(dataStart),
+                                    static_cast<unsigned long long>(fileBytes));
+    if (rows > 0 && (rowBytes <= 0 || static_cast<unsigned long long>(rowBytes) >
+                                          available / static_cast<unsigned long long>(rows)))
+      throw BadObservations(file_, "the file is shorter than its table of " + std::to_string(rows) +
+                                       (rows == 1 ? " row" : " rows") + " of " +
+                                       std::to_string(rowBytes) + " bytes");
+    return rows;
+  }
+
+  // The number of the column named so (in any case), none without one.
+  [[nodiscard]] std::optional<int> ColumnNumber(const char* name) const {
+    std::string pattern = name;
+    int column = 0;
+    int status = 0;
+    fits_get_colnum(fits_, CASEINSEN, pattern.data(), &column, &status);
+    // Several columns of the name: the first is taken.
+    if (status == COL_NOT_UNIQUE) status = 0;
+    if (status == COL_NOT_FOUND) return std::nullopt;
+    Check(status, std::string("its column ") + name + " cannot be found");
+    return column;
+  }
+
+  // The values of a column of one number a row as doubles (scaled by TSCAL
+  // and TZERO); an undefined integer (TNULL) becomes a NaN, as a float NaN is.
+  [[nodiscard]] std::vector<double> Column(int column, const char* name, long long rows) const {
+    int type = 0;
+    long repeat = 0;
+    long width = 0;
+    int status = 0;
+    fits_get_coltype(fits_, column, &type, &repeat, &width, &status);
+    Check(status, std::string("its column ") + name + " cannot be read");
+    if (!IsNumber(type))
+      throw BadObservations(file_, std::string("its column ") + name + " holds no numbers");
+    if (repeat != 1)
+      throw BadObservations(file_, std::string("its column ") + name + " holds " +
+                                       std::to_string(repeat) + " values a row, not one");
+    std::vector<double> values(static_cast<std::size_t>(rows));
+    if (rows == 0) return values;
+    double undefined = std::numeric_limits<double>::quiet_NaN();
+    int anyUndefined = 0;
+    fits_read_col(fits_, TDOUBLE, column, 1, 1, rows, &undefined, values.data(), &anyUndefined,
+                  &status);
+    Check(status, std::string("its column ") + name + " cannot be read");
+    return values;
+  }
+
+ private:
+  [[nodiscard]] static bool IsNumber(int type) {
+    switch (type) {
+      case TBYTE:
+      case TSBYTE:
+      case TSHORT:
+      case TUSHORT:
+      case TINT:
+      case TUINT:
+      case TLONG:
+      case TULONG:
+      case TLONGLONG:
+      case TULONGLONG:
+      case TFLOAT:
+      case TDOUBLE:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  void Check(int status, const std::string& what) const {
+    if (status != 0) throw BadObservations(file_, what + ": " + StatusText(status));
+  }
+
+  fitsfile* fits_;
+  std::string_view file_;
+};
+
+}  // namespace
+
+ObservedRows ReadFitsLightCurve(std::string_view bytes, std::string_view file,
+                                std::size_t mostRows) {
+  const ErrorMessagesCleared cleared;
+  // CFITSIO reads from a buffer it may in principle write to: it gets a
+  // copy, which costs far less than reading the table, padded with zeros to
+  // whole blocks of 2880 bytes, since it reads a block at a time, the last
+  // one of a file that ends inside it too.
+  std::vector<char> memory((bytes.size() + kBlockBytes - 1) / kBlockBytes * kBlockBytes, '\0');
+  std::copy(bytes.begin(), bytes.end(), memory.begin());
+  void* buffer = memory.data();
+  std::size_t size = memory.size();
+  fitsfile* opened = nullptr;
+  int status = 0;
+  fits_open_memfile(&opened, "observations", READONLY, &buffer, &size, 0, nullptr, &status);
+  if (status != 0)
+    throw BadObservations(
+        file, "it starts as a FITS file, but CFITSIO cannot read it: " + StatusText(status));
+  const FitsFile fits(opened);
+  const LightCurveTable table(fits.get(), file);
+
+  ObservedRows rows;
+  rows.name = table.StringKeyword("OBJECT").value_or("");
+  table.MoveToFirstBinaryTable();
+  const long long count = table.Rows(mostRows, bytes.size());
+  const std::optional<int> timeColumn = table.ColumnNumber("TIME");
+  if (!timeColumn) throw BadObservations(file, "its light-curve table has no TIME column");
+  const char* fluxName = "PDCSAP_FLUX";
+  std::optional<int> fluxColumn = table.ColumnNumber(fluxName);
+  if (!fluxColumn) {
+    fluxName = "SAP_FLUX";
+    fluxColumn = table.ColumnNumber(fluxName);
+  }
+  if (!fluxColumn)
+    throw BadObservations(file,
+                          "its light-curve table has no flux column (PDCSAP_FLUX or "
+                          "SAP_FLUX)");
+  const std::optional<int> qualityColumn = table.ColumnNumber("QUALITY");
+
+  const std::vector<double> time = table.Column(*timeColumn, "TIME", count);
+  const std::vector<double> flux = table.Column(*fluxColumn, fluxName, count);
+  const std::vector<double> quality =
+      qualityColumn ? table.Column(*qualityColumn, "QUALITY", count) : std::vector<double>();
+  rows.time_days.reserve(time.size());
+  rows.flux.reserve(time.size());
+  for (std::size_t k = 0; k < time.size(); ++k) {
+    // An undefined QUALITY (NaN) is not 0 either.
+    if (!quality.empty() && !(quality[k] == 0)) continue;
+    if (!std::isfinite(time[k]) || !std::isfinite(flux[k])) continue;
+    rows.time_days.push_back(time[k]);
+    rows.flux.push_back(flux[k]);
+  }
+  if (rows.time_days.empty())
+    throw BadObservations(file, "no usable row: of the " + std::to_string(count) +
+                                    (count == 1 ? " row" : " rows") + " of its table, none has " +
+                                    (qualityColumn ? "QUALITY 0 and " : "") + "a finite TIME and " +
+                                    fluxName);
+  return rows;
+}
+
+#endif
+
+}  // namespace ebsim

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string_view>
+
+#include "services/observed_rows.h"
+
+namespace ebsim {
+
+// Whether the bytes are a FITS file: they start with the card "SIMPLE  =".
+[[nodiscard]] bool IsFits(std::string_view bytes);
+
+// Reads the light curve of a FITS file (a TESS light curve as the mission's
+// pipeline writes it) with CFITSIO; `file` names it in messages.
+//
+// The table is the first extension of type BINTABLE; its columns TIME and
+// PDCSAP_FLUX, or SAP_FLUX when there is no PDCSAP_FLUX, and QUALITY when it
+// has one, each holding one number a row (names in any case). A row whose
+// QUALITY is not 0, or whose time or flux is not a finite number (or an
+// undefined integer), is dropped. The name is the value of the keyword
+// OBJECT of the primary header ("TIC 199574208"), empty without one.
+//
+// Errors are BadObservations with CFITSIO's own words where it has them:
+// no table, no TIME or flux column, a column that holds no numbers or more
+// than one a row, more rows than `mostRows`, a file shorter than its table,
+// or bytes CFITSIO cannot read as FITS at all. Nothing is printed, and
+// CFITSIO's stack of error messages is left empty. Built without CFITSIO
+// (EBSIM_FITS=0, the page) every FITS file is refused with the command that
+// turns it into a table.
+[[nodiscard]] ObservedRows ReadFitsLightCurve(std::string_view bytes, std::string_view file,
+                                              std::size_t mostRows);
+
+}  // namespace ebsim

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "simulation/observed_curve.h"
+
+namespace ebsim {
+
+// The most a light curve may hold: more rows, or a larger file, is refused
+// before it is read into memory.
+inline constexpr std::size_t kMaxObservedRows = 2'000'000;
+inline constexpr std::size_t kMaxObservedBytes = 200u * 1024 * 1024;
+
+// Reads one measured light curve from a file: a FITS light curve (first
+// binary-table extension with TIME, PDCSAP_FLUX or else SAP_FLUX, QUALITY;
+// services/fits_light_curve.h) when the file starts with "SIMPLE  =", else a
+// table of text (comma, semicolon, tab or blank separated) with a header row
+// naming a time column and a flux or magnitude column
+// (services/observed_table.h). `band`, when not empty, picks the rows of that
+// band of a table with a band column; empty: the band with most rows. The
+// result's flux is divided by its median, the lower of the two middle values
+// of an even count, so that one point is exactly 1 and the curve read back
+// from ObservedTableText is divided by 1. A point whose quotient would be
+// beyond a float is dropped and the median taken of the others. Points are
+// put in order of time; points of one time keep the order of the file.
+//
+// The path is looked at before it is opened: a folder, anything but a
+// regular file (a pipe, a device) and a file larger than kMaxObservedBytes
+// are refused without reading a byte, so that nothing can hold the program up.
+//
+// Errors, each a ProgramError whose message names the file and what is wrong:
+// 53 no such file (or not readable), 76 a folder of the path missing, and
+// kBadObservations for everything else (a folder, not a regular file, too
+// large, no header, no time or flux column, no usable row, binary junk, a FITS
+// file without a light-curve table, an unknown band, a median flux that is
+// not positive).
+[[nodiscard]] ObservedCurve ReadObservedFile(const std::string& path, const std::string& band = "");
+
+// The same rules on bytes in memory (the page, the fuzz target); `name` stands
+// for the file in messages and gives the curve's default name.
+[[nodiscard]] ObservedCurve ReadObservedBytes(std::string_view bytes, const std::string& name,
+                                              const std::string& band = "");
+
+// The curve as a table the reader reads back to the same values: `#` comment
+// lines (object, source, epoch and period when known; the name and the
+// source with control bytes as blanks), then "time,flux" and one row per
+// point, each number in its shortest round-trip form.
+[[nodiscard]] std::string ObservedTableText(const ObservedCurve& curve);
+
+}  // namespace ebsim

@@ -1,0 +1,439 @@
+#include "services/observed_table.h"
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "services/decimal_text.h"
+
+// A reader of its own rather than libcsv: the tables of light curves come
+// separated by runs of blanks as often as by commas, the separator is known
+// only once the header is found among the comment lines, and those comments
+// carry keys. libcsv cuts by one delimiter character with RFC 4180 quoting
+// and would leave all of that to be done around it; what remains (split a
+// line at one character, trim, take the quotes off) is a few lines here.
+
+namespace ebsim {
+namespace {
+
+constexpr std::string_view kTimeNames[] = {"time", "btjd", "bjd", "hjd", "jd"};
+constexpr std::string_view kFluxNames[] = {"flux", "pdcsap_flux", "sap_flux", "rel_flux"};
+constexpr std::string_view kMagnitudeNames[] = {"mag", "magnitude"};
+constexpr std::string_view kBandNames[] = {"band", "filter"};
+
+// How much of the start of a file decides whether it is text, and how much
+// of it may be neither text nor UTF-8: a table with a few names in another
+// code page is still read.
+constexpr std::size_t kTextSampleBytes = 64 * 1024;
+constexpr std::size_t kMostNonTextPerTen = 1;
+// What a message lists of a header or of the bands at most.
+constexpr std::size_t kMostNamesShown = 20;
+constexpr std::size_t kMostNameBytesShown = 40;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+enum class Separator { kComma, kSemicolon, kTab, kBlanks };
+
+[[nodiscard]] bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+[[nodiscard]] std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+[[nodiscard]] std::string_view Unquoted(std::string_view field) {
+  field = Trimmed(field);
+  if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
+    field = Trimmed(field.substr(1, field.size() - 2));
+  return field;
+}
+
+[[nodiscard]] char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+[[nodiscard]] bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (LowerAscii(a[k]) != LowerAscii(b[k])) return false;
+  return true;
+}
+
+[[nodiscard]] std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = LowerAscii(c);
+  return lower;
+}
+
+// Whether the bytes can be a table of text: no NUL byte anywhere, and in the
+// sample at the start at most one byte in ten a control character other than
+// the blanks and line ends, or a byte of no UTF-8 character.
+[[nodiscard]] bool IsText(std::string_view bytes) {
+  if (bytes.find('\0') != std::string_view::npos) return false;
+  const std::string_view sample = bytes.substr(0, kTextSampleBytes);
+  std::size_t nonText = 0;
+  for (std::size_t at = 0; at < sample.size();) {
+    const auto byte = static_cast<unsigned char>(sample[at]);
+    if (byte >= 0x80) {
+      const std::size_t length = Utf8Length(sample, at);
+      if (length == 0) ++nonText;
+      at += length == 0 ? 1 : length;
+      continue;
+    }
+    if ((byte < 32 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f' &&
+         byte != '\v') ||
+        byte == 127)
+      ++nonText;
+    ++at;
+  }
+  return nonText * 10 <= sample.size() * kMostNonTextPerTen;
+}
+
+// The lines of a text one after the other, each without its line end (LF,
+// CR LF or CR).
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : text_(text) {}
+
+  [[nodiscard]] bool Next(std::string_view& line) {
+    if (at_ >= text_.size()) return false;
+    const std::size_t end = text_.find_first_of("\r\n", at_);
+    if (end == std::string_view::npos) {
+      line = text_.substr(at_);
+      at_ = text_.size();
+      return true;
+    }
+    line = text_.substr(at_, end - at_);
+    at_ = end + 1;
+    if (text_[end] == '\r' && at_ < text_.size() && text_[at_] == '\n') ++at_;
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+[[nodiscard]] Separator SeparatorOf(std::string_view header) {
+  if (header.find(',') != std::string_view::npos) return Separator::kComma;
+  if (header.find(';') != std::string_view::npos) return Separator::kSemicolon;
+  if (header.find('\t') != std::string_view::npos) return Separator::kTab;
+  return Separator::kBlanks;
+}
+
+// The fields of a line, as views into it, into a vector kept from line to
+// line; blank-separated fields have no empty ones.
+void SplitFields(std::string_view line, Separator separator,
+                 std::vector<std::string_view>& fields) {
+  fields.clear();
+  if (separator == Separator::kBlanks) {
+    std::size_t at = 0;
+    for (;;) {
+      while (at < line.size() && IsBlank(line[at])) ++at;
+      if (at == line.size()) return;
+      std::size_t end = at;
+      while (end < line.size() && !IsBlank(line[end])) ++end;
+      fields.push_back(line.substr(at, end - at));
+      at = end;
+    }
+  }
+  const char cut = separator == Separator::kComma       ? ','
+                   : separator == Separator::kSemicolon ? ';'
+                                                        : '\t';
+  for (;;) {
+    const std::size_t end = line.find(cut);
+    fields.push_back(line.substr(0, end));
+    if (end == std::string_view::npos) return;
+    line.remove_prefix(end + 1);
+  }
+}
+
+template <std::size_t N>
+[[nodiscard]] std::string NameList(const std::string_view (&names)[N]) {
+  std::string list;
+  for (const std::string_view name : names) list += (list.empty() ? "" : ", ") + std::string(name);
+  return list;
+}
+
+// Names as a message lists them: separated by commas, each cut short, at
+// most kMostNamesShown of them.
+[[nodiscard]] std::string ShownNames(const std::vector<std::string>& names) {
+  std::string list;
+  for (std::size_t k = 0; k < names.size() && k < kMostNamesShown; ++k) {
+    if (k > 0) list += ", ";
+    list += names[k].empty() ? "''" : Escaped(names[k], kMostNameBytesShown);
+  }
+  if (names.size() > kMostNamesShown) list += ", ... (" + std::to_string(names.size()) + " in all)";
+  return list;
+}
+
+[[nodiscard]] std::string RowsText(std::size_t rows) {
+  return std::to_string(rows) + (rows == 1 ? " row" : " rows");
+}
+
+struct BandGroup {
+  std::string name;  // as first seen
+  std::size_t rows = 0;
+  std::size_t usableRows = 0;
+};
+
+class TableReader {
+ public:
+  TableReader(std::string_view file, std::string_view band, std::size_t mostRows)
+      : file_(file), wantedBand_(Trimmed(band)), mostRows_(mostRows) {}
+
+  void Line(std::string_view line) {
+    const std::string_view content = Trimmed(line);
+    if (content.empty()) return;
+    if (content.front() == '#') {
+      Comment(content);
+    } else if (!headerSeen_) {
+      Header(line);
+    } else {
+      Row(line);
+    }
+  }
+
+  [[nodiscard]] ObservedRows Finish(bool empty) {
+    if (!headerSeen_)
+      throw BadObservations(file_, empty ? "the file is empty"
+                                         : "it has no header row, only comments and blank lines");
+    const std::optional<std::size_t> chosen = ChosenBand();
+    ObservedRows rows;
+    rows.name = std::move(name_);
+    rows.epoch_days = epoch_;
+    rows.period_days = period_;
+    const std::size_t count = time_days_.size();
+    rows.time_days.reserve(count);
+    rows.flux.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+      if (chosen && bands_[k] != *chosen) continue;
+      rows.time_days.push_back(time_days_[k]);
+      rows.flux.push_back(values_[k]);
+    }
+    if (rows.time_days.empty()) throw NoUsableRow(chosen);
+    if (magnitudes_) FluxFromMagnitudes(rows);
+    return rows;
+  }
+
+ private:
+  void Comment(std::string_view line) {
+    while (!line.empty() && (line.front() == '#' || IsBlank(line.front()))) line.remove_prefix(1);
+    if (!headerSeen_) lastComment_ = line;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return;
+    const std::string_view key = Trimmed(line.substr(0, colon));
+    const std::string_view value = Trimmed(line.substr(colon + 1));
+    if (EqualsIgnoringCase(key, "object")) {
+      if (name_.empty()) name_ = OneLine(value);
+    } else if (EqualsIgnoringCase(key, "epoch")) {
+      if (!epoch_) epoch_ = ParseDecimal(value);
+    } else if (EqualsIgnoringCase(key, "period")) {
+      const std::optional<double> period = ParseDecimal(value);
+      if (!period_ && period && *period > 0) period_ = period;
+    }
+  }
+
+  void Header(std::string_view line) {
+    headerSeen_ = true;
+    separator_ = SeparatorOf(line);
+    decimalComma_ = separator_ != Separator::kComma;
+    SplitFields(line, separator_, fields_);
+    bool allNumbers = true;
+    for (const std::string_view field : fields_) {
+      const std::string_view name = Unquoted(field);
+      names_.emplace_back(name);
+      if (!ParseDecimal(name, decimalComma_)) allNumbers = false;
+    }
+    if (allNumbers)
+      throw BadObservations(file_,
+                            "the table has no header row naming a time column (its first "
+                            "row holds only numbers: " +
+                                ShownNames(names_) + ")" + CommentedHeaderHint());
+    time_ = Column(kTimeNames, true);
+    if (!time_)
+      throw BadObservations(
+          file_, "no time column (looked for " + NameList(kTimeNames) +
+                     ", also with a suffix after '_'; found: " + ShownNames(names_) + ")");
+    flux_ = Column(kFluxNames, false);
+    if (!flux_) {
+      flux_ = Column(kMagnitudeNames, false);
+      magnitudes_ = true;
+    }
+    if (!flux_)
+      throw BadObservations(file_, "no flux or magnitude column (looked for " +
+                                       NameList(kFluxNames) + ", " + NameList(kMagnitudeNames) +
+                                       "; found: " + ShownNames(names_) + ")");
+    band_ = Column(kBandNames, false);
+    if (!wantedBand_.empty() && !band_)
+      throw BadObservations(file_, "the band " + Quoted(wantedBand_, kMostNameBytesShown) +
+                                       " is asked for, but the table has no band column (" +
+                                       NameList(kBandNames) + "; found: " + ShownNames(names_) +
+                                       ")");
+  }
+
+  // Many programs write their header as a comment ("# BJD flux"); where the
+  // last comment above the first row names a time column, the message says
+  // how to make it the header.
+  [[nodiscard]] std::string CommentedHeaderHint() const {
+    std::vector<std::string_view> fields;
+    SplitFields(lastComment_, SeparatorOf(lastComment_), fields);
+    for (const std::string_view field : fields)
+      for (const std::string_view name : kTimeNames)
+        if (EqualsIgnoringCase(Unquoted(field), name))
+          return "; the comment line above it, " + Quoted(lastComment_, kMostNameBytesShown) +
+                 ", is no header: without its '#' it would be";
+    return "";
+  }
+
+  // The column of the first of `wanted` the header names; with `suffixed`,
+  // else the first named by one of them, '_' and a suffix.
+  template <std::size_t N>
+  [[nodiscard]] std::optional<std::size_t> Column(const std::string_view (&wanted)[N],
+                                                  bool suffixed) const {
+    for (const std::string_view name : wanted)
+      for (std::size_t k = 0; k < names_.size(); ++k)
+        if (EqualsIgnoringCase(names_[k], name)) return k;
+    if (!suffixed) return std::nullopt;
+    for (const std::string_view name : wanted)
+      for (std::size_t k = 0; k < names_.size(); ++k)
+        if (names_[k].size() > name.size() + 1 && names_[k][name.size()] == '_' &&
+            EqualsIgnoringCase(std::string_view(names_[k]).substr(0, name.size()), name))
+          return k;
+    return std::nullopt;
+  }
+
+  [[nodiscard]] std::string_view Field(std::size_t column) const {
+    return column < fields_.size() ? Unquoted(fields_[column]) : std::string_view();
+  }
+
+  void Row(std::string_view line) {
+    if (++rows_ > mostRows_)
+      throw BadObservations(file_, "it holds more than " + std::to_string(mostRows_) +
+                                       " rows, the most a light curve may have");
+    SplitFields(line, separator_, fields_);
+    const std::size_t band = band_ ? BandOf(Field(*band_)) : 0;
+    if (band_) ++groups_[band].rows;
+    const std::optional<double> time = ParseDecimal(Field(*time_), decimalComma_);
+    if (!time) return;
+    const std::optional<double> value = ParseDecimal(Field(*flux_), decimalComma_);
+    if (!value) return;
+    time_days_.push_back(*time);
+    values_.push_back(*value);
+    if (band_) {
+      bands_.push_back(band);
+      ++groups_[band].usableRows;
+    }
+  }
+
+  // The number of the band named so; a band first seen gets the next one.
+  // Rows of one band mostly follow each other: the last band is looked at
+  // before the table of them all.
+  [[nodiscard]] std::size_t BandOf(std::string_view name) {
+    if (!groups_.empty() && EqualsIgnoringCase(name, groups_[lastBand_].name)) return lastBand_;
+    const auto [entry, added] = bandNumbers_.try_emplace(LowerCase(name), groups_.size());
+    if (added) groups_.push_back({std::string(name), 0, 0});
+    lastBand_ = entry->second;
+    return lastBand_;
+  }
+
+  [[nodiscard]] std::vector<std::string> BandNames() const {
+    std::vector<std::string> names;
+    for (const BandGroup& group : groups_) names.push_back(group.name);
+    return names;
+  }
+
+  // The band whose rows make the curve; none when the table has no bands.
+  [[nodiscard]] std::optional<std::size_t> ChosenBand() const {
+    if (!band_) return std::nullopt;
+    if (!wantedBand_.empty()) {
+      for (std::size_t k = 0; k < groups_.size(); ++k)
+        if (EqualsIgnoringCase(groups_[k].name, wantedBand_)) return k;
+      throw BadObservations(
+          file_, "no rows of the band " + Quoted(wantedBand_, kMostNameBytesShown) +
+                     " (bands: " + (groups_.empty() ? "none" : ShownNames(BandNames())) + ")");
+    }
+    std::size_t largest = 0;
+    for (std::size_t k = 1; k < groups_.size(); ++k)
+      if (groups_[k].usableRows > groups_[largest].usableRows) largest = k;
+    return largest;
+  }
+
+  [[nodiscard]] ProgramError NoUsableRow(std::optional<std::size_t> band) const {
+    if (rows_ == 0) return BadObservations(file_, "no usable row: the table has no rows");
+    const std::string what = band && !wantedBand_.empty()
+                                 ? "of the " + RowsText(groups_[*band].rows) + " of the band " +
+                                       Quoted(groups_[*band].name, kMostNameBytesShown)
+                                 : "of its " + RowsText(rows_);
+    return BadObservations(file_, "no usable row: " + what +
+                                      ", none has a finite number for both the time (" +
+                                      Quoted(names_[*time_], kMostNameBytesShown) + ") and the " +
+                                      (magnitudes_ ? "magnitude (" : "flux (") +
+                                      Quoted(names_[*flux_], kMostNameBytesShown) + ")");
+  }
+
+  // Magnitudes m become fluxes 10^(-0.4 (m - median m)); a row whose flux
+  // would be beyond a double is dropped (the median's own row gives 1).
+  static void FluxFromMagnitudes(ObservedRows& rows) {
+    const long double median = LowerMedian(rows.flux);
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < rows.flux.size(); ++k) {
+      const long double flux = std::pow(10.0L, -0.4L * (rows.flux[k] - median));
+      if (!(flux <= std::numeric_limits<double>::max())) continue;
+      rows.time_days[kept] = rows.time_days[k];
+      rows.flux[kept] = static_cast<double>(flux);
+      ++kept;
+    }
+    rows.time_days.resize(kept);
+    rows.flux.resize(kept);
+  }
+
+  std::string_view file_;
+  std::string_view wantedBand_;
+  std::size_t mostRows_;
+
+  bool headerSeen_ = false;
+  Separator separator_ = Separator::kComma;
+  bool decimalComma_ = false;
+  std::vector<std::string> names_;
+  std::optional<std::size_t> time_;
+  std::optional<std::size_t> flux_;
+  std::optional<std::size_t> band_;
+  bool magnitudes_ = false;
+
+  std::string_view lastComment_;  // before the header, without its '#'
+  std::string name_;
+  std::optional<double> epoch_;
+  std::optional<double> period_;
+
+  std::vector<std::string_view> fields_;  // of the line being read
+  std::size_t rows_ = 0;                  // after the header, usable or not
+  std::vector<double> time_days_;         // of the usable rows
+  std::vector<double> values_;            // flux or magnitude
+  std::vector<std::size_t> bands_;        // the band of each usable row, with a band column
+  std::vector<BandGroup> groups_;
+  std::unordered_map<std::string, std::size_t> bandNumbers_;  // by lower-case name
+  std::size_t lastBand_ = 0;
+};
+
+}  // namespace
+
+ObservedRows ReadObservedTable(std::string_view text, std::string_view file, std::string_view band,
+                               std::size_t mostRows) {
+  if (!IsText(text))
+    throw BadObservations(file, "it is not a table of text (it holds binary data) nor a FITS file");
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    text.remove_prefix(kByteOrderMark.size());
+  TableReader reader(file, band, mostRows);
+  Lines lines(text);
+  std::string_view line;
+  while (lines.Next(line)) reader.Line(line);
+  return reader.Finish(text.empty());
+}
+
+}  // namespace ebsim
