@@ -25,6 +25,9 @@ scripts/check-pure-core
 # frames of a set of key scripts must equal this build's pixel for pixel.
 scripts/test-aarch64 build-test/ebsim
 
+# Out of memory at every point of a session ends with error 7, never a crash.
+scripts/memory-sweep
+
 # The fuzz targets (clang, libFuzzer, build-fuzz/): every checked-in seed case
 # once, then a short fixed run of each target.
 scripts/fuzz --replay

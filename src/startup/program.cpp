@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -337,7 +338,35 @@ void PrintMessage(const std::string& message) {
 
 }  // namespace
 
+namespace {
+
+// Memory held back for the end of a session that runs out of it. When an
+// allocation first fails, the new handler gives it back and steps aside, so
+// that the allocation is tried once more and, should it fail again, the
+// bad_alloc thrown then finds room for itself and for the tidying up (the
+// temporaries removed, the message written). Without it, a limit just above
+// what the program needs to start leaves the exception no room and
+// std::terminate aborts the program.
+constexpr std::size_t kReserveBytes = 256 * 1024;
+void* reserve = nullptr;
+
+void ReleaseReserve() {
+  std::free(reserve);
+  reserve = nullptr;
+  std::set_new_handler(nullptr);
+}
+
+}  // namespace
+
 int ProgramMain(int argc, char** argv) {
+  // malloc, not new: even a nothrow new throws and catches inside, and with
+  // no room for the exception that ends in std::terminate.
+  reserve = std::malloc(kReserveBytes);
+  if (reserve == nullptr) {
+    std::fputs("ebsim: error 7: out of memory\n", stderr);
+    return kOutOfMemory;
+  }
+  std::set_new_handler(ReleaseReserve);
   CatchStopSignals();
   try {
     return RunProgram(argc, argv);

@@ -3,6 +3,9 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "platform/console/console_font.h"
@@ -29,10 +32,54 @@ struct TerminalCallbacks {
   }
 };
 
+// libvterm uses what its allocator returns without a check, so an allocation
+// that fails must not give it a null pointer: it is then served from a spare
+// block set aside beforehand, large enough for the whole screen of a console,
+// and the failure noted; the caller ends the console with std::bad_alloc as
+// soon as libvterm returns.
+struct TerminalScreen::Memory {
+  static constexpr std::size_t kSpareBytes = 512 * 1024;
+  static constexpr std::size_t kAlignment = alignof(std::max_align_t);
+
+  std::unique_ptr<unsigned char[]> spare{new unsigned char[kSpareBytes]};
+  std::size_t spareUsed = 0;
+  bool failed = false;
+
+  [[nodiscard]] bool InSpare(const void* pointer) const {
+    const auto at = reinterpret_cast<std::uintptr_t>(pointer);
+    const auto start = reinterpret_cast<std::uintptr_t>(spare.get());
+    return at >= start && at < start + kSpareBytes;
+  }
+
+  static void* Allocate(std::size_t size, void* data) {
+    auto& memory = *static_cast<Memory*>(data);
+    if (void* pointer = std::calloc(1, size)) return pointer;
+    memory.failed = true;
+    const std::size_t at = (memory.spareUsed + kAlignment - 1) / kAlignment * kAlignment;
+    if (size > kSpareBytes || at > kSpareBytes - size) std::abort();  // more than a screen needs
+    memory.spareUsed = at + size;
+    unsigned char* const pointer = memory.spare.get() + at;
+    std::memset(pointer, 0, size);
+    return pointer;
+  }
+
+  static void Free(void* pointer, void* data) {
+    if (!static_cast<Memory*>(data)->InSpare(pointer)) std::free(pointer);
+  }
+};
+
+void TerminalScreen::MemoryFree::operator()(Memory* memory) const { delete memory; }
+
 void TerminalScreen::VTermFree::operator()(VTerm* vt) const { vterm_free(vt); }
 
+void TerminalScreen::ThrowIfOutOfMemory() const {
+  if (memory_->failed) throw std::bad_alloc();
+}
+
 TerminalScreen::TerminalScreen(int rows, int columns, TextPosition start)
-    : rows_(rows), columns_(columns), vt_(vterm_new(rows, columns)) {
+    : rows_(rows), columns_(columns), memory_(new Memory) {
+  static VTermAllocatorFunctions allocator = {&Memory::Allocate, &Memory::Free};
+  vt_.reset(vterm_new_with_allocator(rows, columns, &allocator, memory_.get()));
   if (!vt_) throw ProgramError(kOutOfMemory, "not enough memory for the shell console");
   vterm_set_utf8(vt_.get(), 1);
   vterm_output_set_callback(vt_.get(), &TerminalCallbacks::OnOutput, this);
@@ -44,6 +91,7 @@ TerminalScreen::TerminalScreen(int rows, int columns, TextPosition start)
   }();
   vterm_screen_set_callbacks(screen, &callbacks, this);
   vterm_screen_reset(screen, 1);
+  ThrowIfOutOfMemory();
   const int row = std::clamp(start.row, 0, rows - 1);
   const int column = std::clamp(start.column, 0, columns - 1);
   Feed("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H");
@@ -68,6 +116,7 @@ void TerminalScreen::AddDamage(const Damage& rect) {
 
 void TerminalScreen::Feed(const char* bytes, std::size_t count) {
   vterm_input_write(vt_.get(), bytes, count);
+  ThrowIfOutOfMemory();
 }
 
 std::string TerminalScreen::TakeReplies() {
@@ -78,6 +127,7 @@ std::string TerminalScreen::TakeReplies() {
 
 bool TerminalScreen::DrawChanges(Graphics& graphics, const BitmapFont& font) {
   vterm_screen_flush_damage(vterm_obtain_screen(vt_.get()));
+  ThrowIfOutOfMemory();
   const Damage d = damage_;
   damage_ = Damage{};
   if (d.empty()) return false;

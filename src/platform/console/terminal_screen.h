@@ -45,11 +45,18 @@ class TerminalScreen {
   struct VTermFree {
     void operator()(VTerm* vt) const;
   };
+  struct Memory;
+  struct MemoryFree {
+    void operator()(Memory* memory) const;
+  };
+  // Throws std::bad_alloc when libvterm ran out of memory in the last call.
+  void ThrowIfOutOfMemory() const;
   friend struct TerminalCallbacks;
   void AddDamage(const Damage& rect);
   void DrawCell(Graphics& graphics, const BitmapFont& font, int row, int column) const;
 
   int rows_, columns_;
+  std::unique_ptr<Memory, MemoryFree> memory_;  // outlives vt_, which allocates from it
   std::unique_ptr<VTerm, VTermFree> vt_;
   Damage damage_;
   std::string replies_;
