@@ -37,8 +37,10 @@ constexpr char kEndOfFileMark = 26;  // Ctrl-Z
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-[[nodiscard]] ProgramError OpenError(const std::string& name, int error) {
-  const std::string prefix = "cannot open " + Shown(name) + ": ";
+}  // namespace
+
+ProgramError OpenFileError(const std::string& name, int error, const std::string& what) {
+  const std::string prefix = "cannot open " + what + Shown(name) + ": ";
   if (error == ENOTDIR) return {kPathNotFound, prefix + "a part of the path is not a folder"};
   if (error == ENOENT) {
     const std::string folder = FolderOf(name);
@@ -51,8 +53,6 @@ constexpr char kEndOfFileMark = 26;  // Ctrl-Z
   if (error == EMFILE || error == ENFILE) return {kTooManyFiles, prefix + "too many open files"};
   return {kFileNotFound, prefix + std::strerror(error)};
 }
-
-}  // namespace
 
 std::string KindOfFile(unsigned mode) {
   if (S_ISFIFO(mode)) return "a FIFO";
@@ -89,13 +89,13 @@ void TextFiles::Open(int fileNumber, const std::string& name, bool regularOnly) 
   // Opened without waiting, so that a pipe with no writer reads as empty
   // instead of holding the program up; reads wait as usual afterwards.
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw OpenError(name, errno);
+  if (fd < 0) throw OpenFileError(name, errno);
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   struct stat info {};
   if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     close(fd);
-    throw OpenError(name, EISDIR);
+    throw OpenFileError(name, EISDIR);
   }
   if (regularOnly && !S_ISREG(info.st_mode)) {
     close(fd);

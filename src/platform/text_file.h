@@ -6,6 +6,15 @@
 
 namespace ebsim {
 
+class ProgramError;
+
+// The error of a file `name` that could not be opened, errno `error`: 76 when
+// a folder of the path is missing or is no folder, 67 when no file
+// descriptor is left, 53 for every other failure. The message names the
+// file, after `what` ("the observations "), and the failure.
+[[nodiscard]] ProgramError OpenFileError(const std::string& name, int error,
+                                         const std::string& what = "");
+
 // Sequential field-by-field reading of small text files, read as bytes (code
 // page 437, nothing converted). One file at a time; the program always uses
 // file number 1. The file is read in chunks as the fields need it, so a file

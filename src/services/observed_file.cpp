@@ -16,6 +16,7 @@
 
 #include "platform/checked_convert.h"
 #include "platform/program_error.h"
+#include "platform/text_file.h"
 #include "services/decimal_text.h"
 #include "services/fits_light_curve.h"
 #include "services/observed_rows.h"
@@ -41,32 +42,8 @@ constexpr long double kFloatOverflow =
   return std::string(name);
 }
 
-// The folder part of a path ("" when it has none; "/" for a file at the root).
-[[nodiscard]] std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return "";
-  const std::size_t end = path.find_last_not_of('/', slash);
-  return end == std::string::npos ? "/" : path.substr(0, end + 1);
-}
-
-[[nodiscard]] bool IsFolder(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// As the text files tell them apart: 76 when a folder of the path is missing
-// or is no folder, 53 for every other failure to find or open the file.
 [[nodiscard]] ProgramError OpenError(const std::string& path, int error) {
-  const std::string prefix = "cannot open the observations " + Quoted(path) + ": ";
-  if (error == ENOTDIR) return {kPathNotFound, prefix + "a part of the path is not a folder"};
-  if (error == ENOENT) {
-    const std::string folder = FolderOf(path);
-    if (!folder.empty() && !IsFolder(folder))
-      return {kPathNotFound, prefix + "the folder " + Quoted(folder) + " does not exist"};
-    return {kFileNotFound, prefix + "file not found"};
-  }
-  if (error == EACCES || error == EPERM) return {kFileNotFound, prefix + "permission denied"};
-  return {kFileNotFound, prefix + std::strerror(error)};
+  return OpenFileError(path, error, "the observations ");
 }
 
 [[nodiscard]] ProgramError TooLarge(std::string_view file, unsigned long long bytes) {
