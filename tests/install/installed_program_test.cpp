@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/headless/png_file.h"
+#include "support/file_bytes.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {
@@ -25,13 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kTimeout_s = 120;
-
-[[nodiscard]] std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 struct Outcome {
   int status = -1;  // -1: killed, ended by a signal or not started
@@ -72,8 +66,8 @@ struct Outcome {
   }
   Outcome outcome;
   if (WIFEXITED(wstatus)) outcome.status = WEXITSTATUS(wstatus);
-  outcome.out = ReadFile(outPath);
-  outcome.err = ReadFile(errPath);
+  outcome.out = ReadWholeFile(outPath);
+  outcome.err = ReadWholeFile(errPath);
   fs::remove(outPath);
   fs::remove(errPath);
   return outcome;
@@ -230,7 +224,7 @@ TEST_F(InstalledProgram, ManPageRendersWithoutWarnings) {
 TEST_F(InstalledProgram, ManPageNamesEveryOptionOfTheHelp) {
   const Outcome help = RunInstalled({"--help"});
   ASSERT_EQ(help.status, 0);
-  const std::string page = ReadFile(Installed("share/man/man1/ebsim.1"));
+  const std::string page = ReadWholeFile(Installed("share/man/man1/ebsim.1"));
   // Options appear in the page with their dashes escaped.
   std::istringstream lines(help.out);
   std::string line;
@@ -250,7 +244,7 @@ TEST_F(InstalledProgram, DesktopEntryIsValid) {
   const Outcome outcome = RunIn(
       {validate.string(), Installed("share/applications/ebsim.desktop").string()}, emptyFolder_);
   EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
-  const std::string entry = ReadFile(Installed("share/applications/ebsim.desktop"));
+  const std::string entry = ReadWholeFile(Installed("share/applications/ebsim.desktop"));
   for (const char* line : {"\nExec=ebsim\n", "\nIcon=ebsim\n", "\nTerminal=false\n"})
     EXPECT_NE(entry.find(line), std::string::npos) << line;
 }
@@ -259,7 +253,7 @@ TEST_F(InstalledProgram, IconsAreSquarePicturesOfTheirSize) {
   for (const int size : {48, 64, 128}) {
     const std::string name = std::to_string(size) + "x" + std::to_string(size);
     const std::string bytes =
-        ReadFile(Installed("share/icons/hicolor/" + name + "/apps/ebsim.png"));
+        ReadWholeFile(Installed("share/icons/hicolor/" + name + "/apps/ebsim.png"));
     ASSERT_GE(bytes.size(), 24u) << name;
     // The PNG signature, then the IHDR chunk with width and height big-endian.
     EXPECT_EQ(bytes.substr(1, 3), "PNG") << name;

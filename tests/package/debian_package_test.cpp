@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/headless/png_file.h"
+#include "support/file_bytes.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {
@@ -68,13 +69,6 @@ struct Outcome {
   const int wstatus = pclose(pipe);
   if (wstatus != -1 && WIFEXITED(wstatus)) outcome.status = WEXITSTATUS(wstatus);
   return outcome;
-}
-
-[[nodiscard]] std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
 }
 
 [[nodiscard]] std::string Field(const std::string& name) {
@@ -200,7 +194,7 @@ TEST_F(DebianPackage, MetainfoIsValidAndNamesTheDesktopEntry) {
   const Outcome outcome =
       RunCommand({"appstreamcli", "validate", "--no-net", "--pedantic", metainfo});
   EXPECT_EQ(outcome.status, 0) << outcome.output;
-  const std::string text = ReadFile(metainfo);
+  const std::string text = ReadWholeFile(metainfo);
   EXPECT_NE(text.find("<launchable type=\"desktop-id\">ebsim.desktop</launchable>"),
             std::string::npos);
   EXPECT_NE(text.find("<release version=\"" + kVersion + "\""), std::string::npos);
@@ -208,14 +202,14 @@ TEST_F(DebianPackage, MetainfoIsValidAndNamesTheDesktopEntry) {
 }
 
 TEST_F(DebianPackage, CopyrightFileIsMachineReadableAndMit) {
-  const std::string copyright = ReadFile(Unpacked("usr/share/doc/ebsim/copyright"));
+  const std::string copyright = ReadWholeFile(Unpacked("usr/share/doc/ebsim/copyright"));
   EXPECT_EQ(copyright.rfind(
                 "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
             0u);
   EXPECT_NE(copyright.find("\nFiles: *\nCopyright: 2026 The ebsim developers\nLicense: Expat\n"),
             std::string::npos);
   // The licence text is the one of the LICENSE file, line for line.
-  std::istringstream license(ReadFile(std::string(EBSIM_SOURCE_DIR) + "/LICENSE"));
+  std::istringstream license(ReadWholeFile(std::string(EBSIM_SOURCE_DIR) + "/LICENSE"));
   std::string line;
   bool inText = false;
   while (std::getline(license, line)) {
@@ -235,7 +229,7 @@ TEST_F(DebianPackage, ChangelogAndManPageAreCompressedAndCurrent) {
   const Outcome page =
       RunCommand({"gzip", "-dc", Unpacked("usr/share/man/man1/ebsim.1.gz").string()});
   ASSERT_EQ(page.status, 0) << page.output;
-  EXPECT_EQ(page.output, ReadFile(std::string(EBSIM_SOURCE_DIR) + "/data/ebsim.1"));
+  EXPECT_EQ(page.output, ReadWholeFile(std::string(EBSIM_SOURCE_DIR) + "/data/ebsim.1"));
 }
 
 // The unpacked program finds the data beside its bin/ in the scratch root and

@@ -17,19 +17,13 @@
 #include <vector>
 
 #include "session/session_checks.h"
+#include "support/file_bytes.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim::session {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-[[nodiscard]] std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 struct Row {
   int run, colour, step;

@@ -15,19 +15,13 @@
 #include <vector>
 
 #include "session/session_checks.h"
+#include "support/file_bytes.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim::session {
 namespace {
 
 namespace fs = std::filesystem;
-
-[[nodiscard]] std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 constexpr const char* kEarlier = "an earlier file\n";
 

@@ -17,6 +17,7 @@
 #include "session/session_checks.h"
 #include "simulation/observed_fold.h"
 #include "startup/presets.h"
+#include "support/file_bytes.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim::session {
@@ -24,13 +25,6 @@ namespace {
 
 [[nodiscard]] bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
-}
-
-[[nodiscard]] std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
 }
 
 // The fields of the log's "fit RUN RMS POINTS" lines, in order.

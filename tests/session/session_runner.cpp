@@ -15,18 +15,12 @@
 #include <thread>
 
 #include "platform/headless/png_file.h"
+#include "support/file_bytes.h"
 
 namespace ebsim::session {
 namespace {
 
 namespace fs = std::filesystem;
-
-[[nodiscard]] std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -139,8 +133,8 @@ namespace {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (wstatus != -1 && WIFEXITED(wstatus)) session.status = WEXITSTATUS(wstatus);
-  session.out = ReadFile(outPath);
-  session.err = ReadFile(errPath);
+  session.out = ReadWholeFile(outPath);
+  session.err = ReadWholeFile(errPath);
   return session;
 }
 
@@ -158,7 +152,7 @@ Session RunHeadless(const std::string& keys, const std::string& folder) {
   Session session = RunInFolder(
       files, {"--headless", "-C", folder, "--keys", keys, "--screenshot", screenshot, "--log", log},
       120);
-  session.log = ReadFile(log);
+  session.log = ReadWholeFile(log);
   if (fs::exists(screenshot)) session.screen = ReadPng(screenshot);
   return session;
 }

@@ -126,11 +126,4 @@ std::optional<int> RunToEnd(const std::vector<std::string>& argv,
   return status;
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
 }  // namespace ebsim::window

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
+
 namespace ebsim::window {
 
 // A program the test started, known only by its process id. Whatever is still
@@ -48,7 +50,5 @@ class ChildProcess {
 // Runs a program to its end (at most timeout_s) and gives its exit status.
 [[nodiscard]] std::optional<int> RunToEnd(const std::vector<std::string>& argv,
                                           const ChildProcess::Options& options, double timeout_s);
-
-[[nodiscard]] std::string ReadWholeFile(const std::string& path);
 
 }  // namespace ebsim::window
