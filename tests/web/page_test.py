@@ -5,7 +5,9 @@ index by index with the native headless screenshot of the same keys; files of
 observations and presets given through the page's buttons are compared with
 the native program's --observed and --preset.
 
-Usage: page_test.py PAGE NATIVE_EBSIM DATA_FOLDER [--figures]"""
+Usage: page_test.py PAGE NATIVE_EBSIM DATA_FOLDER [--fits] [--figures]
+(--fits: the page was built with CFITSIO and reads FITS light curves as the
+native program does; without it the page must say how to write one as a table)"""
 
 import os
 import functools
@@ -23,6 +25,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from devtools import Browser  # noqa: E402
 
 WIDTH, HEIGHT = 640, 480
+# A TESS light curve of CM Dra as the archive delivers it.
+TESS_FITS = os.path.realpath(os.path.join(
+    os.path.dirname(__file__), "..", "data", "observations",
+    "tess2020106103520-s0024-0000000199574208-0180-s_lc.fits"))
 PALETTE = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0, 170),
            (170, 85, 0), (170, 170, 170), (85, 85, 85), (85, 85, 255), (85, 255, 85),
            (85, 255, 255), (255, 85, 85), (255, 85, 255), (255, 255, 85), (255, 255, 255)]
@@ -204,6 +210,7 @@ def type_keys(browser, script):
 def main():
     page, ebsim, data = sys.argv[1:4]
     figures = "--figures" in sys.argv
+    fits = "--fits" in sys.argv
     failures = []
     browser = Browser()
     try:
@@ -314,7 +321,7 @@ def main():
                     failures.append(name)
 
             classroom_checks(browser, page, ebsim, data, folder, failures)
-            observation_checks(browser, page, ebsim, data, folder, failures)
+            observation_checks(browser, page, ebsim, data, folder, fits, failures)
 
             if figures:
                 measure(browser, page)
@@ -522,9 +529,10 @@ def observed_table(path):
             table.write(f"{time_days:.3f},{flux:.5f}\n")
 
 
-def observation_checks(browser, page, ebsim, data, folder, failures):
+def observation_checks(browser, page, ebsim, data, folder, fits, failures):
     """Observations in the page: a shipped table in the address, the preset
-    button, files given and dropped, files that cannot be used."""
+    button, files given and dropped, a FITS light curve, files that cannot be
+    used."""
     def native(keys, extra=()):
         return native_frame(ebsim, data, keys, None, folder, extra)
 
@@ -609,12 +617,40 @@ def observation_checks(browser, page, ebsim, data, folder, failures):
               said == f"observations: Test Star, {points} points; press a colour to run"
               and not before and not why and shown, f"{said!r}, fit {fit!r} {before} {why}")
 
+    # A TESS light curve goes through the native program's own reader of FITS
+    # files: the same points, the same picture and the same fit as
+    # --observed FILE.fits. A page without CFITSIO says how to write it as a
+    # table and runs on without observations.
+    preset_only = ["--preset", "cm-dra"]
+    tess = preset_only + ["--observed", TESS_FITS]
+    if fits:
+        [(run, rms, points)] = native_fit(ebsim, data, "3", tess, folder)
+    for how in ("input", "drop"):
+        open_and_wait(browser, page_url(page, {"run-seconds": "0", "preset": "cm-dra"}))
+        give_file(browser, TESS_FITS, how)
+        said = wait_for_answer(browser)
+        type_keys(browser, "3")
+        if fits:
+            why = difference(native("3", tess), canvas_frame(browser))
+            shown, fit = fit_shown(browser, run, rms, points)
+            ok = said.startswith("observations: ") and f", {points} points;" in said and shown
+        else:
+            why = difference(native("3", preset_only), canvas_frame(browser))
+            fit = browser.evaluate("document.getElementById('fit').textContent")
+            ok = "--export-observed OUT.csv" in said and fit == ""
+        check(failures, f"a TESS FITS light curve ({how}, {'read' if fits else 'not read'})",
+              ok and not why, f"{said!r}, fit {fit!r} {why}")
+
     # A file that cannot be used is told; the program runs on with the
-    # observations it had.
-    fits = b"SIMPLE  =                    T" + b" " * 50 + b"END" + b" " * 2797
+    # observations it had. A FITS header with no table after it is refused
+    # by the reader, or by the page that reads no FITS.
+    cards = [b"SIMPLE  =                    T", b"BITPIX  =                    8",
+             b"NAXIS   =                    0", b"END"]
+    no_table = b"".join(card.ljust(80) for card in cards).ljust(2880)
     cases = [("a table without a flux column", "no-flux.csv", b"time,colour\n1,2\n", "input",
               "cannot use the observations 'no-flux.csv'"),
-             ("a FITS file", "curve.fits", fits, "drop", "--export-observed OUT.csv"),
+             ("a FITS file without a table", "curve.fits", no_table, "drop",
+              "no light-curve table" if fits else "--export-observed OUT.csv"),
              ("bytes that are no text", "junk.dat", bytes(range(256)) * 8, "input",
               "cannot use the observations 'junk.dat'")]
     for name, file_name, contents, how, expected in cases:

@@ -7,8 +7,8 @@
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
-# The console font, taken uncompressed from the installed font file (no zlib
-# in the page); the same font the window's console uses.
+# The console font, taken uncompressed from the installed font file (the page
+# need not unpack it); the same font the window's console uses.
 set(EBSIM_WEB_FONT_SOURCE "/usr/share/consolefonts/Uni2-VGA16.psf.gz" CACHE FILEPATH
     "The PC Screen Font (gzip-compressed) the page carries as its console font")
 set(web_font "${CMAKE_CURRENT_BINARY_DIR}/console.psf")
@@ -45,6 +45,26 @@ endforeach()
 list(APPEND web_embed "SHELL:--embed-file \"${web_font}@/ebsim/console.psf\"")
 
 set(web_dir "${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web")
+
+# The page's shell, with the terms of CFITSIO and zlib at its top when it
+# carries them.
+set(EBSIM_WEB_NOTICES "")
+if(EBSIM_FITS)
+  set(cfitsio_license "${EBSIM_WEB_CFITSIO}/cfitsio-license.txt")
+  file(READ "${cfitsio_license}" cfitsio_terms)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${cfitsio_license}")
+  set(EBSIM_WEB_NOTICES "
+The page reads FITS files with CFITSIO, built from the sources of Debian's
+cfitsio package, which is under these terms:
+
+${cfitsio_terms}
+CFITSIO reads compressed files with zlib (C) 1995-2022 Jean-loup Gailly and
+Mark Adler, built from the sources of Debian's zlib package.
+")
+endif()
+set(web_shell "${CMAKE_CURRENT_BINARY_DIR}/shell.html")
+configure_file("${web_dir}/shell.html" "${web_shell}" @ONLY)
+
 add_executable(ebsim_page "${web_dir}/main.cpp")
 set_target_properties(ebsim_page PROPERTIES OUTPUT_NAME ebsim SUFFIX ".html")
 add_dependencies(ebsim_page ebsim_web_font)
@@ -52,9 +72,9 @@ target_link_libraries(ebsim_page PRIVATE ebsim_web)
 target_link_options(ebsim_page PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1
   -sMINIFY_HTML=0 -sENVIRONMENT=web -sEXIT_RUNTIME=0
-  "--shell-file=${web_dir}/shell.html" "--pre-js=${web_dir}/page.js" ${web_embed})
+  "--shell-file=${web_shell}" "--pre-js=${web_dir}/page.js" ${web_embed})
 set_property(TARGET ebsim_page APPEND PROPERTY LINK_DEPENDS
-  "${web_dir}/shell.html" "${web_dir}/page.js" ${web_data} "${web_font}")
+  "${web_shell}" "${web_dir}/page.js" ${web_data} "${web_font}")
 
 # The core's unit tests, built with em++ and run under node: the same tests as
 # the native ones, so that the page's arithmetic is checked where it runs
