@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/console_font.h"
-#include "platform/console/shell_console.h"
-#include "platform/console/terminal_screen.h"
+#include "services/console/console_font.h"
+#include "services/console/shell_console.h"
+#include "services/console/terminal_screen.h"
 
 namespace ebsim {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/graphics.h"
+#include "core/raster/graphics.h"
 
 namespace ebsim {
 namespace {

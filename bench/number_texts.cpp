@@ -7,9 +7,9 @@
 #include <array>
 #include <string>
 
-#include "platform/number_text.h"
-#include "simulation/simulator.h"
-#include "startup/start_up.h"
+#include "app/start_up.h"
+#include "core/numbers/number_text.h"
+#include "core/simulation/simulator.h"
 
 namespace {
 

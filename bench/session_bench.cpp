@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "panel/command_loop.h"
-#include "panel/layout.h"
-#include "panel/run_simulator.h"
-#include "platform/headless/headless_platform.h"
-#include "platform/program_error.h"
-#include "startup/start_up.h"
+#include "app/start_up.h"
+#include "core/panel/command_loop.h"
+#include "core/panel/layout.h"
+#include "core/panel/run_simulator.h"
+#include "core/program_error.h"
+#include "frontends/headless/headless_platform.h"
 
 namespace ebsim {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "simulation/orbit_sweep.h"
-#include "simulation/system_params.h"
+#include "core/simulation/orbit_sweep.h"
+#include "core/simulation/system_params.h"
 
 namespace ebsim {
 namespace {

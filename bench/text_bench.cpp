@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "text/stroke_font.h"
-#include "toolkit/buttons.h"
-#include "toolkit/plot_frame.h"
+#include "core/text/stroke_font.h"
+#include "core/toolkit/buttons.h"
+#include "core/toolkit/plot_frame.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/float_text.h"
+#include "core/numbers/float_text.h"
 
 // Floating-point std::from_chars and std::to_chars where the C++ library has
 // them (libstdc++ on every native build); the page's library lacks them, so

@@ -14,13 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/checked_convert.h"
-#include "platform/program_error.h"
-#include "platform/text_file.h"
+#include "core/numbers/checked_convert.h"
+#include "core/program_error.h"
 #include "services/decimal_text.h"
 #include "services/fits_light_curve.h"
 #include "services/observed_rows.h"
 #include "services/observed_table.h"
+#include "services/text_file.h"
 
 namespace ebsim {
 namespace {

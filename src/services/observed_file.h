@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "simulation/observed_curve.h"
+#include "core/simulation/observed_curve.h"
 
 namespace ebsim {
 

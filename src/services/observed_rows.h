@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/program_error.h"
+#include "core/program_error.h"
 
 namespace ebsim {
 

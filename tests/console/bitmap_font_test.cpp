@@ -1,4 +1,4 @@
-#include "platform/bitmap_font.h"
+#include "core/raster/bitmap_font.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/console_font.h"
-#include "platform/program_error.h"
+#include "core/program_error.h"
+#include "services/console/console_font.h"
 
 namespace ebsim {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/console/shell_console.h"
+#include "services/console/shell_console.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/console_font.h"
-#include "platform/console/shell_process.h"
-#include "platform/program_error.h"
+#include "core/program_error.h"
+#include "services/console/console_font.h"
+#include "services/console/shell_process.h"
 
 namespace ebsim {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/console/shell_process.h"
+#include "services/console/shell_process.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_error.h"
+#include "core/program_error.h"
 
 namespace ebsim {
 namespace {

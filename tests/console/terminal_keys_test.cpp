@@ -1,4 +1,4 @@
-#include "platform/console/terminal_keys.h"
+#include "services/console/terminal_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "platform/console/terminal_screen.h"
+#include "services/console/terminal_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
-#include "platform/console/console_font.h"
+#include "services/console/console_font.h"
 
 namespace ebsim {
 namespace {

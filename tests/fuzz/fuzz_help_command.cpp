@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "core/panel/help_viewer.h"
 #include "fuzz_support.h"
-#include "panel/help_viewer.h"
-#include "platform/console/shell_process.h"
+#include "services/console/shell_process.h"
 
 namespace {
 

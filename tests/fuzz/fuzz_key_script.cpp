@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
+#include "app/key_script.h"
+#include "core/panel/click_text.h"
+#include "core/raster/graphics.h"
 #include "fuzz_support.h"
-#include "platform/click_text.h"
-#include "platform/graphics.h"
-#include "platform/key_script.h"
-#include "startup/command_line.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/numbers/number_text.h"
 #include "fuzz_support.h"
-#include "platform/number_text.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/program_error.h"
 #include "fuzz_support.h"
-#include "platform/program_error.h"
 #include "services/observed_file.h"
 
 namespace {

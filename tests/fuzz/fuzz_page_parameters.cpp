@@ -24,14 +24,14 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
+#include "app/data_folder.h"
+#include "app/key_script.h"
+#include "app/presets.h"
+#include "app/start_up.h"
+#include "core/program_error.h"
+#include "frontends/web/page_parameters.h"
 #include "fuzz_support.h"
-#include "platform/key_script.h"
-#include "platform/program_error.h"
-#include "platform/web/page_parameters.h"
-#include "startup/command_line.h"
-#include "startup/data_folder.h"
-#include "startup/presets.h"
-#include "startup/start_up.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "app/presets.h"
+#include "core/numbers/number_text.h"
+#include "core/panel/run_simulator.h"
+#include "core/program_error.h"
+#include "core/simulation/simulator.h"
 #include "fuzz_support.h"
-#include "panel/run_simulator.h"
-#include "platform/number_text.h"
-#include "platform/program_error.h"
-#include "simulation/simulator.h"
-#include "startup/presets.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/simulation/run_table.h"
+#include "core/simulation/step_observer.h"
 #include "fuzz_support.h"
-#include "simulation/run_table.h"
-#include "simulation/step_observer.h"
 
 namespace {
 

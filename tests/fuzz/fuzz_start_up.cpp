@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "app/start_up.h"
+#include "core/program_error.h"
+#include "core/simulation/simulator.h"
+#include "frontends/headless/headless_platform.h"
 #include "fuzz_support.h"
-#include "platform/headless/headless_platform.h"
-#include "platform/program_error.h"
-#include "platform/text_file.h"
-#include "simulation/simulator.h"
-#include "startup/start_up.h"
+#include "services/text_file.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/program_error.h"
 #include "fuzz_support.h"
-#include "platform/program_error.h"
-#include "platform/text_file.h"
+#include "services/text_file.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/headless/png_file.h"
+#include "services/png_file.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {

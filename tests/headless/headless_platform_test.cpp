@@ -1,4 +1,4 @@
-#include "platform/headless/headless_platform.h"
+#include "frontends/headless/headless_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/program_error.h"
-#include "platform/tone.h"
+#include "core/program_error.h"
+#include "core/tone.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {

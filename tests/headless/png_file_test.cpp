@@ -1,4 +1,4 @@
-#include "platform/headless/png_file.h"
+#include "services/png_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/program_error.h"
+#include "core/program_error.h"
 
 namespace ebsim {
 namespace {

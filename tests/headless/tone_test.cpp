@@ -1,12 +1,12 @@
-#include "platform/tone.h"
+#include "core/tone.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "platform/headless/headless_platform.h"
-#include "platform/program_error.h"
+#include "core/program_error.h"
+#include "frontends/headless/headless_platform.h"
 
 namespace ebsim {
 namespace {

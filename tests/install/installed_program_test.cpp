@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/headless/png_file.h"
+#include "services/png_file.h"
 #include "support/file_bytes.h"
 #include "support/scratch_folder.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/png_file.h"
+#include "services/png_file.h"
 #include "support/file_bytes.h"
 #include "support/scratch_folder.h"
 

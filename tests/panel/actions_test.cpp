@@ -1,14 +1,14 @@
-#include "panel/actions.h"
+#include "core/panel/actions.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "panel/command_loop.h"
-#include "panel/layout.h"
+#include "core/panel/command_loop.h"
+#include "core/panel/layout.h"
+#include "core/program_error.h"
+#include "core/toolkit/buttons.h"
 #include "panel_fixture.h"
-#include "platform/program_error.h"
-#include "toolkit/buttons.h"
 
 namespace ebsim {
 namespace {

@@ -1,12 +1,12 @@
-#include "panel/command_loop.h"
+#include "core/panel/command_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "core/panel/click_text.h"
+#include "core/program_error.h"
 #include "panel_fixture.h"
-#include "platform/click_text.h"
-#include "platform/program_error.h"
 
 namespace ebsim {
 namespace {

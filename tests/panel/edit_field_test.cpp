@@ -1,13 +1,13 @@
-#include "panel/edit_field.h"
+#include "core/panel/edit_field.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "core/program_error.h"
+#include "core/text/stroke_font.h"
 #include "fake_platform.h"
 #include "panel_fixture.h"
-#include "platform/program_error.h"
-#include "text/stroke_font.h"
 
 namespace ebsim {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
-#include "platform/program_error.h"
+#include "core/platform.h"
+#include "core/program_error.h"
 
 namespace ebsim::panel_test {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "panel/help_viewer.h"
-#include "platform/text_pager.h"
+#include "app/text_pager.h"
+#include "core/panel/help_viewer.h"
 
 namespace ebsim {
 namespace {

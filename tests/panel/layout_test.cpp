@@ -1,12 +1,12 @@
-#include "panel/layout.h"
+#include "core/panel/layout.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "panel/palette.h"
-#include "panel/plot_frames.h"
+#include "core/panel/palette.h"
+#include "core/panel/plot_frames.h"
 #include "panel_fixture.h"
 
 namespace ebsim {

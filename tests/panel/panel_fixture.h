@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "core/panel/layout.h"
+#include "core/simulation/simulator.h"
 #include "fake_platform.h"
-#include "panel/layout.h"
-#include "simulation/simulator.h"
 
 namespace ebsim::panel_test {
 

@@ -1,9 +1,9 @@
-#include "panel/run_simulator.h"
+#include "core/panel/run_simulator.h"
 
 #include <gtest/gtest.h>
 
+#include "core/program_error.h"
 #include "panel_fixture.h"
-#include "platform/program_error.h"
 
 namespace ebsim {
 namespace {

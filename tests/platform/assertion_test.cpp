@@ -1,4 +1,4 @@
-#include "platform/assertion.h"
+#include "core/assertion.h"
 
 #include <gtest/gtest.h>
 

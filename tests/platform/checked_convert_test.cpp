@@ -1,4 +1,4 @@
-#include "platform/checked_convert.h"
+#include "core/numbers/checked_convert.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/click_text.h"
+#include "core/panel/click_text.h"
 
 #include <gtest/gtest.h>
 

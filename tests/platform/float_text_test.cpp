@@ -1,4 +1,4 @@
-#include "platform/float_text.h"
+#include "core/numbers/float_text.h"
 
 #include <gtest/gtest.h>
 

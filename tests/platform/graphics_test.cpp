@@ -1,4 +1,4 @@
-#include "platform/graphics.h"
+#include "core/raster/graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/program_error.h"
+#include "core/program_error.h"
 #include "support/golden.h"
 
 namespace ebsim {

@@ -1,4 +1,4 @@
-#include "platform/web/indexed_png.h"
+#include "services/indexed_png.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/png_file.h"
+#include "services/png_file.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {

@@ -1,11 +1,11 @@
-#include "platform/key_script.h"
+#include "app/key_script.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/click_text.h"
+#include "core/panel/click_text.h"
 
 namespace ebsim {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/number_text.h"
+#include "core/numbers/number_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/run_pacer.h"
+#include "app/run_pacer.h"
 
 #include <gtest/gtest.h>
 

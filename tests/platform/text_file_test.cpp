@@ -1,4 +1,4 @@
-#include "platform/text_file.h"
+#include "services/text_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_error.h"
+#include "core/program_error.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {

@@ -1,4 +1,4 @@
-#include "platform/text_pager.h"
+#include "app/text_pager.h"
 
 #include <gtest/gtest.h>
 

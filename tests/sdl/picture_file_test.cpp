@@ -1,11 +1,11 @@
-#include "platform/sdl/picture_file.h"
+#include "frontends/window/picture_file.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "platform/headless/png_file.h"
-#include "platform/program_error.h"
+#include "core/program_error.h"
+#include "services/png_file.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {

@@ -1,4 +1,4 @@
-#include "platform/sdl/tone_synth.h"
+#include "frontends/window/tone_synth.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/window_scale.h"
+#include "frontends/window/window_scale.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_error.h"
+#include "core/program_error.h"
 #include "services/fits_bytes.h"
 #include "support/scratch_folder.h"
 

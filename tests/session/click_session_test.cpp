@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "panel/command_loop.h"
-#include "panel/run_simulator.h"
-#include "platform/headless/headless_platform.h"
-#include "platform/key_script.h"
-#include "platform/program_error.h"
+#include "app/key_script.h"
+#include "core/panel/command_loop.h"
+#include "core/panel/run_simulator.h"
+#include "core/program_error.h"
+#include "core/simulation/simulator.h"
+#include "frontends/headless/headless_platform.h"
 #include "session/session_checks.h"
-#include "simulation/simulator.h"
 
 namespace ebsim::session {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/screen_regions.h"
+#include "core/panel/screen_regions.h"
+#include "core/raster/graphics.h"
 
 namespace ebsim::session {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "panel/help_viewer.h"
+#include "core/panel/help_viewer.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {

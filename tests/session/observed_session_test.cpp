@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/png_file.h"
-#include "platform/screen_regions.h"
+#include "app/presets.h"
+#include "core/panel/screen_regions.h"
+#include "core/simulation/observed_fold.h"
+#include "services/png_file.h"
 #include "session/session_checks.h"
-#include "simulation/observed_fold.h"
-#include "startup/presets.h"
 #include "support/file_bytes.h"
 #include "support/scratch_folder.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/headless/png_file.h"
+#include "app/presets.h"
+#include "services/png_file.h"
 #include "session/session_checks.h"
-#include "startup/presets.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim::session {

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/headless/png_file.h"
+#include "services/png_file.h"
 #include "support/file_bytes.h"
 
 namespace ebsim::session {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
+#include "core/raster/graphics.h"
 
 namespace ebsim::session {
 

@@ -1,4 +1,4 @@
-#include "simulation/eclipse_areas.h"
+#include "core/simulation/eclipse_areas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "simulation/observed_fold.h"
+#include "core/simulation/observed_fold.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
-#include "simulation/system_params.h"
-#include "simulation/time_from_anomaly.h"
+#include "core/simulation/system_params.h"
+#include "core/simulation/time_from_anomaly.h"
 
 namespace ebsim {
 namespace {

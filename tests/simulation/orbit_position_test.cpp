@@ -1,10 +1,10 @@
-#include "simulation/orbit_position.h"
+#include "core/simulation/orbit_position.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "simulation/system_params.h"
+#include "core/simulation/system_params.h"
 
 namespace ebsim {
 namespace {

@@ -1,4 +1,4 @@
-#include "simulation/orbit_sweep.h"
+#include "core/simulation/orbit_sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/checked_convert.h"
-#include "platform/screen_regions.h"
-#include "simulation/system_params.h"
+#include "core/numbers/checked_convert.h"
+#include "core/panel/screen_regions.h"
+#include "core/simulation/system_params.h"
 
 namespace ebsim {
 namespace {

@@ -1,4 +1,4 @@
-#include "simulation/run_table.h"
+#include "core/simulation/run_table.h"
 
 #include <gtest/gtest.h>
 

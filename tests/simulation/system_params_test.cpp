@@ -1,4 +1,4 @@
-#include "simulation/system_params.h"
+#include "core/simulation/system_params.h"
 
 #include <gtest/gtest.h>
 

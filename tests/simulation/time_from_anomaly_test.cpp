@@ -1,12 +1,12 @@
-#include "simulation/time_from_anomaly.h"
+#include "core/simulation/time_from_anomaly.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "core/simulation/system_params.h"
 #include "float_ulps.h"
-#include "simulation/system_params.h"
 
 namespace ebsim {
 namespace {

@@ -20,15 +20,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_platform.h"
-#include "platform/headless/png_file.h"
-#include "platform/number_text.h"
-#include "platform/program_error.h"
-#include "platform/screen_regions.h"
-#include "simulation/simulator.h"
-#include "simulation/system_params.h"
+#include "app/start_up.h"
+#include "core/numbers/number_text.h"
+#include "core/panel/screen_regions.h"
+#include "core/program_error.h"
+#include "core/simulation/simulator.h"
+#include "core/simulation/system_params.h"
+#include "frontends/headless/headless_platform.h"
+#include "services/png_file.h"
 #include "soak/soak_support.h"
-#include "startup/start_up.h"
 
 namespace ebsim {
 namespace {

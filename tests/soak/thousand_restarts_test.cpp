@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless/headless_platform.h"
-#include "simulation/simulator.h"
+#include "app/start_up.h"
+#include "core/simulation/simulator.h"
+#include "frontends/headless/headless_platform.h"
 #include "soak/soak_support.h"
-#include "startup/start_up.h"
 
 namespace ebsim {
 namespace {

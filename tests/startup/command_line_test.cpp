@@ -1,11 +1,11 @@
-#include "startup/command_line.h"
+#include "app/command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/program_error.h"
+#include "core/program_error.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {

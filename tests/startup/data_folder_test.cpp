@@ -1,4 +1,4 @@
-#include "startup/data_folder.h"
+#include "app/data_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_error.h"
-#include "startup/command_line.h"
+#include "app/command_line.h"
+#include "core/program_error.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_error.h"
-#include "startup/command_line.h"
+#include "app/command_line.h"
+#include "core/program_error.h"
 
 namespace ebsim {
 namespace {

@@ -1,4 +1,4 @@
-#include "startup/export_file.h"
+#include "app/export_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/program_error.h"
+#include "core/program_error.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {

@@ -1,10 +1,10 @@
-#include "startup/presets.h"
+#include "app/presets.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/program_error.h"
+#include "core/program_error.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {

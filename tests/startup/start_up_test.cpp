@@ -1,4 +1,4 @@
-#include "startup/start_up.h"
+#include "app/start_up.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "panel/layout.h"
-#include "platform/headless/headless_platform.h"
-#include "platform/program_error.h"
-#include "simulation/simulator.h"
+#include "core/panel/layout.h"
+#include "core/program_error.h"
+#include "core/simulation/simulator.h"
+#include "core/text/glyph_table.h"
+#include "frontends/headless/headless_platform.h"
 #include "support/scratch_folder.h"
-#include "text/glyph_table.h"
 
 namespace ebsim {
 namespace {

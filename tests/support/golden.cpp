@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/headless/png_file.h"
-#include "platform/program_error.h"
+#include "core/program_error.h"
+#include "services/png_file.h"
 
 namespace ebsim {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/graphics.h"
+#include "core/raster/graphics.h"
 
 namespace ebsim {
 

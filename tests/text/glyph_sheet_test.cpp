@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "core/text/stroke_font.h"
 #include "support/golden.h"
-#include "text/stroke_font.h"
 
 namespace ebsim {
 namespace {

@@ -1,4 +1,4 @@
-#include "text/glyph_table.h"
+#include "core/text/glyph_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "text/stroke_font.h"
+#include "core/text/stroke_font.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "toolkit/buttons.h"
+#include "core/toolkit/buttons.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "text/stroke_font.h"
+#include "core/text/stroke_font.h"
 
 namespace ebsim {
 namespace {

@@ -1,11 +1,11 @@
-#include "toolkit/plot_frame.h"
+#include "core/toolkit/plot_frame.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <set>
 
-#include "platform/program_error.h"
+#include "core/program_error.h"
 
 namespace ebsim {
 namespace {

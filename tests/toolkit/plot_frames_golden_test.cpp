@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/toolkit/plot_frame.h"
 #include "support/golden.h"
-#include "toolkit/plot_frame.h"
 
 namespace ebsim {
 namespace {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/headless/png_file.h"
-#include "platform/program_error.h"
+#include "core/program_error.h"
+#include "services/png_file.h"
 
 // clang-format off
 // Gives 0 and fills `indexes` (640 x 480), or a malloc'ed text saying why not.

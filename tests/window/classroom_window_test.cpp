@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/headless/png_file.h"
+#include "services/png_file.h"
 #include "support/scratch_folder.h"
 #include "window/child_process.h"
 #include "window/virtual_display.h"

@@ -33,7 +33,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/headless/png_file.h"
+#include "services/png_file.h"
 #include "support/process_counts.h"
 #include "window/child_process.h"
 #include "window/virtual_display.h"

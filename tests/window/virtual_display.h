@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/graphics.h"
+#include "core/raster/graphics.h"
 #include "window/child_process.h"
 
 // Xlib's types stay out of the tests' headers.

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/headless/png_file.h"
+#include "services/png_file.h"
 
 namespace ebsim::window {
 

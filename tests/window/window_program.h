@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
+#include "core/raster/graphics.h"
 #include "window/child_process.h"
 #include "window/virtual_display.h"
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/headless/png_file.h"
+#include "services/png_file.h"
 #include "window/child_process.h"
 #include "window/virtual_display.h"
 #include "window/window_program.h"

@@ -1,0 +1,414 @@
+#include "app/command_line.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string_view>
+
+#include "app/data_folder.h"
+#include "app/key_script.h"
+#include "core/program_error.h"
+#include "services/text_file.h"
+
+namespace ebsim {
+namespace {
+
+// Which way of running an option belongs to.
+enum class Mode { kAny, kHeadless, kWindow };
+
+struct Option {
+  const char* name;
+  const char* valueName;  // nullptr for an option without a value
+  Mode mode;
+  const char* help;
+  void (*apply)(CommandLine& commandLine, const std::string& value);
+  // The value may be left out: the option stands last or before another
+  // option, and gets "".
+  bool valueMayBeOmitted = false;
+};
+
+constexpr int kLargestScale = 16;
+constexpr double kLongestRunSeconds = 3600;
+
+// Numbers on the command line are plain decimals: digits, for a number of
+// seconds one point among them; no sign, no blank, no hexadecimal.
+[[nodiscard]] bool IsPlainDecimal(const std::string& value, bool pointAllowed) {
+  bool digit = false, point = false;
+  for (const char c : value) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.' && pointAllowed && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digit;
+}
+
+[[nodiscard]] std::vector<std::string> KeysFromScript(const std::string& script,
+                                                      const std::string& origin) {
+  try {
+    return ParseKeyScript(script);
+  } catch (const KeyScriptError& error) {
+    throw UsageError(origin + ": " + error.what());
+  }
+}
+
+[[nodiscard]] int ParseScale(const std::string& value) {
+  char* end = nullptr;
+  errno = 0;
+  const long scale = std::strtol(value.c_str(), &end, 10);
+  if (!IsPlainDecimal(value, false) || *end != '\0' || errno != 0 || scale < 1 ||
+      scale > kLargestScale)
+    throw UsageError("--scale needs a whole number from 1 to " + std::to_string(kLargestScale) +
+                     ", not '" + value + "'");
+  return static_cast<int>(scale);
+}
+
+[[nodiscard]] double ParseRunSeconds(const std::string& value) {
+  char* end = nullptr;
+  const double seconds = std::strtod(value.c_str(), &end);
+  if (!IsPlainDecimal(value, true) || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
+      seconds > kLongestRunSeconds)
+    throw UsageError("--run-seconds needs a number of seconds from 0 to 3600, not '" + value + "'");
+  return seconds;
+}
+
+[[nodiscard]] double ParseEpoch(const std::string& value) {
+  char* end = nullptr;
+  const double epoch = std::strtod(value.c_str(), &end);
+  if (value.empty() || *end != '\0' || !std::isfinite(epoch))
+    throw UsageError(
+        "--epoch needs a time (a number, in the time scale of the observations), not '" + value +
+        "'");
+  return epoch;
+}
+
+[[nodiscard]] std::string NonEmpty(const std::string& value, const char* option) {
+  if (value.empty()) throw UsageError(std::string(option) + " needs a non-empty value");
+  return value;
+}
+
+// The options, in the order --help lists them.
+const Option kOptions[] = {
+    {"--headless", nullptr, Mode::kAny, "draw into memory only, without a window",
+     [](CommandLine& c, const std::string&) { c.headless = true; }},
+    {"--keys", "TEXT", Mode::kAny,
+     "the keys of the session, in order; escapes \\r (Enter), \\b (Backspace),\n"
+     "\\e (Escape), \\\\ and \\xHH (any byte); \\x00 and one more byte make one\n"
+     "extended key (code 0 and a scan code); \\mX,Y; a click at pixel X, Y\n"
+     "(0 to 639, 0 to 479). In the window they are typed at the start, then\n"
+     "you carry on",
+     [](CommandLine& c, const std::string& v) { c.keys = KeysFromScript(v, "--keys"); }},
+    {"--keys-file", "FILE", Mode::kAny,
+     "the keys from a file, its bytes as they are, with the same escapes; at\n"
+     "most 1 MiB; - reads them from standard input",
+     [](CommandLine& c, const std::string& v) { c.keysFile = NonEmpty(v, "--keys-file"); }},
+    {"--log", "FILE", Mode::kHeadless,
+     "write one line per tone and shell command: 'tone FREQUENCY DURATION',\n"
+     "'shell COMMAND', and with --observed one per run: 'fit RUN RMS POINTS'",
+     [](CommandLine& c, const std::string& v) { c.logPath = NonEmpty(v, "--log"); }},
+    {"--preset", "NAME", Mode::kAny,
+     "type the values of a real star system first (see --list-presets)",
+     [](CommandLine& c, const std::string& v) { c.preset = NonEmpty(v, "--preset"); }},
+    {"--list-presets", nullptr, Mode::kAny, "print each preset's name and description and end",
+     [](CommandLine& c, const std::string&) {
+       if (c.action == ProgramAction::kRun) c.action = ProgramAction::kListPresets;
+     }},
+    {"--export", "FILE.csv", Mode::kAny,
+     "write every step of every run to a table: run,colour,step,t,nu,separation,\n"
+     "light,x,y; each run's rows are written when it ends",
+     [](CommandLine& c, const std::string& v) { c.exportPath = NonEmpty(v, "--export"); }},
+    {"--observed", "FILE", Mode::kAny,
+     "lay a measured light curve under every run and log how well each run fits:\n"
+     "a FITS light curve (TESS, Kepler) or a table with a time and a flux or\n"
+     "magnitude column; a plain NAME is a table shipped with the program\n"
+     "(cm-dra, rr-lyn, cw-eri, it-cas, an-cam); without FILE, the preset's table",
+     [](CommandLine& c, const std::string& v) { c.observed = v; }, true},
+    {"--band", "NAME", Mode::kAny,
+     "the band of the observations to use, in a table with a band column\n"
+     "(default: the band with most rows)",
+     [](CommandLine& c, const std::string& v) { c.band = NonEmpty(v, "--band"); }},
+    {"--epoch", "T0", Mode::kAny,
+     "the time of a primary minimum to fold the observations on, in their own\n"
+     "time scale (default: the table's own, else the faintest point)",
+     [](CommandLine& c, const std::string& v) { c.epoch = ParseEpoch(v); }},
+    {"--export-observed", "OUT.csv", Mode::kAny,
+     "write the observations of --observed as a table (time,flux) and end",
+     [](CommandLine& c, const std::string& v) {
+       c.exportObservedPath = NonEmpty(v, "--export-observed");
+     }},
+    {"--screenshot", "FILE.png", Mode::kAny,
+     "when the program ends, however it ends, write the screen as an indexed PNG",
+     [](CommandLine& c, const std::string& v) { c.screenshotPath = NonEmpty(v, "--screenshot"); }},
+    {"-C", "DIR", Mode::kAny,
+     "change to DIR first: Config.ecl and every relative path is taken from there",
+     [](CommandLine& c, const std::string& v) { c.directory = NonEmpty(v, "-C"); }},
+    {"--lang", "CODE", Mode::kAny,
+     "read Config.ecl from the language folder CODE (e.g. de) of the data",
+     [](CommandLine& c, const std::string& v) {
+       if (!IsPlainLanguageCode(v))
+         throw UsageError("--lang needs a plain folder name (letters, digits, - or _), not '" + v +
+                          "'");
+       c.language = v;
+     }},
+    {"--scale", "N", Mode::kWindow,
+     "show each pixel as N x N (1 to 16; default: the largest that fits)",
+     [](CommandLine& c, const std::string& v) { c.window.scale = ParseScale(v); }},
+    {"--fullscreen", nullptr, Mode::kWindow, "start in full screen",
+     [](CommandLine& c, const std::string&) { c.window.fullscreen = true; }},
+    {"--run-seconds", "S", Mode::kWindow,
+     "spread the steps of a run over S seconds (default 4; 0: as fast as possible)",
+     [](CommandLine& c, const std::string& v) { c.window.run_seconds = ParseRunSeconds(v); }},
+    {"--help", nullptr, Mode::kAny, "print this help and end",
+     [](CommandLine& c, const std::string&) { c.action = ProgramAction::kShowHelp; }},
+    {"--version", nullptr, Mode::kAny, "print the version and end",
+     [](CommandLine& c, const std::string&) {
+       if (c.action == ProgramAction::kRun || c.action == ProgramAction::kListPresets)
+         c.action = ProgramAction::kShowVersion;
+     }},
+};
+
+[[nodiscard]] const Option* FindOption(const std::string& name) {
+  for (const Option& option : kOptions)
+    if (name == option.name) return &option;
+  return nullptr;
+}
+
+[[nodiscard]] std::string OptionWithValue(const Option& option) {
+  std::string text = option.name;
+  if (option.valueName != nullptr) text += std::string(" ") + option.valueName;
+  return text;
+}
+
+void CheckModes(const CommandLine& commandLine, const std::set<std::string>& seen) {
+  for (const Option& option : kOptions) {
+    if (seen.count(option.name) == 0) continue;
+    if (option.mode == Mode::kHeadless && !commandLine.headless)
+      throw UsageError(std::string(option.name) + " works only with --headless");
+    if (option.mode == Mode::kWindow && commandLine.headless)
+      throw UsageError(std::string(option.name) + " does not work with --headless");
+  }
+  if (seen.count("--keys") != 0 && seen.count("--keys-file") != 0)
+    throw UsageError("give either --keys or --keys-file, not both");
+  for (const char* name : {"--band", "--epoch", "--export-observed"})
+    if (seen.count(name) != 0 && !commandLine.observed)
+      throw UsageError(std::string(name) + " works only with --observed");
+  if (commandLine.observed && commandLine.observed->empty() && !commandLine.preset)
+    throw UsageError("--observed without a file takes the table of a --preset; give one of them");
+}
+
+[[noreturn]] void RefuseKeysFile(const std::string& path, int error) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  std::error_code ignored;
+  const bool folderMissing =
+      error == ENOTDIR || (!parent.empty() && !std::filesystem::is_directory(parent, ignored));
+  const int code = error == EMFILE || error == ENFILE ? kTooManyFiles
+                   : folderMissing                    ? kPathNotFound
+                                                      : kFileNotFound;
+  throw ProgramError(code, "cannot read the key script '" + path +
+                               "': " + (folderMissing ? "path not found" : std::strerror(error)));
+}
+
+// The script of --keys-file, read in chunks and refused as soon as it passes
+// kLargestKeyScriptBytes, so that a huge or endless file costs no more than
+// that. `path` is a regular file, or "-" for standard input (a pipe given on
+// purpose); a FIFO, a socket or a device by name is refused before a byte is
+// read.
+[[nodiscard]] std::string ReadKeyScriptFile(const std::string& path) {
+  const bool standardInput = path == "-";
+  errno = 0;
+  const int fd =
+      standardInput ? dup(STDIN_FILENO) : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) RefuseKeysFile(path, errno);
+  struct DescriptorCloser {
+    int fd;
+    ~DescriptorCloser() { close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (fstat(fd, &info) != 0) RefuseKeysFile(path, errno);
+  if (S_ISDIR(info.st_mode)) RefuseKeysFile(path, EISDIR);
+  if (!standardInput && !S_ISREG(info.st_mode))
+    throw ProgramError(kFileNotFound, "cannot read the key script '" + path + "': it is " +
+                                          KindOfFile(info.st_mode) +
+                                          ", not a file (--keys-file - reads standard input)");
+  if (!standardInput) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
+  std::string bytes;
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) RefuseKeysFile(path, errno);
+    if (count == 0) return bytes;
+    if (bytes.size() + static_cast<std::size_t>(count) > kLargestKeyScriptBytes)
+      throw UsageError("--keys-file " + path + ": the key script is larger than " +
+                       std::to_string(kLargestKeyScriptBytes / (1024 * 1024)) + " MiB");
+    bytes.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine commandLine;
+  std::set<std::string> seen;
+  for (std::size_t at = 0; at < args.size(); ++at) {
+    std::string name = args[at];
+    std::optional<std::string> value;
+    const std::size_t equals = name.find('=');
+    if (name.rfind("--", 0) == 0 && equals != std::string::npos) {
+      value = name.substr(equals + 1);
+      name.resize(equals);
+    }
+    const Option* option = FindOption(name);
+    if (option == nullptr) {
+      if (name.empty() || name[0] != '-') throw UsageError("unexpected argument '" + name + "'");
+      throw UsageError("unknown option '" + name + "'");
+    }
+    if (!seen.insert(option->name).second)
+      throw UsageError(std::string(option->name) + " is given twice");
+    if (option->valueName == nullptr && value)
+      throw UsageError(std::string(option->name) + " takes no value");
+    if (option->valueName != nullptr && !value && option->valueMayBeOmitted &&
+        (at + 1 >= args.size() || args[at + 1].rfind('-', 0) == 0))
+      value = "";
+    if (option->valueName != nullptr && !value) {
+      if (at + 1 >= args.size())
+        throw UsageError(std::string(option->name) + " needs a value: " + OptionWithValue(*option));
+      value = args[++at];
+    }
+    option->apply(commandLine, value.value_or(""));
+  }
+  if (commandLine.action != ProgramAction::kRun) return commandLine;
+  CheckModes(commandLine, seen);
+  if (!commandLine.exportObservedPath.empty()) commandLine.action = ProgramAction::kExportObserved;
+  return commandLine;
+}
+
+std::vector<std::string> ScriptedKeys(const CommandLine& commandLine) {
+  if (commandLine.keysFile.empty()) return commandLine.keys;
+  return KeysFromScript(ReadKeyScriptFile(commandLine.keysFile),
+                        "--keys-file " + commandLine.keysFile);
+}
+
+std::string UsageText() {
+  return "usage: ebsim [-C DIR] [--lang CODE] [--preset NAME] [--keys TEXT | --keys-file FILE]"
+         " [--export FILE.csv] [--screenshot FILE.png] [--scale N] [--fullscreen]"
+         " [--run-seconds S] [--observed [FILE] [--band NAME] [--epoch T0]]\n"
+         "       ebsim --headless [--preset NAME] [--keys TEXT | --keys-file FILE]"
+         " [--export FILE.csv] [--screenshot FILE.png] [--log FILE] [-C DIR] [--lang CODE]"
+         " [--observed [FILE] [--band NAME] [--epoch T0]]\n"
+         "       ebsim [-C DIR] [--lang CODE] --list-presets\n"
+         "       ebsim [-C DIR] --observed FILE [--band NAME] --export-observed OUT.csv\n"
+         "       ebsim --help | --version\n";
+}
+
+namespace {
+
+// `words` filled into lines of at most 78 characters, the first one after
+// `lead`, the others after `indent`.
+[[nodiscard]] std::string WrappedParagraph(const std::string& lead, const std::string& indent,
+                                           std::string_view words) {
+  constexpr std::size_t kWidth = 78;
+  std::string text;
+  std::string line = lead;
+  bool lineEmpty = true;
+  std::size_t at = 0;
+  while (at < words.size()) {
+    const std::size_t end = std::min(words.find(' ', at), words.size());
+    const std::string_view word = words.substr(at, end - at);
+    if (!lineEmpty && line.size() + 1 + word.size() > kWidth) {
+      text += line + "\n";
+      line = indent;
+      lineEmpty = true;
+    }
+    if (!lineEmpty) line += ' ';
+    line += word;
+    lineEmpty = false;
+    at = end + 1;
+  }
+  return text + line + "\n";
+}
+
+}  // namespace
+
+std::string HelpText() {
+  std::string text =
+      "ebsim: a simulator of an eclipsing binary star for teaching.\n"
+      "Two stars on a Keplerian orbit; a run sweeps one revolution and draws the\n"
+      "separation, the light curve, the orbit on the sky and a close-up of the discs.\n"
+      "\n" +
+      UsageText() + "\nOptions:\n";
+  for (const Option& option : kOptions) {
+    text += "  " + OptionWithValue(option) + "\n";
+    std::string help = option.help;
+    std::size_t start = 0;
+    while (start <= help.size()) {
+      const std::size_t end = help.find('\n', start);
+      text += "      " + help.substr(start, end - start) + "\n";
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+  }
+  text +=
+      "\n"
+      "Keys:\n"
+      "  R  r1 radius of star 1        r  r2 radius of star 2\n"
+      "  L  l1 light of star 1         l  l2 light of star 2\n"
+      "  t  period                     q  steps per radian of the orbit\n"
+      "  w  argument of periastron     i  inclination (90: edge-on)\n"
+      "  o  longitude of the node      e  eccentricity (0 to below 1)\n"
+      "  1 to 8  choose a colour and run the orbit\n"
+      "  c  clear the plots            a  help (then the program starts over)\n"
+      "  s  end the program\n"
+      "  A click on a button of the panel does what its key does; the button right of\n"
+      "  t opens the help. In the window F12 saves a picture of the screen in your\n"
+      "  pictures folder.\n"
+      "  A value is typed into its field and ended with Enter; Backspace takes back\n"
+      "  the last character. Angles are in degrees.\n"
+      "\n"
+      "Headless sessions end with status 0 when the keys run out and the program\n"
+      "would wait for one.\n"
+      "\n"
+      "Configuration:\n"
+      "  Config.ecl names the texts file and the help file. It is read from the\n"
+      "  working directory (after -C) when one is there, else from the installed\n"
+      "  data folder (" +
+      InstalledDataFolder().string() +
+      ").\n"
+      "  With --lang CODE it is read from CODE/ in the working directory, else from\n"
+      "  CODE/ in the installed data folder.\n"
+      "\n"
+      "Exit status:\n";
+  for (const ExitStatusMeaning& exit : kExitStatuses) {
+    std::string status = std::to_string(exit.status);
+    status.resize(4, ' ');
+    text += WrappedParagraph("  " + status, "      ", exit.meaning);
+  }
+  text += "  Errors are reported on stderr as 'ebsim: error N: message'.\n";
+  return text;
+}
+
+std::string VersionText() {
+#ifdef EBSIM_VERSION
+  return std::string("ebsim ") + EBSIM_VERSION + "\n";
+#else
+  return "ebsim\n";
+#endif
+}
+
+}  // namespace ebsim

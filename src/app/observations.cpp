@@ -1,0 +1,83 @@
+#include "app/observations.h"
+
+#include <algorithm>
+#include <system_error>
+#include <vector>
+
+#include "app/data_folder.h"
+#include "core/program_error.h"
+#include "services/observed_file.h"
+
+namespace ebsim {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The shipped tables of a folder, by name, for a message.
+[[nodiscard]] std::string TablesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    if (it->path().extension() == ".csv") names.push_back(it->path().stem().string());
+  std::sort(names.begin(), names.end());
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+}  // namespace
+
+bool NamesShippedTable(const std::string& observed) { return IsPlainLanguageCode(observed); }
+
+fs::path ShippedObservationsFile(const std::string& name) {
+  const fs::path here = fs::current_path();
+  const fs::path folders[] = {here / kObservationsFolder, here.parent_path() / kObservationsFolder,
+                              InstalledDataFolder() / kObservationsFolder};
+  std::string lookedIn;
+  std::string tables;
+  std::vector<fs::path> seen;
+  for (const fs::path& each : folders) {
+    const fs::path folder = each.lexically_normal();
+    // The installed data may be the working folder itself (the page's is).
+    if (std::find(seen.begin(), seen.end(), folder) != seen.end()) continue;
+    seen.push_back(folder);
+    std::error_code error;
+    const fs::path file = folder / (name + ".csv");
+    if (fs::is_regular_file(file, error)) return file;
+    lookedIn += (lookedIn.empty() ? "" : ", ") + folder.string();
+    if (tables.empty()) tables = TablesIn(folder);
+  }
+  throw ProgramError(kFileNotFound, "there is no shipped table of observations '" + name +
+                                        "' (looked in " + lookedIn + ")" +
+                                        (tables.empty() ? "" : "; the tables are: " + tables));
+}
+
+ObservedLight LoadObservations(const std::string& observed, const std::string& band,
+                               std::optional<double> epoch) {
+  const std::string path =
+      NamesShippedTable(observed) ? ShippedObservationsFile(observed).string() : observed;
+  ObservedLight light;
+  light.curve = ReadObservedFile(path, band);
+  light.epoch_days = epoch ? *epoch : DefaultEpoch(light.curve);
+  return light;
+}
+
+std::optional<ObservedLight> CommandLineObservations(const CommandLine& commandLine,
+                                                     const std::string& presetTable) {
+  if (!commandLine.observed) return std::nullopt;
+  std::string observed = *commandLine.observed;
+  if (observed.empty()) {
+    if (presetTable.empty())
+      throw UsageError("the preset '" + commandLine.preset.value_or("") +
+                       "' names no table of observations; give --observed FILE");
+    observed = presetTable;
+  }
+  return LoadObservations(observed, commandLine.band, commandLine.epoch);
+}
+
+std::string ObservationsLoadedText(const ObservedLight& observed) {
+  return "observations: " + observed.curve.name + ", " +
+         std::to_string(observed.curve.flux.size()) + " points; press a colour to run";
+}
+
+}  // namespace ebsim

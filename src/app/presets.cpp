@@ -1,0 +1,123 @@
+#include "app/presets.h"
+
+#include <algorithm>
+
+#include "app/command_line.h"
+#include "app/data_folder.h"
+#include "app/key_script.h"
+#include "core/numbers/number_text.h"
+#include "core/program_error.h"
+#include "services/text_file.h"
+
+namespace ebsim {
+namespace {
+
+constexpr int kFileNumber = 1;
+constexpr std::string_view kEntryKeys = "RrLltqwioe";
+
+[[nodiscard]] std::string CheckKeys(const std::vector<std::string>& keys) {
+  std::size_t at = 0;
+  while (at < keys.size()) {
+    const std::string& entry = keys[at];
+    if (entry.size() != 1 || kEntryKeys.find(entry[0]) == std::string_view::npos)
+      return "key " + std::to_string(at + 1) + " opens no entry (only R r L l t q w i o e do)";
+    std::string value;
+    for (++at; at < keys.size() && keys[at] != "\r"; ++at) {
+      if (keys[at].size() != 1)
+        return "the value of " + entry + " holds a key that is no character";
+      // The value as the entry field takes it: Backspace takes back the last character.
+      if (keys[at] == "\b") {
+        if (!value.empty()) value.pop_back();
+      } else {
+        value += keys[at];
+      }
+    }
+    if (at == keys.size()) return "the value of " + entry + " is not ended with Enter (\\r)";
+    ++at;  // the Enter
+    if (entry == "e") {
+      const float e = TextToNumber(value);
+      if (!(e >= 0 && e < 1)) return "the eccentricity " + value + " is not from 0 to below 1";
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string CheckPreset(const Preset& preset) {
+  if (!IsPlainLanguageCode(preset.name))
+    return "the name '" + preset.name + "' is not plain (letters, digits, - or _)";
+  if (!preset.observed.empty() && !IsPlainLanguageCode(preset.observed))
+    return "the table of observations '" + preset.observed +
+           "' is not a plain name (letters, digits, - or _)";
+  try {
+    return CheckKeys(ParseKeyScript(preset.keys));
+  } catch (const KeyScriptError& error) {
+    return error.what();
+  }
+}
+
+std::vector<Preset> ReadPresets(const std::string& fileName) {
+  TextFiles files;
+  files.OpenDataFile(kFileNumber, fileName);
+  std::vector<Preset> presets;
+  while (!files.EndOfFile(kFileNumber)) {
+    Preset preset;
+    preset.name = files.ReadTextField(kFileNumber);
+    preset.description = files.ReadTextField(kFileNumber);
+    preset.keys = files.ReadTextField(kFileNumber);
+    std::string fault;
+    if (!files.FieldEndedLine()) {
+      preset.observed = files.ReadTextField(kFileNumber);
+      if (!files.FieldEndedLine()) fault = "its line holds more than four fields";
+    }
+    if (fault.empty()) fault = CheckPreset(preset);
+    const std::string where = "the presets file '" + fileName + "', preset " +
+                              std::to_string(presets.size() + 1) + " ('" + preset.name + "'): ";
+    if (!fault.empty()) throw ProgramError(kInvalidArgument, where + fault);
+    if (FindPreset(presets, preset.name) != nullptr)
+      throw ProgramError(kInvalidArgument, where + "the name is given twice");
+    presets.push_back(std::move(preset));
+  }
+  files.CloseAllFiles();
+  return presets;
+}
+
+const Preset* FindPreset(const std::vector<Preset>& presets, std::string_view name) {
+  for (const Preset& preset : presets)
+    if (preset.name == name) return &preset;
+  return nullptr;
+}
+
+std::vector<std::string> PresetKeys(const Preset& preset) { return ParseKeyScript(preset.keys); }
+
+std::string PresetListText(const std::vector<Preset>& presets) {
+  std::size_t width = 0;
+  for (const Preset& preset : presets) width = std::max(width, preset.name.size());
+  std::string text;
+  for (const Preset& preset : presets)
+    text +=
+        preset.name + std::string(width - preset.name.size() + 2, ' ') + preset.description + "\n";
+  return text;
+}
+
+std::string PresetNames(const std::vector<Preset>& presets) {
+  std::string names;
+  for (const Preset& preset : presets) names += (names.empty() ? "" : ", ") + preset.name;
+  return names;
+}
+
+Preset NamedPreset(std::string_view name) {
+  const std::vector<Preset> presets = ReadPresets(kPresetsFileName);
+  const Preset* preset = FindPreset(presets, name);
+  if (preset == nullptr)
+    throw UsageError("there is no preset '" + std::string(name) +
+                     "'; the presets are: " + PresetNames(presets));
+  return *preset;
+}
+
+std::vector<std::string> NamedPresetKeys(std::string_view name) {
+  return PresetKeys(NamedPreset(name));
+}
+
+}  // namespace ebsim

@@ -1,0 +1,108 @@
+#include "core/panel/command_loop.h"
+
+#include <string>
+
+#include "core/assertion.h"
+#include "core/panel/actions.h"
+#include "core/panel/click_text.h"
+#include "core/panel/help_viewer.h"
+#include "core/panel/palette.h"
+
+namespace ebsim {
+
+namespace {
+
+template <typename Table>
+[[nodiscard]] const auto& Row(const Table& table, int index) {
+  return table.at(static_cast<std::size_t>(index));
+}
+
+}  // namespace
+
+const KeyBinding* FindKey(std::string_view keyText) {
+  for (const KeyBinding& binding : kKeyTable) {
+    if (binding.key == keyText) return &binding;
+  }
+  return nullptr;
+}
+
+int ClickColumn(std::int16_t x) {
+  if (x > 520 && x < 567) return 1;
+  if (x > 570 && x < 615) return 2;
+  return 0;
+}
+
+const ClickRegion* HitTest(std::int16_t x, std::int16_t y) {
+  const int column = ClickColumn(x);
+  if (column == 0) return nullptr;
+  for (const ClickRegion& region : kClickRegions) {
+    if (region.column == column && y >= region.yFrom && y <= region.yTo) return &region;
+  }
+  return nullptr;
+}
+
+void FinishPass(Simulator& sim) {
+  sim.run.connectFlag = 0;
+  ApplyAngleRule(sim.params);
+}
+
+DispatchResult DispatchClick(Simulator& sim) {
+  EBSIM_ASSERT(sim.click.pending == 0, "the caller takes the click off pending first");
+  const ClickRegion* region = HitTest(sim.click.x, sim.click.y);
+  if (region == nullptr) return DispatchResult::kFinishPass;
+  switch (region->kind) {
+    case ActionKind::kParameter:
+      EnterParameter(sim, Row(kParameterButtons, region->index));
+      break;
+    case ActionKind::kAngle:
+      EnterAngle(sim, Row(kAngleButtons, region->index));
+      break;
+    case ActionKind::kEccentricity:
+      EnterEccentricity(sim);
+      break;
+    case ActionKind::kClear:
+      ClearPlots(sim);
+      break;
+    case ActionKind::kColour:
+      ChooseColour(sim, Row(kPaletteButtons, region->index));
+      return DispatchResult::kRunEnded;
+    case ActionKind::kExit:
+      return DispatchResult::kExit;
+    case ActionKind::kHelp:
+      return DispatchResult::kHelp;
+  }
+  return DispatchResult::kFinishPass;
+}
+
+SimulatorEnding CommandLoop(Simulator& sim) {
+  for (;;) {
+    sim.graphics.ResetViewport();
+    sim.graphics.ResetWorldWindow();
+    const std::string key = sim.platform().PollKey();
+    if (!key.empty()) {
+      if (const KeyBinding* binding = FindKey(key)) {
+        if (binding->help) {
+          ShowHelp(sim, sim.helpFileName);
+          return SimulatorEnding::kRestart;
+        }
+        sim.click = {binding->x, binding->y, 1};
+      } else if (const auto point = ClickFromText(key)) {
+        sim.click = {point->x, point->y, 1};
+      }
+    }
+    if (sim.click.pending == 1) {
+      sim.click.pending = 0;
+      const DispatchResult result = DispatchClick(sim);
+      if (result == DispatchResult::kExit) return SimulatorEnding::kExit;
+      if (result == DispatchResult::kHelp) {
+        ShowHelp(sim, sim.helpFileName);
+        return SimulatorEnding::kRestart;
+      }
+      if (result == DispatchResult::kRunEnded) continue;
+    }
+    FinishPass(sim);
+    if (key.empty()) sim.platform().Idle();
+  }
+}
+
+}  // namespace ebsim

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "core/platform.h"
+#include "core/raster/graphics.h"
+
+namespace ebsim {
+
+// The box of an entry field in screen pixels (width and height as right minus
+// left and bottom minus top).
+struct FieldBox {
+  float x, y, width, height;
+};
+
+// The blocking line editor of the panel. Reads keys with ReadKey until Enter
+// (13); Backspace (8) takes back the last character; every other character is
+// appended as it is, without limit. The box is laid out as visibleChars + 2
+// slots: a margin slot, visibleChars slots showing the last characters typed,
+// and a margin slot. An underline cursor marks the next slot, or the last
+// visible one while the window is full. The caller clears the box to
+// backColour first; the typed text stays drawn in inkColour on return.
+// text is emptied at the start and holds everything typed on return.
+void EditField(Graphics& graphics, Platform& platform, const FieldBox& box, float visibleChars,
+               float inkColour, float backColour, std::string& text);
+
+}  // namespace ebsim

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/raster/graphics.h"
+
+namespace ebsim {
+
+// An inclusive rectangle of screen pixels, y downwards.
+struct ScreenRect {
+  int left, top, right, bottom;
+};
+
+// Where everything the program draws lies on its 640 x 480 screen: the layout
+// draws the frames and boxes here, a run draws its views here, and the tests
+// look here. Moving a view is one edit of this file.
+inline constexpr ScreenRect kWholeScreen{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+
+// The four views of a run: the two plots on the left, the two small views at
+// the top of the panel column.
+inline constexpr ScreenRect kSeparationPlot{5, 20, 515, 275};
+inline constexpr ScreenRect kLightCurvePlot{5, 280, 515, 470};
+inline constexpr ScreenRect kSkyView{520, 5, 620, 105};
+inline constexpr ScreenRect kEclipseView{520, 110, 620, 210};
+
+// The panel under the small views: the grey block behind the palette buttons
+// and the box of the legend, which a changed value empties before the legend
+// is written again.
+inline constexpr ScreenRect kPaletteBlock{522, 318, 615, 363};
+inline constexpr ScreenRect kLegendBox{520, 443, 638, 478};
+
+}  // namespace ebsim

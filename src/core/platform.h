@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+
+#include "core/raster/graphics.h"
+
+namespace ebsim {
+
+// A tone the layer accepted (see PlayTone in platform/tone.h, which applies the
+// rules and raises error 5 before a platform ever sees a bad request).
+struct ToneRequest {
+  float frequency_hz = 0;      // as requested
+  float duration_ticks = 0;    // as requested; one tick is 65536 / 1193182 s
+  bool silence = false;        // duration 0: stop the sounding tone, drop the queue
+  int divisor = 0;             // 1193182 / frequency, rounded down; pitch = 1193182 / divisor
+  long long length_32nds = 0;  // duration in 1/32 ticks, at least 1
+};
+
+// How well a run fits the observations: the root-mean-square of (observed
+// light - model light) over `points` observed points, divided by l1 + l2 (NaN
+// when the run gives no fit), for the run numbered `run` of the program.
+struct RunFit {
+  long long run = 0;
+  double rms = 0;
+  long long points = 0;
+  std::string name;  // the observations' name: "CM Dra"
+};
+
+// What the core needs of the machine it runs on. Two implementations: the SDL
+// window (platform/sdl) and the headless one (platform/headless). The core
+// never includes either; main picks one.
+//
+// Every call may throw WindowClosed (the user closed the window) or, headless,
+// ScriptEnded (the key script is used up); both unwind to main as a normal end.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The oldest waiting key text (1 or 2 characters; an extended key is code 0
+  // followed by its scan code), or "" at once when none waits. Never blocks.
+  virtual std::string PollKey() = 0;
+  // Called by the command loop when PollKey gave "": wait for something to
+  // happen (window) or end the script (headless) instead of spinning.
+  virtual void Idle() = 0;
+  // Waits for a key and returns its first character (code 0 for an extended key).
+  virtual char ReadKey() = 0;
+  virtual void PlayTone(const ToneRequest& tone) = 0;
+  // Runs the command line through the command interpreter; its output is
+  // drawn into the surface from graphics.textPosition(); keys go to it.
+  virtual void RunShellCommand(const std::string& command, Graphics& graphics) = 0;
+  // Step `step` (0-based) of `steps` of a run has been drawn: pace the run and
+  // show it. Headless does nothing.
+  virtual void StepDone(long long step, long long steps) = 0;
+  // Show the surface as it is now.
+  virtual void Present() = 0;
+  // The end of the program: close the window, wait for queued tones.
+  virtual void RestoreDisplay() = 0;
+  // A run with observations has ended: tell the person how well it fits
+  // (title, page, log). Nothing by default.
+  virtual void RunFitted(const RunFit& fit) { static_cast<void>(fit); }
+};
+
+}  // namespace ebsim

@@ -1,0 +1,110 @@
+#include "core/simulation/eclipse_areas.h"
+
+#include <cmath>
+
+#include "core/simulation/stored_real.h"
+
+namespace ebsim {
+
+namespace {
+
+using Real = long double;
+
+[[nodiscard]] float DiscArea(float radius) {
+  return StoreReal(Extended(static_cast<Real>(radius) * radius * kProgramPi));
+}
+
+// The angle in [0, pi/2] whose cosine has the magnitude of c: a quarter
+// circle for c = 0, and 0 once rounding has brought |c| to 1 or beyond.
+[[nodiscard]] float HalfChordAngle(float c) {
+  if (c == 0) return StoreReal(static_cast<Real>(kProgramPi) / 2);
+  const Real square = static_cast<Real>(c) * c;
+  if (square >= 1) return 0;
+  return StoreReal(Extended(std::atan(Extended(std::sqrt(Extended(Extended(1 / square) - 1))))));
+}
+
+// The circular segment cut from a disc of the given radius by a chord seen
+// under the half-angle `angle` from its centre. For a small angle a - cos a
+// sin a cancels to the rounding of the product, so here and in the other
+// differences of nearly equal areas every step keeps the 64-bit significand
+// of the intermediates, whatever the width of long double.
+[[nodiscard]] float SegmentArea(float radius, float angle) {
+  const Real a = angle;
+  const Real product = Extended(Extended(std::cos(a)) * Extended(std::sin(a)));
+  return StoreReal(Extended(Extended(static_cast<Real>(radius) * radius) * Extended(a - product)));
+}
+
+// The smaller disc lies inside the larger one: the star behind loses the
+// front star's disc (or all of its own when it is the smaller).
+void ContainedAreas(float r1, float r2, bool star1IsLarger, float frontSign, float& visible1,
+                    float& visible2) {
+  const Real s1 = static_cast<Real>(r1) * r1, s2 = static_cast<Real>(r2) * r2;
+  if (frontSign > 0) {
+    visible1 = star1IsLarger ? StoreReal(Extended(Extended(s1 - s2) * kProgramPi)) : 0;
+    visible2 = DiscArea(r2);
+  } else {
+    visible1 = DiscArea(r1);
+    visible2 = star1IsLarger ? 0 : StoreReal(Extended(Extended(s2 - s1) * kProgramPi));
+  }
+}
+
+// The lens common to two discs that overlap in part (R - rho < d < R + rho,
+// so d > 0, rho > 0 and R > 0).
+[[nodiscard]] float LensArea(float R, float rho, float d) {
+  const Real dd = d;
+  // d^2 + R^2 - rho^2 cancels for nearly equal radii and a small d.
+  const Real squares =
+      Extended(Extended(dd * dd + static_cast<Real>(R) * R) - static_cast<Real>(rho) * rho);
+  const float x = StoreReal(Extended(squares / (2 * dd)));
+  // Negative when the smaller disc's centre lies on the larger disc's side
+  // of the chord, that is when more than half of the smaller disc is inside.
+  const float c2 = StoreReal(Extended(Extended(dd - x) / rho));
+  const float c1 = StoreReal(Extended(static_cast<Real>(x) / R));
+  const float alpha = HalfChordAngle(c1);
+  const float beta = HalfChordAngle(c2);
+  float s2 = SegmentArea(rho, beta);
+  if (c2 < 0) s2 = StoreReal(Extended(Extended(static_cast<Real>(rho) * rho * kProgramPi) - s2));
+  const float s1 = SegmentArea(R, alpha);
+  return StoreReal(Extended(static_cast<Real>(s2) + s1));
+}
+
+}  // namespace
+
+void EclipseAreas(float r1, float r2, float d, float& visible1, float& visible2, float frontSign) {
+  const float R = r2 >= r1 ? r2 : r1;
+  const float rho = r2 >= r1 ? r1 : r2;
+  // With equal radii R is r2, which equals r1: star 1 counts as the larger.
+  const bool star1IsLarger = r1 == R;
+  const Real reach = Extended(static_cast<Real>(R) - rho);
+  if (reach >= d) {
+    ContainedAreas(r1, r2, star1IsLarger, frontSign, visible1, visible2);
+    return;
+  }
+  if (!(d < Extended(static_cast<Real>(R) + rho))) {
+    visible1 = DiscArea(r1);
+    visible2 = DiscArea(r2);
+    return;
+  }
+  const float overlap = LensArea(R, rho, d);
+  visible1 = StoreReal(Extended(Extended(static_cast<Real>(r1) * r1 * kProgramPi) - overlap));
+  visible2 = StoreReal(Extended(Extended(static_cast<Real>(r2) * r2 * kProgramPi) - overlap));
+}
+
+float SystemLight(const SystemParams& params, float d, float frontSign) {
+  const Real l1 = params.l1, l2 = params.l2;
+  const float apart = StoreReal(Extended(l2 + l1));
+  if (!(Extended(static_cast<Real>(params.r2) + params.r1) > d)) return apart;
+  float visible1 = 0, visible2 = 0;
+  EclipseAreas(params.r1, params.r2, d, visible1, visible2, frontSign);
+  const Real pi = params.pi;
+  if (frontSign == 1) {
+    const Real area1 = Extended(static_cast<Real>(params.r1) * params.r1 * pi);
+    if (area1 == 0) return StoreReal(l2);
+    return StoreReal(Extended(Extended(Extended(visible1 * l1) / area1) + l2));
+  }
+  const Real area2 = Extended(static_cast<Real>(params.r2) * params.r2 * pi);
+  if (area2 == 0) return StoreReal(l1);
+  return StoreReal(Extended(Extended(Extended(visible2 * l2) / area2) + l1));
+}
+
+}  // namespace ebsim

@@ -1,0 +1,26 @@
+#include "core/simulation/fit_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace ebsim {
+
+std::string FitRmsText(double rms) {
+  if (std::isnan(rms)) return "nan";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", rms);
+  return text;
+}
+
+std::string RunFitText(const RunFit& fit) {
+  const std::string lead = fit.name + " \u00b7 run " + std::to_string(fit.run) + " \u00b7 ";
+  if (std::isnan(fit.rms)) return lead + "no fit";
+  return lead + "fit " + FitRmsText(fit.rms) + " of l1+l2";
+}
+
+std::string FitLogLine(const RunFit& fit) {
+  return "fit " + std::to_string(fit.run) + " " + FitRmsText(fit.rms) + " " +
+         std::to_string(fit.points);
+}
+
+}  // namespace ebsim

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "core/platform.h"
+#include "core/raster/graphics.h"
+#include "core/simulation/observed_fold.h"
+#include "core/simulation/step_observer.h"
+#include "core/simulation/system_params.h"
+
+namespace ebsim {
+
+// The nine interface captions T(1) to T(9) of the texts file.
+struct UiTexts {
+  std::array<std::string, 9> entries;
+  // k from 1 to 9.
+  [[nodiscard]] const std::string& T(int k) const {
+    return entries.at(static_cast<std::size_t>(k - 1));
+  }
+};
+
+// A click position in screen pixels made from a command key.
+struct VirtualClick {
+  std::int16_t x = 0, y = 0;
+  std::int16_t pending = 0;
+};
+
+// The one state object of a program: every record once, passed by reference.
+// It lives as long as the program; a help restart keeps it (colour and the run
+// state survive a restart, everything else is set up again).
+struct Simulator {
+  Graphics graphics;
+  SystemParams params;
+  RunState run;
+  UiTexts texts;
+  VirtualClick click;
+  std::string helpFileName;
+  Platform* platformPtr = nullptr;
+  // Told of every run's steps when set (the table of runs); not owned.
+  StepObserver* stepObserver = nullptr;
+  // A measured light curve that every run draws under its own and is
+  // measured against; none in a session without observations.
+  std::optional<ObservedLight> observed;
+  // The runs started in this program, help restarts included: the number of
+  // the run that draws now.
+  long long runsStarted = 0;
+
+  [[nodiscard]] Platform& platform() const {
+    if (platformPtr == nullptr) throw std::logic_error("Simulator has no platform");
+    return *platformPtr;
+  }
+};
+
+}  // namespace ebsim

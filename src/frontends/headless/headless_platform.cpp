@@ -1,0 +1,155 @@
+#include "frontends/headless/headless_platform.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include "core/numbers/float_text.h"
+#include "core/panel/click_text.h"
+#include "core/simulation/fit_text.h"
+#if EBSIM_CONSOLE
+#include "services/console/shell_console.h"
+#else
+#include "app/text_pager.h"
+#include "services/console/console_font.h"
+#endif
+#include "core/program_error.h"
+#include "services/stop_signal.h"
+
+namespace ebsim {
+std::string ToneLogLine(const ToneRequest& tone) {
+  return "tone " + ShortestFloatText(tone.frequency_hz) + " " +
+         ShortestFloatText(tone.duration_ticks);
+}
+
+std::string ShellLogLine(const std::string& command) {
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  std::string line = "shell ";
+  for (const char c : command) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      line += "\\\\";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      line += "\\x";
+      line += kHexDigits[byte >> 4];
+      line += kHexDigits[byte & 15];
+    } else {
+      line += c;
+    }
+  }
+  return line;
+}
+
+HeadlessPlatform::HeadlessPlatform(std::vector<std::string> keys, const std::string& logPath)
+    : keys_(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end())) {
+  if (logPath.empty()) return;
+  logFile_ = std::make_unique<OutputFile>(logPath, "the log");
+}
+
+void HeadlessPlatform::CommitLog() {
+  if (logFile_) logFile_->Commit();
+}
+
+std::optional<std::string> HeadlessPlatform::TakeKey() {
+  ThrowIfStopSignalled();
+  if (keys_.empty()) return std::nullopt;
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+std::string HeadlessPlatform::PollKey() { return TakeKey().value_or(""); }
+
+void HeadlessPlatform::Idle() {
+  ThrowIfStopSignalled();
+  // Nothing can arrive later: with the queue empty the session is over.
+  if (keys_.empty()) throw ScriptEnded{};
+}
+
+char HeadlessPlatform::ReadKey() {
+  // A click does nothing in an entry field.
+  for (;;) {
+    const auto key = TakeKey();
+    if (!key) throw ScriptEnded{};
+    if (!IsClickText(*key)) return (*key)[0];
+  }
+}
+
+void HeadlessPlatform::PlayTone(const ToneRequest& tone) {
+  tones_.push_back(tone);
+  Log(ToneLogLine(tone));
+}
+
+void HeadlessPlatform::RunShellCommand(const std::string& command, Graphics& graphics) {
+  Log(ShellLogLine(command));
+  RunCommandInConsole(command, graphics);
+}
+
+#if !EBSIM_CONSOLE
+void HeadlessPlatform::RunCommandInConsole(const std::string& command, Graphics& graphics) {
+  // Without the console the one command the program gives, the help viewer's
+  // pager, is run by the built-in pager, which draws what the console's pager
+  // would; the script's keys turn its pages.
+  const std::optional<std::string> name = PagedFileOfCommand(command);
+  if (!name)
+    throw ProgramError(kInvalidArgument,
+                       "this build has no shell console to run the command: " + command);
+  static const BitmapFont font = LoadConsoleFont();
+  PageText(PagedFileText(*name), font, graphics, PagerHost{[this] { return ReadKey(); }});
+}
+#else
+void HeadlessPlatform::RunCommandInConsole(const std::string& command, Graphics& graphics) {
+  // Scripted keys go to the command one at a time and only while it waits for
+  // input, as a person would type them; a script used up while the command
+  // waits ends the session. Keys it never read go back to the head of the queue.
+  class ScriptFeed : public ConsoleHost {
+   public:
+    explicit ScriptFeed(std::deque<std::string>& queue) : queue_(queue) {}
+    std::string NextKey(const std::function<bool()>& commandWaits) override {
+      ThrowIfStopSignalled();
+      if (!commandWaits()) return "";
+      // A click does nothing in the help.
+      while (!queue_.empty() && IsClickText(queue_.front())) queue_.pop_front();
+      if (queue_.empty()) throw ScriptEnded{};
+      std::string key = std::move(queue_.front());
+      queue_.pop_front();
+      return key;
+    }
+    void ReturnKeys(const std::vector<std::string>& unread) override {
+      queue_.insert(queue_.begin(), unread.begin(), unread.end());
+    }
+    void Present() override {}
+
+   private:
+    std::deque<std::string>& queue_;
+  };
+  ScriptFeed feed(keys_);
+  RunConsoleCommand(command, graphics, feed);
+}
+#endif
+
+void HeadlessPlatform::StepDone(long long /*step*/, long long /*steps*/) { ThrowIfStopSignalled(); }
+
+void HeadlessPlatform::Present() {}
+
+void HeadlessPlatform::RestoreDisplay() {}
+
+void HeadlessPlatform::RunFitted(const RunFit& fit) { Log(FitLogLine(fit)); }
+
+void HeadlessPlatform::Log(const std::string& line) {
+  logLines_.push_back(line);
+  if (!logFile_) return;
+  logFile_->Write(line + "\n");
+  // Flushed line by line, so that a reader at a FIFO sees each call as it
+  // happens and a full disk is found at the line that does not fit.
+  errno = 0;
+  if (std::fflush(logFile_->stream()) != 0) {
+    const int error = errno;
+    logFile_->Abandon();
+    throw logFile_->Error(error);
+  }
+}
+
+}  // namespace ebsim

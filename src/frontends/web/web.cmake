@@ -1,0 +1,114 @@
+# The web page: build-web/ebsim.html, one file holding the program, the data
+# files of every language and the console font. Included by the top-level
+# CMakeLists.txt when em++ builds; the core libraries are defined there.
+
+# Exceptions are the program's own way to end (errors, the exit key): on.
+# Asyncify lets the blocking loops of the core wait for the browser.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+# The console font, taken uncompressed from the installed font file (the page
+# need not unpack it); the same font the window's console uses.
+set(EBSIM_WEB_FONT_SOURCE "/usr/share/consolefonts/Uni2-VGA16.psf.gz" CACHE FILEPATH
+    "The PC Screen Font (gzip-compressed) the page carries as its console font")
+set(web_font "${CMAKE_CURRENT_BINARY_DIR}/console.psf")
+find_program(GZIP_PROGRAM gzip REQUIRED)
+add_custom_command(OUTPUT "${web_font}"
+  COMMAND "${GZIP_PROGRAM}" -dc "${EBSIM_WEB_FONT_SOURCE}" > "${web_font}"
+  DEPENDS "${EBSIM_WEB_FONT_SOURCE}"
+  COMMENT "Unpacking the console font for the page")
+add_custom_target(ebsim_web_font DEPENDS "${web_font}")
+
+# The page's front end, on the shared layer (the start-up, the presets, the
+# data folder, the observations) as every front end has it.
+ebsim_library(ebsim_web frontends/web EXCLUDE main.cpp LINK ebsim_app)
+
+# The data files of every language and the shipped tables of observations,
+# as the installation has them.
+file(GLOB_RECURSE web_data CONFIGURE_DEPENDS
+  "${CMAKE_CURRENT_SOURCE_DIR}/data/*.txt" "${CMAKE_CURRENT_SOURCE_DIR}/data/*Config.ecl"
+  "${CMAKE_CURRENT_SOURCE_DIR}/data/observations/*.csv")
+set(web_embed)
+foreach(file ${web_data})
+  file(RELATIVE_PATH relative "${CMAKE_CURRENT_SOURCE_DIR}/data" "${file}")
+  list(APPEND web_embed "SHELL:--embed-file \"${file}@/ebsim/data/${relative}\"")
+endforeach()
+list(APPEND web_embed "SHELL:--embed-file \"${web_font}@/ebsim/console.psf\"")
+
+set(web_dir "${CMAKE_CURRENT_SOURCE_DIR}/src/frontends/web")
+
+# The page's shell, with the terms of CFITSIO and zlib at its top when it
+# carries them.
+set(EBSIM_WEB_NOTICES "")
+if(EBSIM_FITS)
+  set(cfitsio_license "${EBSIM_WEB_CFITSIO}/cfitsio-license.txt")
+  file(READ "${cfitsio_license}" cfitsio_terms)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${cfitsio_license}")
+  set(EBSIM_WEB_NOTICES "
+The page reads FITS files with CFITSIO, built from the sources of Debian's
+cfitsio package, which is under these terms:
+
+${cfitsio_terms}
+CFITSIO reads compressed files with zlib (C) 1995-2022 Jean-loup Gailly and
+Mark Adler, built from the sources of Debian's zlib package.
+")
+endif()
+set(web_shell "${CMAKE_CURRENT_BINARY_DIR}/shell.html")
+configure_file("${web_dir}/shell.html" "${web_shell}" @ONLY)
+
+add_executable(ebsim_page "${web_dir}/main.cpp")
+target_compile_options(ebsim_page PRIVATE ${ebsim_warnings})
+set_target_properties(ebsim_page PROPERTIES OUTPUT_NAME ebsim SUFFIX ".html")
+add_dependencies(ebsim_page ebsim_web_font)
+target_link_libraries(ebsim_page PRIVATE ebsim_web)
+target_link_options(ebsim_page PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1
+  -sMINIFY_HTML=0 -sENVIRONMENT=web -sEXIT_RUNTIME=0
+  "--shell-file=${web_shell}" "--pre-js=${web_dir}/page.js" ${web_embed})
+set_property(TARGET ebsim_page APPEND PROPERTY LINK_DEPENDS
+  "${web_shell}" "${web_dir}/page.js" ${web_data} "${web_font}")
+
+# The core's unit tests, built with em++ and run under node: the same tests as
+# the native ones, so that the page's arithmetic is checked where it runs
+# (long double is IEEE quad in WebAssembly). GoogleTest is built from the
+# sources Debian's libgtest-dev ships.
+if(EBSIM_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
+  enable_testing()
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest "${CMAKE_CURRENT_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+  # Debian's emscripten wants node without its own fetch when node is newer.
+  find_program(EBSIM_NODE NAMES node nodejs REQUIRED)
+  execute_process(COMMAND "${EBSIM_NODE}" --no-experimental-fetch -e 0
+    RESULT_VARIABLE node_takes_flag OUTPUT_QUIET ERROR_QUIET)
+  set(node_command "${EBSIM_NODE}")
+  if(node_takes_flag EQUAL 0)
+    list(APPEND node_command --no-experimental-fetch)
+  endif()
+
+  add_library(ebsim_web_test_support STATIC
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/golden.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/scratch_folder.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/web/png_file_node.cpp")
+  target_include_directories(ebsim_web_test_support PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  target_link_libraries(ebsim_web_test_support PUBLIC ebsim_services gtest)
+  target_compile_definitions(ebsim_web_test_support PUBLIC
+    EBSIM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    EBSIM_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden"
+    EBSIM_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/tests/output")
+  foreach(folder platform text toolkit simulation panel)
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/${folder}/*.cpp")
+    set(target ebsim_web_${folder}_tests)
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE ebsim_app ebsim_web_test_support gmock gtest_main)
+    target_compile_options(${target} PRIVATE ${ebsim_warnings})
+    # clang's -Wconversion also warns of sign changes, which g++'s does not;
+    # the tests are written to g++'s set.
+    target_compile_options(${target} PRIVATE -Wno-sign-conversion)
+    target_link_options(${target} PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1
+      -sENVIRONMENT=node -sEXIT_RUNTIME=1)
+    add_test(NAME web_${folder}_tests COMMAND ${node_command} "$<TARGET_FILE:${target}>"
+      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+    set_tests_properties(web_${folder}_tests PROPERTIES LABELS web)
+  endforeach()
+endif()

@@ -1,0 +1,356 @@
+#include "frontends/web/web_platform.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <optional>
+#include <utility>
+
+#include "app/text_pager.h"
+#include "core/panel/click_text.h"
+#include "core/program_error.h"
+#include "core/simulation/fit_text.h"
+#include "core/text/cp437.h"
+#include "services/indexed_png.h"
+
+// The page's side (page.js): every call below is a call into it.
+// clang-format off
+EM_JS(void, ebsim_js_set_palette, (const std::uint8_t* rgb), {
+  ebsimPage.setPalette(HEAPU8.slice(rgb, rgb + 48));
+});
+EM_JS(void, ebsim_js_present, (const std::uint8_t* pixels), {
+  ebsimPage.present(pixels);
+});
+EM_JS(int, ebsim_js_take_key, (), {
+  return ebsimPage.takeKey();
+});
+EM_ASYNC_JS(int, ebsim_js_wait_key, (int wakesForRequest), {
+  return await ebsimPage.waitKey(wakesForRequest !== 0);
+});
+EM_JS(int, ebsim_js_request_kind, (), {
+  return ebsimPage.requestKind();
+});
+EM_JS(int, ebsim_js_request_size, (int part), {
+  return ebsimPage.requestSize(part);
+});
+EM_JS(void, ebsim_js_take_request, (char* name, char* bytes), {
+  ebsimPage.takeRequest(name, bytes);
+});
+EM_JS(void, ebsim_js_set_message, (const char* text), {
+  ebsimPage.setMessage(UTF8ToString(text));
+});
+EM_JS(void, ebsim_js_set_fit, (const char* text), {
+  ebsimPage.setFit(UTF8ToString(text));
+});
+EM_JS(void, ebsim_js_clear_presets, (), {
+  ebsimPage.clearPresets();
+});
+EM_JS(void, ebsim_js_add_preset, (const char* name, const char* description), {
+  ebsimPage.addPreset(UTF8ToString(name), UTF8ToString(description));
+});
+EM_ASYNC_JS(void, ebsim_js_sleep, (double ms), {
+  await ebsimPage.sleep(ms);
+});
+EM_JS(void, ebsim_js_tone, (double frequency_hz, double seconds), {
+  ebsimPage.tone(frequency_hz, seconds);
+});
+EM_JS(void, ebsim_js_silence, (), {
+  ebsimPage.silence();
+});
+EM_JS(double, ebsim_js_tones_left_ms, (), {
+  return ebsimPage.tonesLeftMs();
+});
+EM_JS(void, ebsim_js_set_state, (int ended, int status), {
+  ebsimPage.setState(ended ? "ended" : "busy", ended ? status : null);
+});
+EM_JS(void, ebsim_js_set_runs, (const char* text, std::size_t size), {
+  ebsimPage.setRuns(HEAPU8.slice(text, text + size));
+});
+EM_JS(char*, ebsim_js_parameter, (const char* name), {
+  const value = ebsimPage.parameter(UTF8ToString(name));
+  const size = lengthBytesUTF8(value) + 1;
+  const text = _malloc(size);
+  stringToUTF8(value, text, size);
+  return text;
+});
+// clang-format on
+
+namespace ebsim {
+namespace {
+
+using Clock = RunPacer::Clock;
+
+// The page presents once per animation frame.
+constexpr auto kFrameInterval = std::chrono::microseconds(16667);
+// The page's tick: one clock tick of the tone is 65536 / 1193182 s.
+constexpr double kTickSeconds = 65536.0 / 1193182.0;
+constexpr double kPitClock_hz = 1193182.0;
+constexpr int kNoKey = -1;
+// The kinds of the page's requests as page.js numbers them.
+constexpr int kNoRequest = 0;
+constexpr int kObservationsRequest = 1;
+constexpr int kPresetRequest = 2;
+// The parts of a request whose sizes the page gives, in bytes.
+constexpr int kRequestName = 0;
+constexpr int kRequestBytes = 1;
+// A click on the canvas comes as kClickKey + y * kClickRow + x (page.js), in
+// surface pixels: above every code point.
+constexpr int kClickKey = 1 << 24;
+constexpr int kClickRow = 1024;
+
+// A key from the page as a key text: code point c >= 0 gives the code page
+// 437 character (control codes as they are), -s the extended key of scan code
+// s, a click its click text. "" for a character the code page lacks.
+[[nodiscard]] std::string KeyText(int key) {
+  if (key >= kClickKey) {
+    const int x = (key - kClickKey) % kClickRow, y = (key - kClickKey) / kClickRow;
+    if (x >= kScreenWidth || y >= kScreenHeight) return "";
+    return ClickText({static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
+  }
+  if (key < 0) return std::string{'\0', static_cast<char>(-key)};
+  if (key < 0x20 || key == 0x7f) return std::string(1, static_cast<char>(key));
+  if (const auto character = Cp437FromCodePoint(static_cast<char32_t>(key)))
+    return std::string(1, static_cast<char>(*character));
+  return "";
+}
+
+// Waits for a key typed on the page, as WaitForPageKey; with
+// `wakesForRequest`, also until the page holds a request, and gives "" then.
+[[nodiscard]] std::string WaitForKeyOrRequest(bool wakesForRequest) {
+  for (;;) {
+    const int key = ebsim_js_wait_key(wakesForRequest ? 1 : 0);
+    if (key == kNoKey) return "";
+    std::string text = KeyText(key);
+    if (!text.empty()) return text;
+  }
+}
+
+// The oldest request of the page, taken from it, or none when it holds
+// none. A file too large for the program's memory is dropped, and the page
+// says so; a kind of request the program does not know is dropped.
+[[nodiscard]] std::optional<PageRequest> TakePageRequest() {
+  for (int kind = ebsim_js_request_kind(); kind != kNoRequest; kind = ebsim_js_request_kind()) {
+    PageRequest request;
+    // Sizes are never negative: page.js keeps them below 2^31.
+    request.name.resize(static_cast<std::size_t>(std::max(0, ebsim_js_request_size(kRequestName))));
+    try {
+      request.bytes.resize(
+          static_cast<std::size_t>(std::max(0, ebsim_js_request_size(kRequestBytes))));
+    } catch (const std::bad_alloc&) {
+      ebsim_js_take_request(request.name.data(), nullptr);
+      ShowPageMessage("out of memory: the page has no room for the file '" + request.name + "'");
+      continue;
+    }
+    ebsim_js_take_request(request.name.data(), request.bytes.data());
+    if (kind == kObservationsRequest) return request;
+    if (kind == kPresetRequest) {
+      request.kind = PageRequest::Kind::kPreset;
+      return request;
+    }
+  }
+  return std::nullopt;
+}
+
+// The last picture the page asked for.
+std::vector<std::uint8_t> picture;
+
+[[nodiscard]] double Milliseconds(Clock::duration span) {
+  return std::chrono::duration<double, std::milli>(span).count();
+}
+
+}  // namespace
+
+// The picture of the surface at `pixels` as the PNG of the screenshot, for the
+// page's "Save the picture (PNG)" link: gives the file's bytes, kept until the
+// next call, and their number in ebsim_picture_size. The page calls it while
+// the program waits; it never waits itself.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* ebsim_picture(const std::uint8_t* pixels) {
+  static Framebuffer surface;
+  std::copy(pixels, pixels + surface.size(), surface.begin());
+  picture = IndexedPng(surface);
+  return picture.data();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE std::size_t ebsim_picture_size() { return picture.size(); }
+
+void PageTableSink::Flush() {
+  text_.Flush();
+  ebsim_js_set_runs(text_.text().data(), text_.text().size());
+}
+
+void SetPageState(PageState state, int exitStatus) {
+  ebsim_js_set_state(state == PageState::kEnded ? 1 : 0, exitStatus);
+}
+
+std::string WaitForPageKey() { return WaitForKeyOrRequest(false); }
+
+void ShowOnPage(const Framebuffer& surface) {
+  // The page learns the colours with the first surface it is given.
+  static const bool paletteGiven = [] {
+    std::uint8_t rgb[3 * kPalette.size()];
+    for (std::size_t k = 0; k < kPalette.size(); ++k) {
+      rgb[3 * k] = kPalette[k].r;
+      rgb[3 * k + 1] = kPalette[k].g;
+      rgb[3 * k + 2] = kPalette[k].b;
+    }
+    ebsim_js_set_palette(rgb);
+    return true;
+  }();
+  static_cast<void>(paletteGiven);
+  ebsim_js_present(surface.data());
+}
+
+void ShowPageMessage(const std::string& text) { ebsim_js_set_message(text.c_str()); }
+
+void OfferPagePresets(const std::vector<PagePreset>& presets) {
+  ebsim_js_clear_presets();
+  for (const PagePreset& preset : presets)
+    ebsim_js_add_preset(preset.name.c_str(), preset.description.c_str());
+}
+
+std::string PageParameter(const std::string& name) {
+  char* value = ebsim_js_parameter(name.c_str());
+  std::string text = value;
+  std::free(value);
+  return text;
+}
+
+BitmapFont LoadPageFont(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw ProgramError(kFileNotFound, "console font not found: " + path);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                        std::istreambuf_iterator<char>());
+  std::string error;
+  std::optional<BitmapFont> font = ParsePsf(bytes, error);
+  if (!font) throw ProgramError(kFileNotFound, "console font unusable: " + path + ": " + error);
+  return std::move(*font);
+}
+
+WebPlatform::WebPlatform(const Framebuffer& surface, std::vector<std::string> scriptKeys,
+                         double run_seconds, const BitmapFont& font, PageRequested requested)
+    : surface_(surface),
+      scriptKeys_(std::make_move_iterator(scriptKeys.begin()),
+                  std::make_move_iterator(scriptKeys.end())),
+      pacer_(run_seconds, kFrameInterval),
+      font_(font),
+      requested_(std::move(requested)) {
+  // A program that starts has run nothing yet.
+  ebsim_js_set_fit("");
+}
+
+void WebPlatform::TakeRequests() {
+  while (std::optional<PageRequest> request = TakePageRequest()) {
+    if (!requested_) continue;
+    PageAnswer answer = requested_(*request);
+    ShowPageMessage(answer.text);
+    for (std::string& key : answer.keys) scriptKeys_.push_back(std::move(key));
+  }
+}
+
+std::string WebPlatform::TakeKey() {
+  if (!scriptKeys_.empty()) {
+    std::string key = std::move(scriptKeys_.front());
+    scriptKeys_.pop_front();
+    return key;
+  }
+  for (int key = ebsim_js_take_key(); key != kNoKey; key = ebsim_js_take_key()) {
+    std::string text = KeyText(key);
+    if (!text.empty()) return text;
+  }
+  return "";
+}
+
+void WebPlatform::PresentFrame() {
+  // Only a surface that changed goes to the page, which draws it at its next
+  // animation frame.
+  pacer_.FramePresented(Clock::now());
+  if (shownValid_ && shown_ == surface_) return;
+  shown_ = surface_;
+  shownValid_ = true;
+  ShowOnPage(surface_);
+}
+
+std::string WebPlatform::PollKey() {
+  TakeRequests();
+  return TakeKey();
+}
+
+void WebPlatform::Idle() {
+  PresentFrame();
+  if (!scriptKeys_.empty()) return;
+  // Waits until a key or a request is there and leaves it queued for the
+  // next PollKey.
+  std::string key = WaitForKeyOrRequest(true);
+  if (!key.empty()) scriptKeys_.push_back(std::move(key));
+}
+
+char WebPlatform::ReadKey() {
+  // A click does nothing in an entry field or in the help.
+  for (;;) {
+    std::string key = TakeKey();
+    if (key.empty()) {
+      PresentFrame();
+      key = WaitForPageKey();
+    }
+    if (!IsClickText(key)) return key[0];
+  }
+}
+
+void WebPlatform::PlayTone(const ToneRequest& tone) {
+  if (tone.silence) {
+    ebsim_js_silence();
+    return;
+  }
+  const double pitch_hz = kPitClock_hz / tone.divisor;
+  const double seconds = static_cast<double>(tone.length_32nds) * kTickSeconds / 32.0;
+  ebsim_js_tone(pitch_hz, seconds);
+}
+
+void WebPlatform::RunShellCommand(const std::string& command, Graphics& graphics) {
+  // The page has no command interpreter; what it offers is the pager of the
+  // help viewer's command.
+  const std::optional<std::string> name = PagedFileOfCommand(command);
+  if (!name)
+    throw ProgramError(kInvalidArgument,
+                       "the page has no command interpreter to run '" + command + "'");
+  PageText(PagedFileText(*name), font_, graphics, PagerHost{[this] { return ReadKey(); }});
+}
+
+void WebPlatform::StepDone(long long step, long long steps) {
+  const bool last = step + 1 >= steps;
+  auto now = Clock::now();
+  const auto due = pacer_.StepDone(step, steps, now);
+  if (last || pacer_.FrameDue(now)) {
+    PresentFrame();
+    // Back to the browser once per frame, also when no step has to wait, so
+    // that the page draws the run as it goes and stays responsive.
+    if (now >= due) ebsim_js_sleep(0);
+  }
+  // Ahead of time: sleep until the step's turn, showing the surface when a
+  // frame falls due meanwhile.
+  for (now = Clock::now(); now < due; now = Clock::now()) {
+    if (pacer_.FrameDue(now)) PresentFrame();
+    const auto until = std::min(due, std::max(pacer_.nextFrame(), now));
+    ebsim_js_sleep(std::max(0.0, Milliseconds(until - now)));
+  }
+}
+
+void WebPlatform::Present() { PresentFrame(); }
+
+void WebPlatform::RunFitted(const RunFit& fit) { ebsim_js_set_fit(RunFitText(fit).c_str()); }
+
+void WebPlatform::RestoreDisplay() {
+  PresentFrame();
+  // The end waits for the tone of a clear to be heard.
+  const double left_ms = ebsim_js_tones_left_ms();
+  if (left_ms > 0) ebsim_js_sleep(left_ms);
+}
+
+}  // namespace ebsim

@@ -1,0 +1,549 @@
+#include "frontends/window/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/run_pacer.h"
+#include "core/panel/click_text.h"
+#include "core/program_error.h"
+#include "core/simulation/fit_text.h"
+#include "frontends/window/key_translation.h"
+#include "frontends/window/picture_file.h"
+#include "frontends/window/tone_player.h"
+#include "frontends/window/window_scale.h"
+#include "frontends/window/x11_errors.h"
+#include "frontends/window/x11_window_manager.h"
+#include "services/console/shell_console.h"
+#include "services/stop_signal.h"
+
+namespace ebsim {
+namespace {
+
+using Clock = RunPacer::Clock;
+using Milliseconds = std::chrono::milliseconds;
+
+constexpr int kFallbackRefresh_hz = 60;
+// During a run the event queue is read this often, so that keys and a close
+// are taken in time without costing every step a trip to the display server.
+constexpr Milliseconds kRunPumpInterval{4};
+// How long the title tells of a saved picture.
+constexpr Milliseconds kSavedTitleTime{4000};
+// The longest wait for an event before a stop signal is looked at again.
+constexpr Milliseconds kStopSignalWait{200};
+constexpr const char* kTitle = "ebsim";
+
+[[nodiscard]] std::array<Uint32, 16> ArgbPalette() {
+  std::array<Uint32, 16> argb{};
+  for (std::size_t k = 0; k < argb.size(); ++k)
+    argb[k] = 0xFF000000u | Uint32{kPalette[k].r} << 16 | Uint32{kPalette[k].g} << 8 |
+              Uint32{kPalette[k].b};
+  return argb;
+}
+
+// The 640 x 480 screen mode cannot be set: the invalid-argument error with
+// which setting a mode the machine lacks fails.
+[[nodiscard]] ProgramError WindowRefused(const std::string& what, const std::string& why) {
+  return ProgramError(kInvalidArgument, "cannot open the window: " + what + ": " + why +
+                                            " (without a display, use --headless)");
+}
+
+// SDL falls back on these when it finds no display; a window there would wait
+// for keys nobody can type. Used only when asked for by SDL_VIDEODRIVER.
+[[nodiscard]] bool DrawsOffScreen(const char* driver) {
+  if (driver == nullptr) return true;
+  const std::string name = driver;
+  return name == "offscreen" || name == "dummy" || name == "evdev";
+}
+
+// Whether SDL_VIDEODRIVER names a driver: SDL takes an empty value as unset,
+// and so does the check that refuses its off-screen drivers.
+[[nodiscard]] bool AsksForVideoDriver(const char* hint) { return hint != nullptr && *hint != '\0'; }
+
+struct WindowDeleter {
+  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+struct RendererDeleter {
+  void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+};
+struct TextureDeleter {
+  void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+
+class WindowPlatform final : public Platform {
+ public:
+  WindowPlatform(const Framebuffer& surface, const WindowOptions& options,
+                 std::vector<std::string> keys, FileDropped fileDropped);
+  ~WindowPlatform() override;
+  WindowPlatform(const WindowPlatform&) = delete;
+  WindowPlatform& operator=(const WindowPlatform&) = delete;
+
+  std::string PollKey() override;
+  void Idle() override;
+  char ReadKey() override;
+  void PlayTone(const ToneRequest& tone) override;
+  void RunShellCommand(const std::string& command, Graphics& graphics) override;
+  void StepDone(long long step, long long steps) override;
+  void Present() override;
+  void RestoreDisplay() override;
+  // The fit stays in the title until the next run's.
+  void RunFitted(const RunFit& fit) override;
+
+ private:
+  // Takes every waiting event; throws WindowClosed once the window was closed.
+  void PumpEvents();
+  // Waits for one event (at most `timeout`) and takes it with those behind it.
+  void WaitForEvents(std::optional<Milliseconds> timeout);
+  void HandleEvent(const SDL_Event& event);
+  void HandleKeyDown(const SDL_KeyboardEvent& key);
+  // A left click (or a tap) on the surface joins the key queue as a click text.
+  void HandleClick(const SDL_MouseButtonEvent& button);
+  // F12: the surface as an indexed PNG in the pictures folder, told in the title.
+  void SavePictureOfSurface();
+  void ShowTitle(const std::string& title, std::optional<Clock::time_point> until);
+  // The oldest waiting key text that is not a click, or "" when none waits;
+  // clicks before it are dropped (they do nothing in an entry field or the help).
+  [[nodiscard]] std::string PollTypedKey();
+  // True when the window already shows exactly the surface.
+  [[nodiscard]] bool ShowsSurface() const { return shownValid_ && shown_ == surface_; }
+  // Shows the surface unless the window already shows exactly that.
+  void PresentFrame();
+  void ToggleFullscreen();
+  [[nodiscard]] bool FullScreen() const;
+  // Gives up the window and SDL; nothing of SDL may be used afterwards.
+  void Release();
+  // Releases what is open and refuses the window.
+  [[noreturn]] void Refuse(const std::string& what);
+
+  // First in, last out: from before SDL starts until after it has quit.
+  const StaleWindowSendsIgnored staleWindowSends_;
+  const Framebuffer& surface_;
+  const std::array<Uint32, 16> argb_ = ArgbPalette();
+  std::unique_ptr<SDL_Window, WindowDeleter> window_;
+  std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
+  std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
+  Framebuffer shown_{};
+  bool shownValid_ = false;  // shown_ is what the window shows
+  bool windowShown_ = false;
+  bool closed_ = false;
+  bool released_ = false;
+  // Full screen made by moving and sizing the window over the display, where
+  // no window manager does it; the window's place and size before it.
+  std::optional<SDL_Rect> placeBeforeFullScreen_;
+  std::deque<std::string> keys_;
+  std::optional<Clock::time_point> titleUntil_;  // when the title goes back to baseTitle_
+  std::string baseTitle_ = kTitle;               // the title when nothing passing is told
+  FileDropped fileDropped_;
+  RunPacer pacer_;
+  Clock::time_point lastPump_{};
+  TonePlayer tones_;
+};
+
+[[nodiscard]] Clock::duration RefreshPeriod(SDL_Window* window) {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  int rate_hz = kFallbackRefresh_hz;
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+    rate_hz = mode.refresh_rate;
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate_hz));
+}
+
+WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& options,
+                               std::vector<std::string> keys, FileDropped fileDropped)
+    : surface_(surface),
+      keys_(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end())),
+      fileDropped_(std::move(fileDropped)),
+      pacer_(options.run_seconds, Milliseconds{16}) {
+  // A window that stays in a composited desktop, and pixels that stay square.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // A program that mostly waits for the user should not keep the screen awake.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The picture is 640 x 480 in 16 colours: SDL's software renderer, drawing
+  // straight into the window's own shared-memory image, shows it pixel for
+  // pixel at a fraction of the memory and processor time of an OpenGL context,
+  // which without graphics hardware is itself drawn in software. Both hints
+  // give way to SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION set in the
+  // environment, so a machine with real hardware may ask for it.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A click on a button acts also when it is the click that gives the window
+  // the focus: a class clicks straight at the button it sees.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // SIGINT and SIGTERM stay the program's own (CatchStopSignals): they end the
+  // session with their status, where SDL would turn them into a closed window.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) Refuse("no video device");
+  if (DrawsOffScreen(SDL_GetCurrentVideoDriver()) &&
+      !AsksForVideoDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
+    SDL_SetError("SDL found only its '%s' video driver, which shows nothing",
+                 SDL_GetCurrentVideoDriver());
+    Refuse("no display");
+  }
+  // Only a click is taken from the pointer (a tap comes as one too): the
+  // pointer moving over the window must not wake an idle program.
+  for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
+    SDL_EventState(type, SDL_IGNORE);
+
+  SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kScreenWidth, kScreenHeight};
+  const int scale = WindowScale(options.scale, usable.w, usable.h);
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+  window_.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 kScreenWidth * scale, kScreenHeight * scale, flags));
+  if (!window_) Refuse("no window");
+  SDL_SetWindowMinimumSize(window_.get(), kScreenWidth, kScreenHeight);
+  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+  // A display server that gives a window no image of its own to draw into:
+  // the first renderer SDL has that works there.
+  for (int driver = 0; !renderer_ && driver < SDL_GetNumRenderDrivers(); ++driver)
+    renderer_.reset(SDL_CreateRenderer(window_.get(), driver, 0));
+  if (renderer_) {
+    // Integer scaling with the aspect kept (PlaceSurface at each frame); the
+    // rest of a larger window is black.
+    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight));
+  }
+  if (!texture_) Refuse("no renderer");
+  // Before the window is first shown, the same way as F11 (with a window
+  // manager or without).
+  if (options.fullscreen) ToggleFullscreen();
+  pacer_ = RunPacer(options.run_seconds, RefreshPeriod(window_.get()));
+  SDL_StartTextInput();
+}
+
+WindowPlatform::~WindowPlatform() { Release(); }
+
+void WindowPlatform::Refuse(const std::string& what) {
+  const std::string why = SDL_GetError();
+  Release();
+  throw WindowRefused(what, why);
+}
+
+void WindowPlatform::Release() {
+  if (released_) return;
+  released_ = true;
+  tones_.Close();
+  texture_.reset();
+  renderer_.reset();
+  window_.reset();
+  SDL_Quit();
+}
+
+void WindowPlatform::PumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) HandleEvent(event);
+  lastPump_ = Clock::now();
+  if (titleUntil_ && lastPump_ >= *titleUntil_) ShowTitle(baseTitle_, std::nullopt);
+  if (closed_) throw WindowClosed{};
+  ThrowIfStopSignalled();
+}
+
+void WindowPlatform::WaitForEvents(std::optional<Milliseconds> timeout) {
+  if (const auto toneWait = tones_.Tend())
+    timeout = timeout ? std::min(*timeout, *toneWait) : toneWait;
+  if (titleUntil_) {
+    const auto titleWait =
+        std::max(Milliseconds{0}, std::chrono::ceil<Milliseconds>(*titleUntil_ - Clock::now()));
+    timeout = timeout ? std::min(*timeout, titleWait) : titleWait;
+  }
+  // A signal does not end SDL's wait: the wait is cut into parts short enough
+  // that a stop signal is seen at once to a person.
+  timeout = timeout ? std::min(*timeout, kStopSignalWait) : kStopSignalWait;
+  SDL_Event event;
+  const bool got = timeout ? SDL_WaitEventTimeout(&event, static_cast<int>(timeout->count())) != 0
+                           : SDL_WaitEvent(&event) != 0;
+  if (got) HandleEvent(event);
+  PumpEvents();
+}
+
+void WindowPlatform::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+      // Whatever uncovered, moved or resized the window, it shows the surface again.
+      shownValid_ = false;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      shownValid_ = false;
+      break;
+    case SDL_KEYDOWN:
+      HandleKeyDown(event.key);
+      break;
+    case SDL_DROPFILE:
+      if (event.drop.file != nullptr) {
+        const std::string path = event.drop.file;
+        SDL_free(event.drop.file);
+        if (fileDropped_) {
+          baseTitle_ = std::string(kTitle) + " - " + fileDropped_(path);
+          ShowTitle(baseTitle_, std::nullopt);
+        }
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      HandleClick(event.button);
+      break;
+    case SDL_TEXTINPUT:
+      for (std::string& key : TranslateTextInput(event.text.text)) keys_.push_back(std::move(key));
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowPlatform::HandleKeyDown(const SDL_KeyboardEvent& key) {
+  const KeyPress press =
+      TranslateKeyDown(key.keysym.sym, key.keysym.scancode, key.keysym.mod, key.repeat != 0);
+  if (press.togglesFullscreen) ToggleFullscreen();
+  if (press.savesPicture) SavePictureOfSurface();
+  if (!press.keyText.empty()) keys_.push_back(press.keyText);
+  if (!press.dropsText) return;
+  // The text event of a key comes right behind its key event, from the same
+  // pass over the display server's events.
+  SDL_Event next;
+  if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+      next.type == SDL_TEXTINPUT)
+    (void)SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+}
+
+void WindowPlatform::HandleClick(const SDL_MouseButtonEvent& button) {
+  if (button.button != SDL_BUTTON_LEFT) return;
+  // Event positions are in window units, the drawing area in pixels; they
+  // differ on a display that scales windows.
+  int window_w = 0, window_h = 0, output_w = 0, output_h = 0;
+  SDL_GetWindowSize(window_.get(), &window_w, &window_h);
+  if (SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h) != 0 || window_w <= 0 ||
+      window_h <= 0)
+    return;
+  const long long x_px = static_cast<long long>(button.x) * output_w / window_w;
+  const long long y_px = static_cast<long long>(button.y) * output_h / window_h;
+  if (const auto point =
+          SurfacePixelAt(static_cast<int>(x_px), static_cast<int>(y_px), output_w, output_h))
+    keys_.push_back(ClickText(*point));
+}
+
+void WindowPlatform::SavePictureOfSurface() {
+  const char* home = std::getenv("HOME");
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::string title;
+  try {
+    const std::string name = SavePicture(
+        surface_, PicturesFolder(home != nullptr ? home : "", std::getenv("XDG_CONFIG_HOME")),
+        local);
+    title = std::string(kTitle) + " - saved " + name;
+  } catch (const ProgramError&) {
+    // A picture that cannot be saved ends nothing; the title says so.
+    title = std::string(kTitle) + " - cannot save the picture";
+  }
+  ShowTitle(title, Clock::now() + kSavedTitleTime);
+}
+
+void WindowPlatform::ShowTitle(const std::string& title, std::optional<Clock::time_point> until) {
+  SDL_SetWindowTitle(window_.get(), title.c_str());
+  titleUntil_ = until;
+}
+
+std::string WindowPlatform::PollTypedKey() {
+  for (;;) {
+    std::string key = PollKey();
+    if (!IsClickText(key)) return key;
+  }
+}
+
+bool WindowPlatform::FullScreen() const {
+  return placeBeforeFullScreen_ ||
+         (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void WindowPlatform::ToggleFullscreen() {
+  const bool full = FullScreen();
+  if (placeBeforeFullScreen_) {
+    const SDL_Rect before = *placeBeforeFullScreen_;
+    placeBeforeFullScreen_.reset();
+    SDL_SetWindowSize(window_.get(), before.w, before.h);
+    SDL_SetWindowPosition(window_.get(), before.x, before.y);
+  } else if (full || WindowManagerMakesFullScreen(window_.get())) {
+    SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    // No window manager: the window itself covers the display. It has no
+    // frame to lose there, and the display server moves and sizes it at once.
+    SDL_Rect bounds{};
+    const int display = SDL_GetWindowDisplayIndex(window_.get());
+    if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) {
+      SDL_Rect before{};
+      SDL_GetWindowPosition(window_.get(), &before.x, &before.y);
+      SDL_GetWindowSize(window_.get(), &before.w, &before.h);
+      placeBeforeFullScreen_ = before;
+      SDL_SetWindowPosition(window_.get(), bounds.x, bounds.y);
+      SDL_SetWindowSize(window_.get(), bounds.w, bounds.h);
+      SDL_RaiseWindow(window_.get());
+    }
+  }
+  shownValid_ = false;
+}
+
+void WindowPlatform::PresentFrame() {
+  if (ShowsSurface()) return;
+  void* pixels = nullptr;
+  int pitch_bytes = 0;
+  if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch_bytes) == 0) {
+    for (int y = 0; y < kScreenHeight; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) +
+                                            static_cast<std::ptrdiff_t>(y) * pitch_bytes);
+      const std::uint8_t* source = surface_.data() + static_cast<std::size_t>(y) * kScreenWidth;
+      for (int x = 0; x < kScreenWidth; ++x) row[x] = argb_[source[x] & 15u];
+    }
+    SDL_UnlockTexture(texture_.get());
+  }
+  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+  SDL_RenderClear(renderer_.get());
+  int output_w = kScreenWidth, output_h = kScreenHeight;
+  if (SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h) != 0)
+    output_w = kScreenWidth, output_h = kScreenHeight;
+  const SurfacePlacement place = PlaceSurface(output_w, output_h);
+  const SDL_Rect target{place.left_px, place.top_px, kScreenWidth * place.scale,
+                        kScreenHeight * place.scale};
+  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
+  if (!windowShown_) {
+    // Shown only now, so that the window never shows a surface not yet drawn.
+    SDL_ShowWindow(window_.get());
+    windowShown_ = true;
+  }
+  SDL_RenderPresent(renderer_.get());
+  shown_ = surface_;
+  shownValid_ = true;
+  pacer_.FramePresented(Clock::now());
+}
+
+std::string WindowPlatform::PollKey() {
+  PumpEvents();
+  if (keys_.empty()) return "";
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+void WindowPlatform::Idle() {
+  PumpEvents();
+  PresentFrame();
+  if (keys_.empty()) WaitForEvents(std::nullopt);
+}
+
+char WindowPlatform::ReadKey() {
+  PumpEvents();
+  for (;;) {
+    // A click does nothing in an entry field.
+    while (!keys_.empty() && IsClickText(keys_.front())) keys_.pop_front();
+    if (!keys_.empty()) break;
+    PresentFrame();
+    WaitForEvents(std::nullopt);
+  }
+  const char first = keys_.front()[0];
+  keys_.pop_front();
+  return first;
+}
+
+void WindowPlatform::PlayTone(const ToneRequest& tone) {
+  if (tone.silence) {
+    tones_.Silence();
+    return;
+  }
+  // The queue is full only when tones come faster than they play: wait for
+  // room while the window stays responsive.
+  while (!tones_.Enqueue(tone)) WaitForEvents(Milliseconds{5});
+}
+
+void WindowPlatform::RunShellCommand(const std::string& command, Graphics& graphics) {
+  // Keys go to the command as the user types them, whatever it is doing; the
+  // console looks at the window's events between two waits for output, and a
+  // closed window ends the command. Keys it never read stay queued.
+  class WindowFeed : public ConsoleHost {
+   public:
+    explicit WindowFeed(WindowPlatform& window) : window_(window) {}
+    std::string NextKey(const std::function<bool()>& /*commandWaits*/) override {
+      return window_.PollTypedKey();  // a click does nothing in the help
+    }
+    void ReturnKeys(const std::vector<std::string>& unread) override {
+      window_.keys_.insert(window_.keys_.begin(), unread.begin(), unread.end());
+    }
+    void Present() override { window_.PresentFrame(); }
+
+   private:
+    WindowPlatform& window_;
+  };
+  WindowFeed feed(*this);
+  RunConsoleCommand(command, graphics, feed);
+}
+
+void WindowPlatform::StepDone(long long step, long long steps) {
+  const bool last = step + 1 >= steps;
+  auto now = Clock::now();
+  if (last || now - lastPump_ >= kRunPumpInterval) PumpEvents();
+  const auto due = pacer_.StepDone(step, steps, now);
+  if (last || pacer_.FrameDue(now)) PresentFrame();
+  // Ahead of time: wait for the step's turn, showing the surface when a frame
+  // falls due meanwhile.
+  for (now = Clock::now(); now < due; now = Clock::now()) {
+    const bool pending = !ShowsSurface();
+    if (pending && pacer_.FrameDue(now)) {
+      PresentFrame();
+      continue;
+    }
+    const auto until = pending ? std::min(due, pacer_.nextFrame()) : due;
+    const auto wait = std::chrono::duration_cast<Milliseconds>(until - now);
+    if (wait.count() <= 0) {
+      // Less than a millisecond: the next steps make up for it.
+      if (!pending || until == due) break;
+      continue;
+    }
+    WaitForEvents(wait);
+  }
+}
+
+void WindowPlatform::Present() {
+  PumpEvents();
+  PresentFrame();
+}
+
+void WindowPlatform::RunFitted(const RunFit& fit) {
+  baseTitle_ = RunFitText(fit);
+  ShowTitle(baseTitle_, std::nullopt);
+}
+
+void WindowPlatform::RestoreDisplay() {
+  if (released_) return;
+  // A window closed by the user goes at once; a clear's tone is still heard.
+  if (closed_) SDL_HideWindow(window_.get());
+  tones_.PlayOut();
+  Release();
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> MakeWindowPlatform(const Framebuffer& surface,
+                                             const WindowOptions& options,
+                                             std::vector<std::string> keys,
+                                             FileDropped fileDropped) {
+  return std::make_unique<WindowPlatform>(surface, options, std::move(keys),
+                                          std::move(fileDropped));
+}
+
+}  // namespace ebsim

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/window_options.h"
+#include "core/platform.h"
+
+namespace ebsim {
+
+// Called with the path of a file dropped on the window; gives what the
+// window's title is to say of it (the file taken, or why not).
+using FileDropped = std::function<std::string(const std::string& path)>;
+
+// The real window. Throws ProgramError when no display can be opened.
+// `keys` (key texts as ParseKeyScript gives them) wait in the key queue from
+// the start, as if typed before everything else; then the person carries on.
+// A file dropped on the window goes to `fileDropped` when one is given.
+[[nodiscard]] std::unique_ptr<Platform> MakeWindowPlatform(const Framebuffer& surface,
+                                                           const WindowOptions& options,
+                                                           std::vector<std::string> keys = {},
+                                                           FileDropped fileDropped = nullptr);
+
+}  // namespace ebsim

@@ -1,0 +1,380 @@
+#include "program/program.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/program_error.h"
+#include "core/text/printable_text.h"
+#include "frontends/headless/headless_platform.h"
+#include "services/observed_file.h"
+#include "services/png_file.h"
+#include "services/stop_signal.h"
+#include "services/text_file.h"
+#if EBSIM_WINDOW
+#include "frontends/window/sdl_platform.h"
+#endif
+#include "app/command_line.h"
+#include "app/data_folder.h"
+#include "app/export_file.h"
+#include "app/file_overlap.h"
+#include "app/observations.h"
+#include "app/presets.h"
+#include "app/start_up.h"
+#include "core/simulation/simulator.h"
+
+namespace ebsim {
+namespace {
+
+// The status of an ending that is a fault of the program itself, not of its
+// input: no ProgramError number stands for it.
+constexpr int kInternalFaultStatus = 70;
+
+// How a session ended: status 0 with no message is a normal end.
+struct Ending {
+  int status = 0;
+  std::string message;  // without the "ebsim: " in front
+};
+
+[[nodiscard]] Ending ErrorEnding(const ProgramError& error) {
+  return {error.code(), "error " + std::to_string(error.code()) + ": " + error.what()};
+}
+
+[[nodiscard]] Ending SignalEnding(const StopSignalled& stop) {
+  return {kSignalStatusBase + stop.signal,
+          std::string("ended by ") + StopSignalName(stop.signal) + " (status " +
+              std::to_string(kSignalStatusBase + stop.signal) +
+              "); the files of --export and --log were not put in place"};
+}
+
+void ChangeDirectory(const std::string& directory) {
+  if (chdir(directory.c_str()) == 0) return;
+  const int error = errno;
+  throw ProgramError(kPathNotFound,
+                     "cannot change to the folder '" + directory + "': " + std::strerror(error));
+}
+
+// What a session starts with: the keys typed at the start (the preset's
+// first, then the script's) and the preset's table of observations.
+struct SessionStart {
+  std::vector<std::string> keys;
+  std::string presetTable;
+};
+
+[[nodiscard]] SessionStart StartOfSession(const CommandLine& commandLine) {
+  SessionStart start;
+  if (commandLine.preset) {
+    const Preset preset = NamedPreset(*commandLine.preset);
+    start.keys = PresetKeys(preset);
+    start.presetTable = preset.observed;
+  }
+  for (std::string& key : ScriptedKeys(commandLine)) start.keys.push_back(std::move(key));
+  return start;
+}
+
+[[nodiscard]] std::unique_ptr<Platform> MakePlatform(const CommandLine& commandLine,
+                                                     std::vector<std::string> keys,
+                                                     Simulator& sim) {
+  if (commandLine.headless)
+    return std::make_unique<HeadlessPlatform>(std::move(keys), commandLine.logPath);
+#if EBSIM_WINDOW
+  // A file dropped on the window is taken as --observed; one that cannot be
+  // used is told in the title and leaves what was loaded before.
+  FileDropped dropped = [&sim, band = commandLine.band](const std::string& path) -> std::string {
+    try {
+      sim.observed = LoadObservations(path, band, std::nullopt);
+      return ObservationsLoadedText(*sim.observed);
+    } catch (const ProgramError& error) {
+      return error.what();
+    }
+  };
+  return MakeWindowPlatform(sim.graphics.pixels(), commandLine.window, std::move(keys),
+                            std::move(dropped));
+#else
+  static_cast<void>(sim);
+  throw ProgramError(kInvalidArgument, "this build has no window: start it with --headless");
+#endif
+}
+
+// Changes to -C DIR and then to the data folder of --lang; the files the user
+// named are made absolute first, so that they stay where the user meant them.
+void EnterDataFolder(CommandLine& commandLine) {
+  if (!commandLine.directory.empty()) ChangeDirectory(commandLine.directory);
+  for (std::string* path :
+       {&commandLine.screenshotPath, &commandLine.logPath, &commandLine.keysFile,
+        &commandLine.exportPath, &commandLine.exportObservedPath})
+    if (!path->empty() && *path != "-") *path = std::filesystem::absolute(*path).string();
+  // A shipped table's name stays a name: it is looked up in the data folder.
+  if (commandLine.observed && !commandLine.observed->empty() &&
+      !NamesShippedTable(*commandLine.observed))
+    commandLine.observed = std::filesystem::absolute(*commandLine.observed).string();
+  const std::filesystem::path here = std::filesystem::current_path();
+  const std::filesystem::path data =
+      ChooseDataFolder(here, commandLine.language, InstalledDataFolder());
+  if (data != here) ChangeDirectory(data.string());
+}
+
+// The names Config.ecl gives for the texts and the help file, as far as it
+// can be read; the start-up reports a Config.ecl that cannot.
+[[nodiscard]] std::vector<std::string> ConfiguredFileNames() {
+  std::vector<std::string> names;
+  try {
+    TextFiles files;
+    files.OpenDataFile(1, kConfigFileName);
+    names.push_back(files.ReadTextField(1));
+    names.push_back(files.ReadTextField(1));
+  } catch (const ProgramError&) {
+  }
+  return names;
+}
+
+// Every file the session reads; called in the data folder, so that the names
+// of Config.ecl are taken from where the start-up takes them.
+[[nodiscard]] std::vector<NamedFile> SessionInputs(const CommandLine& commandLine,
+                                                   const std::string& presetTable) {
+  std::vector<NamedFile> inputs = {
+      {"the key script of --keys-file", commandLine.keysFile == "-" ? "" : commandLine.keysFile},
+      {"the configuration", kConfigFileName},
+  };
+  const std::vector<std::string> configured = ConfiguredFileNames();
+  const char* const roles[] = {"the texts file", "the help file"};
+  for (std::size_t k = 0; k < configured.size(); ++k) inputs.push_back({roles[k], configured[k]});
+  if (commandLine.preset) inputs.push_back({"the presets file", kPresetsFileName});
+  if (commandLine.observed) {
+    const std::string observed =
+        commandLine.observed->empty() ? presetTable : *commandLine.observed;
+    // A shipped table that is not there is reported when it is read.
+    try {
+      if (!observed.empty())
+        inputs.push_back(
+            {"the observations of --observed",
+             NamesShippedTable(observed) ? ShippedObservationsFile(observed).string() : observed});
+    } catch (const ProgramError&) {
+    }
+  }
+  return inputs;
+}
+
+// Every file the session writes.
+[[nodiscard]] std::vector<NamedFile> SessionOutputs(const CommandLine& commandLine) {
+  return {
+      {"--export", commandLine.exportPath},
+      {"--screenshot", commandLine.screenshotPath},
+      {"--log", commandLine.logPath},
+      {"--export-observed", commandLine.exportObservedPath},
+  };
+}
+
+// Runs `step`, turning every way it can end into an Ending. A usage error
+// found late (a key script file with a bad escape) ends like a bad option.
+template <typename Step>
+[[nodiscard]] Ending Guarded(Step&& step) {
+  try {
+    step();
+  } catch (const WindowClosed&) {
+  } catch (const ScriptEnded&) {
+  } catch (const StopSignalled& stop) {
+    return SignalEnding(stop);
+  } catch (const ProgramError& error) {
+    return ErrorEnding(error);
+  } catch (const UsageError& error) {
+    return {2, std::string(error.what()) + "\n" + UsageText()};
+  } catch (const std::bad_alloc&) {
+    return {kOutOfMemory, "error 7: out of memory"};
+  } catch (const std::exception& error) {
+    return {kInternalFaultStatus, std::string("internal fault: ") + error.what()};
+  }
+  return {};
+}
+
+// Runs the session on its platform and ends it: the display is put back and
+// the screenshot written whatever the ending was; the table and the log are
+// put in place only when everything before went well. The first failure
+// decides the status.
+[[nodiscard]] Ending RunSession(CommandLine commandLine, Simulator& sim) {
+  std::unique_ptr<Platform> platform;
+  HeadlessPlatform* headless = nullptr;  // the platform, when it is the headless one
+  std::unique_ptr<ExportFile> exportFile;
+  std::unique_ptr<RunTable> table;
+  Ending ending = Guarded([&] {
+    EnterDataFolder(commandLine);
+    // Bad keys, an unknown preset or unusable observations end the program
+    // before any file is made.
+    SessionStart start = StartOfSession(commandLine);
+    RefuseOverlappingFiles(SessionInputs(commandLine, start.presetTable),
+                           SessionOutputs(commandLine));
+    ThrowIfStopSignalled();
+    sim.observed = CommandLineObservations(commandLine, start.presetTable);
+    // The table is made before anything runs, so that a file that cannot be
+    // written ends the program before a window opens.
+    if (!commandLine.exportPath.empty()) {
+      exportFile = ExportFile::Open(commandLine.exportPath);
+      table = std::make_unique<RunTable>(*exportFile);
+      table->Start();
+      sim.stepObserver = table.get();
+    }
+    platform = MakePlatform(commandLine, std::move(start.keys), sim);
+    if (commandLine.headless) headless = static_cast<HeadlessPlatform*>(platform.get());
+    sim.platformPtr = platform.get();
+    StartUp(sim);
+  });
+  std::vector<Ending> endings = {ending};
+  sim.stepObserver = nullptr;
+  if (platform) endings.push_back(Guarded([&] { platform->RestoreDisplay(); }));
+  // No screenshot when the session never began (a bad -C or key script).
+  if (!commandLine.screenshotPath.empty() && platform)
+    endings.push_back(
+        Guarded([&] { WritePng(sim.graphics.pixels(), commandLine.screenshotPath); }));
+  const auto wentWell = [&] {
+    for (const Ending& each : endings)
+      if (each.status != 0) return false;
+    return true;
+  };
+  // A session that failed or was cut short leaves the table and the log
+  // where they were: their temporaries go with the objects below.
+  if (exportFile && wentWell()) endings.push_back(Guarded([&] { exportFile->Commit(); }));
+  if (headless != nullptr && wentWell()) endings.push_back(Guarded([&] { headless->CommitLog(); }));
+  sim.platformPtr = nullptr;
+
+  Ending result;
+  for (const Ending& each : endings) {
+    if (each.message.empty()) continue;
+    if (result.status == 0) result.status = each.status;
+    result.message += (result.message.empty() ? "" : "\nebsim: ") + each.message;
+  }
+  return result;
+}
+
+// What --list-presets prints, from the presets file of the data folder that
+// -C and --lang choose.
+[[nodiscard]] Ending ListPresets(CommandLine commandLine, std::string& text) {
+  return Guarded([&] {
+    EnterDataFolder(commandLine);
+    text = PresetListText(ReadPresets(kPresetsFileName));
+  });
+}
+
+// --export-observed: the observations of --observed written as a table.
+[[nodiscard]] Ending ExportObserved(CommandLine commandLine) {
+  return Guarded([&] {
+    EnterDataFolder(commandLine);
+    const SessionStart start = StartOfSession(commandLine);
+    RefuseOverlappingFiles(SessionInputs(commandLine, start.presetTable),
+                           SessionOutputs(commandLine));
+    const std::optional<ObservedLight> observed =
+        CommandLineObservations(commandLine, start.presetTable);
+    const std::unique_ptr<ExportFile> file = ExportFile::Open(commandLine.exportObservedPath);
+    file->Write(ObservedTableText(observed->curve));
+    file->Commit();
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// Writes `text` to standard output and makes sure it got there: a full disk or
+// a closed pipe is error 76, never a silent status 0.
+[[nodiscard]] int PrintToStandardOutput(const std::string& text) {
+  errno = 0;
+  const bool written = std::fputs(text.c_str(), stdout) >= 0;
+  if (written && std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return kNormalEnd;
+  const int error = errno != 0 ? errno : EIO;
+  std::fprintf(stderr, "ebsim: error %d: cannot write to standard output: %s\n", kPathNotFound,
+               std::strerror(error));
+  return kPathNotFound;
+}
+
+// Messages may carry bytes from data files: shown with \xNN for control bytes.
+void PrintMessage(const std::string& message) {
+  std::fprintf(stderr, "ebsim: %s\n", PrintableText(message, true).c_str());
+}
+
+[[nodiscard]] int RunProgram(int argc, char** argv) {
+  CommandLine commandLine;
+  try {
+    commandLine =
+        ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "ebsim: %s\n%s", PrintableText(error.what()).c_str(), UsageText().c_str());
+    return kBadCommandLine;
+  }
+  if (commandLine.action == ProgramAction::kShowHelp) return PrintToStandardOutput(HelpText());
+  if (commandLine.action == ProgramAction::kShowVersion)
+    return PrintToStandardOutput(VersionText());
+  if (commandLine.action == ProgramAction::kListPresets) {
+    std::string text;
+    const Ending ending = ListPresets(commandLine, text);
+    if (!ending.message.empty()) {
+      PrintMessage(ending.message);
+      return ending.status;
+    }
+    return PrintToStandardOutput(PrintableText(text, true));
+  }
+
+  if (commandLine.action == ProgramAction::kExportObserved) {
+    const Ending ending = ExportObserved(commandLine);
+    if (!ending.message.empty()) PrintMessage(ending.message);
+    return ending.status;
+  }
+
+  // The framebuffer is large; the one state object lives on the heap.
+  const auto sim = std::make_unique<Simulator>();
+  const Ending ending = RunSession(commandLine, *sim);
+  if (!ending.message.empty()) PrintMessage(ending.message);
+  return ending.status;
+}
+
+}  // namespace
+
+namespace {
+
+// Memory held back for the end of a session that runs out of it. When an
+// allocation first fails, the new handler gives it back and steps aside, so
+// that the allocation is tried once more and, should it fail again, the
+// bad_alloc thrown then finds room for itself and for the tidying up (the
+// temporaries removed, the message written). Without it, a limit just above
+// what the program needs to start leaves the exception no room and
+// std::terminate aborts the program.
+constexpr std::size_t kReserveBytes = 256 * 1024;
+void* reserve = nullptr;
+
+void ReleaseReserve() {
+  std::free(reserve);
+  reserve = nullptr;
+  std::set_new_handler(nullptr);
+}
+
+}  // namespace
+
+int ProgramMain(int argc, char** argv) {
+  // malloc, not new: even a nothrow new throws and catches inside, and with
+  // no room for the exception that ends in std::terminate.
+  reserve = std::malloc(kReserveBytes);
+  if (reserve == nullptr) {
+    std::fputs("ebsim: error 7: out of memory\n", stderr);
+    return kOutOfMemory;
+  }
+  std::set_new_handler(ReleaseReserve);
+  CatchStopSignals();
+  try {
+    return RunProgram(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Nothing of the session is left to tidy: only the word is needed.
+    std::fputs("ebsim: error 7: out of memory\n", stderr);
+    return kOutOfMemory;
+  }
+}
+
+}  // namespace ebsim

@@ -1,3 +1,0 @@
-#include "startup/program.h"
-
-int main(int argc, char** argv) { return ebsim::ProgramMain(argc, argv); }
