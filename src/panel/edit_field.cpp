@@ -4,6 +4,7 @@
 
 #include "platform/assertion.h"
 #include "platform/checked_convert.h"
+#include "platform/number_text.h"
 #include "text/stroke_font.h"
 
 namespace ebsim {
@@ -118,6 +119,13 @@ void EditField(Graphics& graphics, Platform& platform, const FieldBox& box, floa
     text.push_back(key);
     Redraw(field, text);
   }
+}
+
+float EnteredNumber(std::string_view typed) {
+  std::string text(typed);
+  const std::size_t comma = text.find(',');
+  if (comma != std::string::npos && text.find('.') > comma) text[comma] = '.';
+  return TextToNumber(text);
 }
 
 }  // namespace ebsim
