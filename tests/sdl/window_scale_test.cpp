@@ -84,41 +84,43 @@ struct PlaceCase {
   Scaling scaling;
   bool keypad;
   AreaRect surface, keys;  // keys only with the keypad
+  KeypadSide side;
 };
 
+[[nodiscard]] bool Overlap(const AreaRect& a, const AreaRect& b) {
+  return a.left_px < b.left_px + b.width_px && b.left_px < a.left_px + a.width_px &&
+         a.top_px < b.top_px + b.height_px && b.top_px < a.top_px + a.height_px;
+}
+
+constexpr KeypadSide kRight = KeypadSide::kRight, kBelow = KeypadSide::kBelow;
+
 TEST(PlaceSurface, FillsAtAnyFactorOrAtWholeNumbersAndPutsTheKeypadBeside) {
+  // clang-format off
   const PlaceCase cases[] = {
-      {"whole numbers, centred", 1500, 1000, kWhole, false, {110, 20, 1280, 960}, {}},
-      {"the odd pixel goes to the right", 641, 481, kWhole, false, {0, 0, 640, 480}, {}},
-      {"smaller than one screen: scale 1", 320, 200, kWhole, false, {0, 0, 640, 480}, {}},
-      {"filling 1500 x 1000", 1500, 1000, kFill, false, {83, 0, 1333, 1000}, {}},
-      {"a projector of 1024 x 768", 1024, 768, kFill, false, {0, 0, 1024, 768}, {}},
-      {"a browser-sized window", 1920, 950, kFill, false, {327, 0, 1266, 950}, {}},
-      {"a tall window", 1000, 1000, kFill, false, {0, 125, 1000, 750}, {}},
-      {"no area", 0, 0, kFill, false, {0, 0, 0, 0}, {}},
-      {"keypad on 1920 x 1080", 1920, 1080, kFill, true, {60, 0, 1440, 1080}, {1500, 0, 360, 1080}},
-      {"keypad in a 640 x 480 window",
-       640,
-       480,
-       kFill,
-       true,
-       {0, 48, 512, 384},
-       {512, 48, 128, 384}},
-      {"keypad at whole numbers that fit",
-       1700,
-       1000,
-       kWhole,
-       true,
-       {50, 20, 1280, 960},
-       {1330, 20, 320, 960}},
-      {"keypad where no whole number fits: it fills",
-       640,
-       480,
-       kWhole,
-       true,
-       {0, 48, 512, 384},
-       {512, 48, 128, 384}},
+      {"whole numbers, centred", 1500, 1000, kWhole, false, {110, 20, 1280, 960}, {}, kRight},
+      {"the odd pixel goes to the right", 641, 481, kWhole, false, {0, 0, 640, 480}, {}, kRight},
+      {"smaller than one screen: scale 1", 320, 200, kWhole, false, {0, 0, 640, 480}, {}, kRight},
+      {"filling 1500 x 1000", 1500, 1000, kFill, false, {83, 0, 1333, 1000}, {}, kRight},
+      {"a projector of 1024 x 768", 1024, 768, kFill, false, {0, 0, 1024, 768}, {}, kRight},
+      {"a browser-sized window", 1920, 950, kFill, false, {327, 0, 1266, 950}, {}, kRight},
+      {"a tall window", 1000, 1000, kFill, false, {0, 125, 1000, 750}, {}, kRight},
+      {"no area", 0, 0, kFill, false, {0, 0, 0, 0}, {}, kRight},
+      {"keypad on 1920 x 1080", 1920, 1080, kFill, true, {60, 0, 1440, 1080},
+       {1500, 0, 360, 1080}, kRight},
+      {"keypad in a 640 x 480 window", 640, 480, kFill, true, {0, 48, 512, 384},
+       {512, 48, 128, 384}, kRight},
+      {"keypad on an upright tablet: under the surface", 768, 1024, kFill, true,
+       {0, 128, 768, 576}, {0, 704, 768, 192}, kBelow},
+      {"keypad on an upright phone", 390, 844, kFill, true, {0, 227, 390, 292},
+       {0, 519, 390, 98}, kBelow},
+      {"keypad at whole numbers that fit", 1700, 1000, kWhole, true, {50, 20, 1280, 960},
+       {1330, 20, 320, 960}, kRight},
+      {"keypad at whole numbers, larger under the surface", 1300, 1400, kWhole, true,
+       {10, 60, 1280, 960}, {10, 1020, 1280, 320}, kBelow},
+      {"keypad where no whole number fits: it fills", 640, 480, kWhole, true, {0, 48, 512, 384},
+       {512, 48, 128, 384}, kRight},
   };
+  // clang-format on
   for (const PlaceCase& c : cases) {
     SCOPED_TRACE(c.what);
     const SurfacePlacement place = PlaceSurface(c.width_px, c.height_px, c.scaling, c.keypad);
@@ -128,13 +130,15 @@ TEST(PlaceSurface, FillsAtAnyFactorOrAtWholeNumbersAndPutsTheKeypadBeside) {
     EXPECT_EQ(place.surface.height_px, c.surface.height_px);
     ASSERT_EQ(place.keypad.has_value(), c.keypad);
     if (!place.keypad) continue;
+    EXPECT_EQ(place.keypadSide, c.side);
     EXPECT_EQ(place.keypad->left_px, c.keys.left_px);
     EXPECT_EQ(place.keypad->top_px, c.keys.top_px);
     EXPECT_EQ(place.keypad->width_px, c.keys.width_px);
     EXPECT_EQ(place.keypad->height_px, c.keys.height_px);
     // Beside the surface, never over it, and inside the area.
-    EXPECT_GE(place.keypad->left_px, place.surface.left_px + place.surface.width_px);
+    EXPECT_FALSE(Overlap(*place.keypad, place.surface));
     EXPECT_LE(place.keypad->left_px + place.keypad->width_px, c.width_px);
+    EXPECT_LE(place.keypad->top_px + place.keypad->height_px, c.height_px);
   }
 }
 
@@ -159,6 +163,17 @@ TEST(KeypadKeyAt, GivesTheKeysAKeyboardSendsAndNothingBetweenThem) {
   EXPECT_EQ(KeypadKeyAt(place, 1000, 500), "") << "the surface is no key";
   EXPECT_EQ(KeypadKeyAt(PlaceSurface(1920, 1080, kFill, false), 1800, 100), "")
       << "no keypad shown";
+
+  // 768 x 1024 upright: factor 1.2, the strip under the surface from y 704.
+  const SurfacePlacement upright = PlaceSurface(768, 1024, kFill, true);
+  const auto under = [&](double x, double y) {
+    return KeypadKeyAt(upright, static_cast<int>(x * 1.2), 704 + static_cast<int>(y * 1.2));
+  };
+  EXPECT_EQ(under(40, 40), "1");
+  EXPECT_EQ(under(600, 40), "8");
+  EXPECT_EQ(under(120, 120), "0");
+  EXPECT_EQ(under(600, 120), "\r");
+  EXPECT_EQ(under(80, 40), "") << "between two keys";
 }
 
 }  // namespace

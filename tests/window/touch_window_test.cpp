@@ -73,12 +73,12 @@ void TapSurface(int x, int y) {
 void TapKey(const std::string& label) {
   const SurfacePlacement place =
       PlaceSurface(kWindowWidth_px, kWindowHeight_px, Scaling::kFill, true);
-  for (const KeypadKey& key : kKeypadKeys) {
+  const KeypadShape& shape = ShapeOf(place.keypadSide);
+  for (const KeypadKey& key : shape.keys) {
     if (label != key.label) continue;
-    Tap(place.keypad->left_px +
-            (key.left + key.width / 2.0) * place.keypad->width_px / kKeypadWidth,
+    Tap(place.keypad->left_px + (key.left + key.width / 2.0) * place.keypad->width_px / shape.width,
         place.keypad->top_px +
-            (key.top + key.height / 2.0) * place.keypad->height_px / kScreenHeight);
+            (key.top + key.height / 2.0) * place.keypad->height_px / shape.height);
   }
 }
 

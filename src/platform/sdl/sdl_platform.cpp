@@ -70,21 +70,21 @@ constexpr const char* kTitle = "ebsim";
 // and so does the check that refuses its off-screen drivers.
 [[nodiscard]] bool AsksForVideoDriver(const char* hint) { return hint != nullptr && *hint != '\0'; }
 
-// The keypad strip as ARGB pixels: its keys drawn as the panel's raised
+// A keypad strip as ARGB pixels: its keys drawn as the panel's raised
 // buttons with black captions, on black.
-[[nodiscard]] std::vector<Uint32> KeypadPixels(const std::array<Uint32, 16>& argb) {
+[[nodiscard]] std::vector<Uint32> KeypadPixels(const KeypadShape& shape,
+                                               const std::array<Uint32, 16>& argb) {
   Graphics graphics;
-  graphics.FillBox(0, 0, kKeypadWidth - 1, kScreenHeight - 1, 0);
-  for (const KeypadKey& key : kKeypadKeys)
+  graphics.FillBox(0, 0, static_cast<float>(shape.width - 1), static_cast<float>(shape.height - 1),
+                   0);
+  for (const KeypadKey& key : shape.keys)
     DrawButtonUp(graphics, static_cast<float>(key.left), static_cast<float>(key.top),
                  static_cast<float>(key.width), static_cast<float>(key.height), key.label, 0);
-  std::vector<Uint32> pixels(static_cast<std::size_t>(kKeypadWidth) * kScreenHeight);
-  for (int y = 0; y < kScreenHeight; ++y)
-    for (int x = 0; x < kKeypadWidth; ++x)
-      pixels[static_cast<std::size_t>(y) * kKeypadWidth + static_cast<std::size_t>(x)] =
-          argb[graphics.pixels()[static_cast<std::size_t>(y) * kScreenWidth +
-                                 static_cast<std::size_t>(x)] &
-               15u];
+  const auto width = static_cast<std::size_t>(shape.width);
+  std::vector<Uint32> pixels(width * static_cast<std::size_t>(shape.height));
+  for (std::size_t y = 0; y < static_cast<std::size_t>(shape.height); ++y)
+    for (std::size_t x = 0; x < width; ++x)
+      pixels[y * width + x] = argb[graphics.pixels()[y * kScreenWidth + x] & 15u];
   return pixels;
 }
 
@@ -170,6 +170,7 @@ class WindowPlatform final : public Platform {
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
   std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
   std::unique_ptr<SDL_Texture, TextureDeleter> keypad_;  // made when first shown
+  KeypadSide keypadSide_ = KeypadSide::kRight;           // the shape keypad_ holds
   Scaling scaling_ = Scaling::kFill;
   bool entryOpen_ = false;
   bool touched_ = false;  // a finger was on the window: it is a touch screen
@@ -507,13 +508,15 @@ void WindowPlatform::PresentFrame() {
                         place.surface.height_px};
   SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
   if (place.keypad) {
-    if (!keypad_) {
+    if (!keypad_ || keypadSide_ != place.keypadSide) {
+      const KeypadShape& shape = ShapeOf(place.keypadSide);
       keypad_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                      SDL_TEXTUREACCESS_STATIC, kKeypadWidth, kScreenHeight));
-      const std::vector<Uint32> keypadPixels = KeypadPixels(argb_);
+                                      SDL_TEXTUREACCESS_STATIC, shape.width, shape.height));
+      keypadSide_ = place.keypadSide;
+      const std::vector<Uint32> keypadPixels = KeypadPixels(shape, argb_);
       if (keypad_)
         SDL_UpdateTexture(keypad_.get(), nullptr, keypadPixels.data(),
-                          kKeypadWidth * static_cast<int>(sizeof(Uint32)));
+                          shape.width * static_cast<int>(sizeof(Uint32)));
     }
     const SDL_Rect keys{place.keypad->left_px, place.keypad->top_px, place.keypad->width_px,
                         place.keypad->height_px};
