@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "panel/edit_field.h"
 #include "platform/key_script.h"
-#include "platform/number_text.h"
 #include "platform/program_error.h"
 #include "platform/text_file.h"
 #include "startup/command_line.h"
@@ -35,7 +35,7 @@ constexpr std::string_view kEntryKeys = "RrLltqwioe";
     if (at == keys.size()) return "the value of " + entry + " is not ended with Enter (\\r)";
     ++at;  // the Enter
     if (entry == "e") {
-      const float e = TextToNumber(value);
+      const float e = EnteredNumber(value);
       if (!(e >= 0 && e < 1)) return "the eccentricity " + value + " is not from 0 to below 1";
     }
   }

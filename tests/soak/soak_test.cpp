@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "panel/edit_field.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/png_file.h"
 #include "platform/number_text.h"
@@ -214,7 +215,7 @@ class SessionMaker {
       case 4: {
         const std::string text = extreme ? Pick(kExtremeTexts) : Format("%.3g", Real(0.2, 60));
         Entry(s, "t", text);
-        params_.t = TextToNumber(text);
+        params_.t = EnteredNumber(text);
         s.mayChange.Add(kPeriodField);
         break;
       }
