@@ -492,6 +492,7 @@ BAD_ADDRESSES = [
     ({"keys": "%5Cq3"}, "?keys=\\q3", "\\r", None, ""),
     ({"preset": "vega", "keys": "3"}, "?preset=", "'vega'", "algol, cm-dra", "3"),
     ({"scale": "x"}, "?scale=x", "whole number", None, ""),
+    ({"observed": "vega", "keys": "3"}, "?observed=", "'vega'", "an-cam, cm-dra", "3"),
     ({"lang": "de", "preset": "vega"}, "?preset=", "Vorgabe", "algol", ""),
 ]
 
@@ -880,14 +881,6 @@ def observation_checks(browser, page, ebsim, data, folder, failures):
         why = difference(native("3", own), canvas_frame(browser))
         check(failures, f"{name} ({how})", expected in said and not why, f"{said!r} {why}")
 
-    # A shipped table the data lacks is told, and the program runs without.
-    open_and_wait(browser, page_url(page, {"run-seconds": "0", "observed": "vega"}))
-    said = message(browser)
-    type_keys(browser, "3")
-    why = difference(native("3"), canvas_frame(browser))
-    fit = browser.evaluate("document.getElementById('fit').textContent")
-    check(failures, "?observed=vega", "'vega'" in said and "cm-dra" in said and not why and fit == "",
-          f"{said!r}, fit {fit!r} {why}")
     browser.call("Emulation.setDeviceMetricsOverride",
                  {"width": 640, "height": 480, "deviceScaleFactor": 1, "mobile": False})
 

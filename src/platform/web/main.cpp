@@ -128,7 +128,20 @@ void ReadAddress(StartScript& script, PageSettings& settings) {
   } catch (const KeyScriptError&) {
     ShowPageParameterError("keys", keys, "");
   }
+  // The page has no files but its own: ?observed= names a shipped table.
   script.observed = PageParameter("observed");
+  if (!script.observed.empty()) {
+    std::vector<std::string> tables;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(kPageDataFolder) + "/observations", error))
+      if (entry.path().extension() == ".csv") tables.push_back(entry.path().stem().string());
+    std::sort(tables.begin(), tables.end());
+    if (std::find(tables.begin(), tables.end(), script.observed) == tables.end()) {
+      ShowPageParameterError("observed", script.observed, Joined(tables));
+      script.observed.clear();
+    }
+  }
   // A preset must be one of the language's; a presets file that cannot be
   // read is told when the program starts.
   script.preset = PageParameter("preset");
