@@ -646,6 +646,24 @@ def accessibility_checks(browser, page, data, failures):
           str(images))
     browser.call("Accessibility.disable")
 
+    # The focus is seen: Tab leaves the picture for the first button,
+    # Shift+Tab comes back, each with its ring. Full screen and back.
+    viewport(browser, 1366, 768)
+    open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+    ring = "[document.activeElement.tagName, getComputedStyle(document.activeElement).outlineStyle]"
+    browser.press({"key": "Tab", "code": "Tab", "windowsVirtualKeyCode": 9})
+    forth = browser.evaluate(ring)
+    browser.press({"key": "Tab", "code": "Tab", "windowsVirtualKeyCode": 9, "modifiers": 8})
+    back = browser.evaluate(ring)
+    check(failures, "the focus is seen", forth == ["BUTTON", "solid"] and back == ["CANVAS", "solid"],
+          f"{forth} {back}")
+    click_selector(browser, "#full-screen")
+    full = browser.wait_for("document.fullscreenElement !== null")
+    click_selector(browser, "#full-screen")
+    browser.wait_for("document.fullscreenElement === null")
+    check(failures, "full screen and back", full, "")
+    viewport(browser, 640, 480)
+
     # The German page: its language, its texts from data/de, every language.
     german = {}
     for line in open(os.path.join(data, "de", "page.txt"), encoding="utf-8"):
@@ -658,14 +676,13 @@ def accessibility_checks(browser, page, data, failures):
         document.getElementById('intro').textContent,
         document.getElementById('picture').textContent,
         document.getElementById('said').textContent,
-        [...document.getElementById('language').options].map((o) => o.textContent),
-        document.getElementById('language').value]""")
+        [...document.querySelectorAll('#languages button')].map((b) => b.textContent),
+        document.querySelector('#languages button[aria-current]').dataset.language]""")
     ok = (facts[0] == "de" and facts[1] == german["intro"] and facts[2] == german["picture-link"]
           and facts[3].startswith("Lauf 1 in Grün: ") and facts[4] == ["English", "Deutsch"]
           and facts[5] == "de")
     check(failures, "the German page", ok, str(facts))
-    browser.evaluate("(() => { const s = document.getElementById('language'); "
-                     "s.value = ''; s.dispatchEvent(new Event('change')); })()")
+    click_selector(browser, "#languages button[data-language='']")
     browser.wait_for("document.documentElement && document.documentElement.lang === 'en' && "
                      "window.ebsim && window.ebsim.state === 'waiting'")
     url = browser.evaluate("window.location.search")

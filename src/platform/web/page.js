@@ -485,10 +485,16 @@ var ebsimPage = (function () {
   // Shows the keys a person without a keyboard needs for what the program
   // waits for.
   function showWait() {
-    const entry = wait === kEntry && !ended;
-    document.getElementById("keypad").hidden = !entry;
-    document.getElementById("help-keys").hidden = !(wait === kHelp && !ended);
-    document.getElementById("ended-keys").hidden = !ended;
+    const shownNow = { "keypad": wait === kEntry && !ended, "help-keys": wait === kHelp && !ended,
+                       "ended-keys": ended };
+    for (const id in shownNow) {
+      const keys = document.getElementById(id);
+      // The focus on a key that goes away goes back to the picture.
+      if (!shownNow[id] && !keys.hidden && keys.contains(document.activeElement) && canvas !== null) {
+        canvas.focus();
+      }
+      keys.hidden = !shownNow[id];
+    }
     if (canvas !== null) fitCanvas();
   }
 
@@ -558,13 +564,6 @@ var ebsimPage = (function () {
     });
     document.getElementById("full-screen").addEventListener("click", toggleFullScreen);
     document.getElementById("copy-link").addEventListener("click", copyLink);
-    document.getElementById("language").addEventListener("change", (event) => {
-      // The same experiment in the other language.
-      const link = new URL(experimentLink());
-      if (event.target.value === "") link.searchParams.delete("lang");
-      else link.searchParams.set("lang", event.target.value);
-      window.location.href = link.href;
-    });
     acceptDrops();
     canvas.focus();
   }
@@ -680,17 +679,30 @@ var ebsimPage = (function () {
     setTexts(code, fallback, chosen) {
       texts = Object.assign(parseTexts(fallback), parseTexts(chosen));
       document.documentElement.lang = code === "" ? "en" : code;
-      document.getElementById("language").value = code;
+      for (const button of document.querySelectorAll("#languages button")) {
+        if (button.dataset.language === code) button.setAttribute("aria-current", "true");
+        else button.removeAttribute("aria-current");
+      }
       const address = new URLSearchParams(window.location.search);
       if (!("preset" in badParameters)) experiment.preset = address.get("preset") || "";
       if (!("keys" in badParameters)) experiment.keys = (address.get("keys") || "") + experiment.keys;
       showTexts();
     },
+    // A button with the language's own name that opens the same experiment
+    // in it.
     addLanguage(code, file) {
-      const option = document.createElement("option");
-      option.value = code;
-      option.textContent = parseTexts(file)["language"] || code;
-      document.getElementById("language").append(option);
+      const button = document.createElement("button");
+      button.type = "button";
+      button.dataset.language = code;
+      button.lang = code === "" ? "en" : code;
+      button.textContent = parseTexts(file)["language"] || code;
+      button.addEventListener("click", () => {
+        const link = new URL(experimentLink());
+        if (code === "") link.searchParams.delete("lang");
+        else link.searchParams.set("lang", code);
+        window.location.href = link.href;
+      });
+      document.getElementById("languages").append(button);
     },
     runEnded(run, colour, values) {
       const entry = { run: run, colour: colour, values: values };
