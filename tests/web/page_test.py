@@ -644,6 +644,14 @@ def accessibility_checks(browser, page, data, failures):
     images, _ = ax_texts(browser)
     check(failures, "a clear empties the picture's name", any("no run" in n for n in images),
           str(images))
+    # The keypad's keys by their names.
+    type_keys(browser, "R")
+    nodes = browser.call("Accessibility.getFullAXTree")["nodes"]
+    buttons = {n.get("name", {}).get("value", "") for n in nodes
+               if n.get("role", {}).get("value") == "button"}
+    named = {"0", "9", "point", "minus", "e", "Backspace", "Esc", "Enter"}
+    check(failures, "the keypad's keys named", named <= buttons, str(sorted(named - buttons)))
+    type_keys(browser, "\\r")
     browser.call("Accessibility.disable")
 
     # The focus is seen: Tab leaves the picture for the first button,

@@ -450,6 +450,9 @@ var ebsimPage = (function () {
     for (const element of document.querySelectorAll("[data-text]")) {
       element.textContent = text(element.dataset.text);
     }
+    for (const element of document.querySelectorAll("[data-label]")) {
+      element.setAttribute("aria-label", text(element.dataset.label));
+    }
     document.getElementById("keypad").setAttribute("aria-label", text("keypad"));
     document.getElementById("help-keys").setAttribute("aria-label", text("help-keys"));
     document.getElementById("link").setAttribute("aria-label", text("link-label"));
