@@ -82,7 +82,7 @@ var ebsimPage = (function () {
 
   // What the program reads keys for (web_platform.h numbers them alike): the
   // page shows the keypad in an entry, the help's keys in the help.
-  const kEntry = 0, kCommand = 1, kHelp = 2, kEnded = 3;
+  const kEntry = 0, kCommand = 1, kHelp = 2;  // 3: ended, which the page knows by its state
   let wait = kCommand;
   let closingHelp = false;           // "close": the help's pages are turned to its end
 
@@ -337,9 +337,9 @@ var ebsimPage = (function () {
     document.body.classList.toggle("beside", beside >= below);
     const scale = fixedScale !== null ? fixedScale : Math.max(beside, below, 0.25);
     // A width of whole pixels that keeps 4:3 exactly.
-    const drawn = Math.max(4, Math.floor(kWidth * scale / 4) * 4);
-    canvas.style.width = drawn + "px";
-    canvas.style.height = drawn * 3 / 4 + "px";
+    const shownWidth = Math.max(4, Math.floor(kWidth * scale / 4) * 4);
+    canvas.style.width = shownWidth + "px";
+    canvas.style.height = shownWidth * 3 / 4 + "px";
   }
 
   let runs = new Uint8Array(0);      // the table of runs, as the program last flushed it
