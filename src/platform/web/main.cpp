@@ -130,7 +130,7 @@ struct StartScript {
   std::vector<PagePreset> offered;
   std::string reason;
   try {
-    for (const Preset& preset : ReadPresets(kPresetsFileName))
+    for (const Preset& preset : ReadPresets(ProgramPresetPlaces()))
       offered.push_back({preset.name, preset.description});
   } catch (...) {
     offered.clear();
