@@ -123,7 +123,9 @@ std::vector<Preset> ReadPresets(const PresetPlaces& places) {
     std::vector<fs::path> school;
     for (fs::directory_iterator entry(places.schoolFolder, error), end; !error && entry != end;
          entry.increment(error))
-      if (entry->path().extension() == ".txt" && !entry->is_directory(error))
+      // A link that leads nowhere is read, and named by the reader's error.
+      if (std::error_code ignored;
+          entry->path().extension() == ".txt" && !entry->is_directory(ignored))
         school.push_back(entry->path());
     if (error)
       throw ProgramError(kFileNotFound, "cannot read the folder of presets '" +

@@ -190,6 +190,9 @@ TEST(ReadPresetPlaces, AnUnusableFileIsNamed) {
   const std::string data = folder.Write("presets.txt", "algol, \"shipped\", R.2\\r\n");
   const std::string bad = folder.Write("school/bad.txt", "runs, \"starts a run\", i90\\r3\n");
   const std::string cut = folder.Write("user/presets.txt", "short, \"no keys\"\n");
+  fs::create_directories(folder.path() / "links");
+  const fs::path dangling = folder.path() / "links/gone.txt";
+  fs::create_symlink(folder.path() / "nowhere.txt", dangling);
   const struct {
     PresetPlaces places;
     int code;
@@ -198,6 +201,7 @@ TEST(ReadPresetPlaces, AnUnusableFileIsNamed) {
       {{data, folder.path() / "school", ""}, 5, bad},
       {{data, "", cut}, 62, ""},
       {{folder.path() / "no.txt", "", ""}, 53, ""},
+      {{data, folder.path() / "links", ""}, 53, dangling.string()},
   };
   for (const auto& c : cases) {
     int code = 0;
