@@ -272,7 +272,7 @@ class PageRunObserver final : public StepObserver {
   std::vector<PagePreset> offered;
   std::string reason;
   try {
-    for (const Preset& preset : ReadPresets(kPresetsFileName))
+    for (const Preset& preset : ReadPresets(ProgramPresetPlaces()))
       offered.push_back({preset.name, preset.description});
   } catch (...) {
     offered.clear();
