@@ -246,7 +246,7 @@ TEST_F(DebianPackage, ChangelogAndManPageAreCompressedAndCurrent) {
   const Outcome day = RunCommand({"date", "-u", "-d", date, "+%Y-%m-%d"});
   ASSERT_EQ(day.status, 0) << date << ": " << day.output;
   const std::string metainfo =
-      ReadFile(Unpacked("usr/share/metainfo/org.ebsim.ebsim.metainfo.xml"));
+      ReadWholeFile(Unpacked("usr/share/metainfo/org.ebsim.ebsim.metainfo.xml"));
   EXPECT_NE(metainfo.find("<release version=\"" + kVersion + "\" date=\"" +
                           day.output.substr(0, 10) + "\"/>"),
             std::string::npos)
@@ -270,7 +270,7 @@ TEST_F(DebianPackage, AnUpgradeAndARemovalKeepTheSchoolsPresets) {
   // The newer version: the same package with the next Debian revision.
   const fs::path unpacked = scratch.path() / "newer";
   ASSERT_EQ(RunCommand({"dpkg-deb", "-R", kPackage, unpacked.string()}).status, 0);
-  const std::string control = ReadFile(unpacked / "DEBIAN/control");
+  const std::string control = ReadWholeFile(unpacked / "DEBIAN/control");
   const std::string newerVersion = kDebVersion + "+1";
   std::string newer = control;
   newer.replace(newer.find("Version: " + kDebVersion), 9 + kDebVersion.size(),
@@ -307,14 +307,14 @@ TEST_F(DebianPackage, AnUpgradeAndARemovalKeepTheSchoolsPresets) {
   step = Dpkg({"-i", newerPackage});
   ASSERT_EQ(step.status, 0) << step.output;
   EXPECT_EQ(Version(), newerVersion + " ii ");
-  EXPECT_EQ(ReadFile(schoolFile), school) << "the upgrade kept the school's file";
+  EXPECT_EQ(ReadWholeFile(schoolFile), school) << "the upgrade kept the school's file";
   EXPECT_TRUE(fs::is_regular_file(root / "usr/bin/ebsim"));
 
   step = Dpkg({"--purge", "ebsim"});
   ASSERT_EQ(step.status, 0) << step.output;
   EXPECT_FALSE(fs::exists(root / "usr/bin/ebsim"));
   EXPECT_FALSE(fs::exists(root / "usr/share/ebsim"));
-  EXPECT_EQ(ReadFile(schoolFile), school) << "the removal kept the school's file";
+  EXPECT_EQ(ReadWholeFile(schoolFile), school) << "the removal kept the school's file";
 }
 
 // The unpacked program finds the data beside its bin/ in the scratch root and

@@ -106,7 +106,8 @@ TEST(PresetSession, TheUsersPresetsReplaceAndAddToTheShippedOnes) {
   const ScratchFolder folder("user-presets");
   const std::string user = folder.Write(
       "share/ebsim/presets.txt", "algol, \"our Algol\", R.3\\r\nmine, \"my star\", i75\\r\n");
-  const ProcessSetup setup{{{"XDG_DATA_HOME", (folder.path() / "share").string()}}, {}};
+  ProcessSetup setup;
+  setup.environment["XDG_DATA_HOME"] = (folder.path() / "share").string();
   const Session list = RunProgram({"-C", ShippedDataFolder(), "--list-presets"}, 120, setup);
   EXPECT_EQ(list.status, 0) << list.err;
   const std::string shipped =
