@@ -6,7 +6,7 @@
 # script with status 1 at once, so a unit failure is the first thing reported.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps
+scripts/install-deps --test
 jobs=$(nproc)
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEBSIM_SANITIZE=ON -DEBSIM_BENCHMARKS=OFF \
   -DEBSIM_WERROR=ON >/dev/null

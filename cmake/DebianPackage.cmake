@@ -2,7 +2,17 @@
 # package that CPack's DEB generator makes of the install rules
 # (scripts/package-deb). With EBSIM_DEBIAN_PACKAGE the installation takes the
 # layout of a Debian package: the manual page compressed, the copyright file
-# and the changelog in share/doc/ebsim.
+# and the changelog in share/doc/ebsim, and the folder of the school's presets.
+# The source package (debian/, dpkg-buildpackage) installs the same files; its
+# debhelper does there what this does here.
+#
+# The version and the date of the metainfo and the changelog are the project's
+# version and the date of the last commit (SOURCE_DATE_EPOCH when given).
+
+include(cmake/DebianChangelog.cmake)
+ebsim_source_date_epoch("${CMAKE_CURRENT_SOURCE_DIR}" EBSIM_SOURCE_DATE_EPOCH)
+string(TIMESTAMP EBSIM_RELEASE_DATE "%Y-%m-%d" UTC)
+set(EBSIM_DEBIAN_VERSION "${PROJECT_VERSION}-${EBSIM_DEBIAN_REVISION}")
 
 set(EBSIM_APPSTREAM_ID "org.ebsim.ebsim")
 set(EBSIM_METAINFO "${CMAKE_CURRENT_BINARY_DIR}/${EBSIM_APPSTREAM_ID}.metainfo.xml")
@@ -12,20 +22,25 @@ install(FILES "${EBSIM_METAINFO}" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 if(EBSIM_DEBIAN_PACKAGE)
   find_program(EBSIM_GZIP gzip REQUIRED)
+  set(changelog "${CMAKE_CURRENT_BINARY_DIR}/deb/changelog.Debian")
+  ebsim_write_debian_changelog("${changelog}" "${PROJECT_VERSION}" "${EBSIM_SOURCE_DATE_EPOCH}")
   set(man_gz "${CMAKE_CURRENT_BINARY_DIR}/deb/ebsim.1.gz")
-  set(changelog_gz "${CMAKE_CURRENT_BINARY_DIR}/deb/changelog.gz")
+  set(changelog_gz "${changelog}.gz")
   # Compressed without a name or time stamp, so that the same sources give the
   # same package.
   add_custom_command(OUTPUT "${man_gz}" "${changelog_gz}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_CURRENT_BINARY_DIR}/deb"
     COMMAND ${EBSIM_GZIP} -9nc "${CMAKE_CURRENT_SOURCE_DIR}/data/ebsim.1" > "${man_gz}"
-    COMMAND ${EBSIM_GZIP} -9nc "${CMAKE_CURRENT_SOURCE_DIR}/packaging/deb/changelog" > "${changelog_gz}"
-    DEPENDS data/ebsim.1 packaging/deb/changelog
+    COMMAND ${EBSIM_GZIP} -9nc "${changelog}" > "${changelog_gz}"
+    DEPENDS data/ebsim.1 "${changelog}"
     COMMENT "Compressing the manual page and the changelog")
   add_custom_target(ebsim_deb_files ALL DEPENDS "${man_gz}" "${changelog_gz}")
   install(FILES "${man_gz}" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES "${changelog_gz}" packaging/deb/copyright
-    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES "${changelog_gz}" debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES debian/ebsim.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+    RENAME ebsim)
+  # The school's presets: the package owns the folder, never the files in it.
+  install(DIRECTORY DESTINATION "${EBSIM_SCHOOL_PRESETS_DIR}")
 
   # The Debian name of the architecture the compiler builds for (amd64, arm64).
   find_program(EBSIM_DPKG_ARCHITECTURE dpkg-architecture REQUIRED)
@@ -37,7 +52,7 @@ if(EBSIM_DEBIAN_PACKAGE)
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_NAME ebsim)
   set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-  set(CPACK_PACKAGE_CONTACT "The ebsim developers <ebsim@ebsim.org>")
+  set(CPACK_PACKAGE_CONTACT "${EBSIM_DEBIAN_MAINTAINER}")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "teaching simulator of an eclipsing binary star")
   set(CPACK_PACKAGE_DESCRIPTION "\
 Two stars, drawn as uniform discs, move on a Keplerian orbit about each
@@ -53,7 +68,8 @@ headless mode that runs scripted sessions and writes the screen as a PNG
 picture.")
   set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
   set(CPACK_STRIP_FILES ON)
-  set(CPACK_DEBIAN_FILE_NAME "ebsim_${PROJECT_VERSION}_${deb_arch}.deb")
+  set(CPACK_DEBIAN_PACKAGE_RELEASE "${EBSIM_DEBIAN_REVISION}")
+  set(CPACK_DEBIAN_FILE_NAME "ebsim_${EBSIM_DEBIAN_VERSION}_${deb_arch}.deb")
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${deb_arch}")
   set(CPACK_DEBIAN_PACKAGE_SECTION science)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -164,7 +164,8 @@ const Option kOptions[] = {
        c.language = v;
      }},
     {"--scale", "N", Mode::kWindow,
-     "show each pixel as N x N (1 to 16; default: the largest that fits)",
+     "show each pixel as N x N (1 to 16) and keep to whole factors when the window is"
+     " resized; default: the picture fills the window at any factor",
      [](CommandLine& c, const std::string& v) { c.window.scale = ParseScale(v); }},
     {"--fullscreen", nullptr, Mode::kWindow, "start in full screen",
      [](CommandLine& c, const std::string&) { c.window.fullscreen = true; }},

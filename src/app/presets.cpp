@@ -1,16 +1,26 @@
 #include "app/presets.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <system_error>
 
 #include "app/command_line.h"
 #include "app/data_folder.h"
 #include "app/key_script.h"
 #include "core/numbers/number_text.h"
+#include "core/panel/edit_field.h"
 #include "core/program_error.h"
 #include "services/text_file.h"
 
+// The folder of the school's presets (a build can name another).
+#ifndef EBSIM_SCHOOL_PRESETS_DIR
+#define EBSIM_SCHOOL_PRESETS_DIR "/etc/ebsim/presets.d"
+#endif
+
 namespace ebsim {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int kFileNumber = 1;
 constexpr std::string_view kEntryKeys = "RrLltqwioe";
@@ -35,7 +45,7 @@ constexpr std::string_view kEntryKeys = "RrLltqwioe";
     if (at == keys.size()) return "the value of " + entry + " is not ended with Enter (\\r)";
     ++at;  // the Enter
     if (entry == "e") {
-      const float e = TextToNumber(value);
+      const float e = EnteredNumber(value);
       if (!(e >= 0 && e < 1)) return "the eccentricity " + value + " is not from 0 to below 1";
     }
   }
@@ -77,9 +87,68 @@ std::vector<Preset> ReadPresets(const std::string& fileName) {
     if (!fault.empty()) throw ProgramError(kInvalidArgument, where + fault);
     if (FindPreset(presets, preset.name) != nullptr)
       throw ProgramError(kInvalidArgument, where + "the name is given twice");
+    preset.source = fileName;
     presets.push_back(std::move(preset));
   }
   files.CloseAllFiles();
+  return presets;
+}
+
+fs::path SchoolPresetsFolder() { return EBSIM_SCHOOL_PRESETS_DIR; }
+
+fs::path UserPresetsFile() {
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome != nullptr && fs::path(dataHome).is_absolute())
+    return fs::path(dataHome) / "ebsim" / kPresetsFileName;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return {};
+  return fs::path(home) / ".local/share/ebsim" / kPresetsFileName;
+}
+
+PresetPlaces ProgramPresetPlaces() {
+  PresetPlaces places;
+  std::error_code ignored;
+  places.dataFile = fs::absolute(kPresetsFileName, ignored);
+  if (places.dataFile.empty()) places.dataFile = kPresetsFileName;
+#ifndef __EMSCRIPTEN__
+  places.schoolFolder = SchoolPresetsFolder();
+  places.userFile = UserPresetsFile();
+#endif
+  return places;
+}
+
+std::vector<Preset> ReadPresets(const PresetPlaces& places) {
+  std::vector<fs::path> files = {places.dataFile};
+  std::error_code error;
+  if (!places.schoolFolder.empty() && fs::is_directory(places.schoolFolder, error)) {
+    std::vector<fs::path> school;
+    for (fs::directory_iterator entry(places.schoolFolder, error), end; !error && entry != end;
+         entry.increment(error))
+      // A link that leads nowhere is read, and named by the reader's error.
+      if (std::error_code ignored;
+          entry->path().extension() == ".txt" && !entry->is_directory(ignored))
+        school.push_back(entry->path());
+    if (error)
+      throw ProgramError(kFileNotFound, "cannot read the folder of presets '" +
+                                            places.schoolFolder.string() + "': " + error.message());
+    std::sort(school.begin(), school.end());
+    files.insert(files.end(), school.begin(), school.end());
+  }
+  // A file that is there: one that cannot be read is named by the reader.
+  if (!places.userFile.empty() && fs::exists(fs::symlink_status(places.userFile, error)))
+    files.push_back(places.userFile);
+
+  std::vector<Preset> presets;
+  for (const fs::path& file : files) {
+    for (Preset& preset : ReadPresets(file.string())) {
+      auto same = std::find_if(presets.begin(), presets.end(),
+                               [&](const Preset& p) { return p.name == preset.name; });
+      if (same != presets.end())
+        *same = std::move(preset);
+      else
+        presets.push_back(std::move(preset));
+    }
+  }
   return presets;
 }
 
@@ -96,8 +165,8 @@ std::string PresetListText(const std::vector<Preset>& presets) {
   for (const Preset& preset : presets) width = std::max(width, preset.name.size());
   std::string text;
   for (const Preset& preset : presets)
-    text +=
-        preset.name + std::string(width - preset.name.size() + 2, ' ') + preset.description + "\n";
+    text += preset.name + std::string(width - preset.name.size() + 2, ' ') + preset.description +
+            "  (from " + preset.source + ")\n";
   return text;
 }
 
@@ -108,7 +177,7 @@ std::string PresetNames(const std::vector<Preset>& presets) {
 }
 
 Preset NamedPreset(std::string_view name) {
-  const std::vector<Preset> presets = ReadPresets(kPresetsFileName);
+  const std::vector<Preset> presets = ReadPresets(ProgramPresetPlaces());
   const Preset* preset = FindPreset(presets, name);
   if (preset == nullptr)
     throw UsageError("there is no preset '" + std::string(name) +

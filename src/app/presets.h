@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,35 @@ struct Preset {
   // The shipped table of observations of this system (a plain name: the file
   // observations/NAME.csv of the data), or "" when it has none.
   std::string observed;
+  // The file the preset was read from.
+  std::string source;
 };
+
+// Where the presets are read, in this order; a preset of a name read later
+// replaces the one read before, in its place in the list.
+struct PresetPlaces {
+  // The presets file of the data folder (the package's): it must be there.
+  std::filesystem::path dataFile;
+  // The school's folder: every *.txt in it, sorted by name; none when the
+  // folder is not there ("" for no folder).
+  std::filesystem::path schoolFolder;
+  // The user's file; none when it is not there ("" for no file).
+  std::filesystem::path userFile;
+};
+
+// The folder of the school's presets the program was built for
+// (/etc/ebsim/presets.d).
+[[nodiscard]] std::filesystem::path SchoolPresetsFolder();
+
+// The user's presets file after the XDG base directories: ebsim/presets.txt
+// in $XDG_DATA_HOME, or in ~/.local/share when that is unset, empty or not an
+// absolute path; "" when neither it nor $HOME is set.
+[[nodiscard]] std::filesystem::path UserPresetsFile();
+
+// The places of the program: the presets file of the current folder (the
+// data folder chosen), the school's folder and the user's file. The page has
+// only the first.
+[[nodiscard]] PresetPlaces ProgramPresetPlaces();
 
 // Reads the presets file `fileName` with the text-file reader: three fields
 // per preset (name, description, keys), usually one line each, as many as the
@@ -29,6 +58,11 @@ struct Preset {
 // preset cut short by the end of the file, and ProgramError 5 for a preset that
 // is not well made, naming the file, the preset and the fault.
 [[nodiscard]] std::vector<Preset> ReadPresets(const std::string& fileName);
+
+// The presets of all `places` (ReadPresets on each file), later names
+// replacing earlier ones; a school's file or the user's file that is there but
+// cannot be read or is not well made ends it with that file's error.
+[[nodiscard]] std::vector<Preset> ReadPresets(const PresetPlaces& places);
 
 // Why `preset` cannot be used, or "" when it can: its name is plain (letters,
 // digits, '-', '_'), and its keys are a key script of entries only, each an
@@ -44,15 +78,15 @@ struct Preset {
 [[nodiscard]] std::vector<std::string> PresetKeys(const Preset& preset);
 
 // What --list-presets prints: one line per preset, its name, blanks to line
-// the descriptions up, and the description.
+// the descriptions up, the description and, in parentheses, the file it comes
+// from ("(from FILE)").
 [[nodiscard]] std::string PresetListText(const std::vector<Preset>& presets);
 
 // The names of all presets, joined by ", ", for a message.
 [[nodiscard]] std::string PresetNames(const std::vector<Preset>& presets);
 
-// The preset called `name` in the presets file of the current folder
-// (ReadPresets, kPresetsFileName); a UsageError that lists every name when
-// there is none of that name.
+// The preset called `name` in the presets of ProgramPresetPlaces(); a UsageError that lists every
+// name when there is none of that name.
 [[nodiscard]] Preset NamedPreset(std::string_view name);
 
 // The keys of NamedPreset(name).

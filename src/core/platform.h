@@ -58,6 +58,10 @@ class Platform {
   // A run with observations has ended: tell the person how well it fits
   // (title, page, log). Nothing by default.
   virtual void RunFitted(const RunFit& fit) { static_cast<void>(fit); }
+  // An entry field has opened (true) or ended (false); keys read between the
+  // two are typed into it. A touch screen shows its keypad meanwhile. Nothing
+  // by default.
+  virtual void EntryFieldOpen(bool open) { static_cast<void>(open); }
 };
 
 }  // namespace ebsim

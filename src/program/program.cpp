@@ -256,12 +256,12 @@ template <typename Step>
   return result;
 }
 
-// What --list-presets prints, from the presets file of the data folder that
-// -C and --lang choose.
+// What --list-presets prints: the presets file of the data folder that -C and
+// --lang choose, then the school's and the user's presets.
 [[nodiscard]] Ending ListPresets(CommandLine commandLine, std::string& text) {
   return Guarded([&] {
     EnterDataFolder(commandLine);
-    text = PresetListText(ReadPresets(kPresetsFileName));
+    text = PresetListText(ReadPresets(ProgramPresetPlaces()));
   });
 }
 

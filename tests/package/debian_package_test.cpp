@@ -27,6 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kVersion = EBSIM_PROJECT_VERSION;
+// The package's version: the project's with the Debian revision.
+const std::string kDebVersion = EBSIM_DEB_VERSION;
 
 [[nodiscard]] std::string PackageArchitecture() {
   const char* arch = std::getenv("EBSIM_DEB_ARCH");
@@ -34,7 +36,7 @@ const std::string kVersion = EBSIM_PROJECT_VERSION;
 }
 const std::string kArch = PackageArchitecture();
 const std::string kPackage =
-    std::string(EBSIM_DEB_FOLDER) + "/ebsim_" + kVersion + "_" + kArch + ".deb";
+    std::string(EBSIM_DEB_FOLDER) + "/ebsim_" + kDebVersion + "_" + kArch + ".deb";
 
 // What runs a program of the package's architecture on this machine.
 [[nodiscard]] std::vector<std::string> Emulator() {
@@ -122,10 +124,11 @@ bool DebianPackage::unpacked_ = false;
 
 TEST_F(DebianPackage, NamesItselfAndItsArchitecture) {
   EXPECT_EQ(Field("Package"), "ebsim");
-  EXPECT_EQ(Field("Version"), kVersion);
+  EXPECT_EQ(Field("Version"), kDebVersion);
+  EXPECT_EQ(kDebVersion.rfind(kVersion + "-", 0), 0u) << kDebVersion;
   EXPECT_EQ(Field("Architecture"), kArch);
   EXPECT_EQ(fs::path(kPackage).filename().string(),
-            "ebsim_" + kVersion + "_" + Field("Architecture") + ".deb");
+            "ebsim_" + kDebVersion + "_" + Field("Architecture") + ".deb");
   EXPECT_FALSE(Field("Description").empty());
 }
 
@@ -137,7 +140,8 @@ TEST_F(DebianPackage, DependsOnTheLibrariesAndWhatTheProgramRuns) {
     EXPECT_NE(depends.find(package), std::string::npos) << package << " in " << depends;
 }
 
-TEST_F(DebianPackage, HoldsEveryFileUnderUsrOwnedByRoot) {
+// Every file under /usr, and the folder of the school's presets, empty.
+TEST_F(DebianPackage, HoldsEveryFileUnderUsrAndTheSchoolsFolderOwnedByRoot) {
   const Outcome listing = RunCommand({"dpkg-deb", "--contents", kPackage});
   ASSERT_EQ(listing.status, 0) << listing.output;
   std::set<std::string> files;
@@ -148,6 +152,12 @@ TEST_F(DebianPackage, HoldsEveryFileUnderUsrOwnedByRoot) {
     std::string mode, owner, size, date, time, path;
     words >> mode >> owner >> size >> date >> time >> path;
     EXPECT_EQ(owner, "root/root") << line;
+    if (path.rfind("./etc/", 0) == 0) {
+      EXPECT_EQ(mode[0], 'd') << line;
+      EXPECT_TRUE(path == "./etc/" || path == "./etc/ebsim/" || path == "./etc/ebsim/presets.d/")
+          << line;
+      continue;
+    }
     EXPECT_EQ(path.rfind("./usr/", 0), 0u) << line;
     EXPECT_EQ(path.find("/usr/local"), std::string::npos) << line;
     if (mode[0] == '-') files.insert(path.substr(2));
@@ -175,7 +185,8 @@ TEST_F(DebianPackage, HoldsEveryFileUnderUsrOwnedByRoot) {
       "usr/share/icons/hicolor/128x128/apps/ebsim.png",
       "usr/share/pixmaps/ebsim.png",
       "usr/share/doc/ebsim/copyright",
-      "usr/share/doc/ebsim/changelog.gz",
+      "usr/share/doc/ebsim/changelog.Debian.gz",
+      "usr/share/lintian/overrides/ebsim",
   };
   EXPECT_EQ(files, expected);
 }
@@ -221,15 +232,89 @@ TEST_F(DebianPackage, CopyrightFileIsMachineReadableAndMit) {
   EXPECT_TRUE(inText);
 }
 
+// The changelog names the package's version and the metainfo's date: both come
+// from the project's version and the date of the last commit.
 TEST_F(DebianPackage, ChangelogAndManPageAreCompressedAndCurrent) {
   const Outcome changelog =
-      RunCommand({"gzip", "-dc", Unpacked("usr/share/doc/ebsim/changelog.gz").string()});
+      RunCommand({"gzip", "-dc", Unpacked("usr/share/doc/ebsim/changelog.Debian.gz").string()});
   ASSERT_EQ(changelog.status, 0) << changelog.output;
-  EXPECT_EQ(changelog.output.rfind("ebsim (" + kVersion + ") ", 0), 0u) << changelog.output;
+  EXPECT_EQ(changelog.output.rfind("ebsim (" + kDebVersion + ") bookworm; ", 0), 0u)
+      << changelog.output;
+  const std::size_t signed_at = changelog.output.find(">  ");
+  ASSERT_NE(signed_at, std::string::npos) << changelog.output;
+  const std::string date = changelog.output.substr(signed_at + 3, 31);
+  const Outcome day = RunCommand({"date", "-u", "-d", date, "+%Y-%m-%d"});
+  ASSERT_EQ(day.status, 0) << date << ": " << day.output;
+  const std::string metainfo =
+      ReadWholeFile(Unpacked("usr/share/metainfo/org.ebsim.ebsim.metainfo.xml"));
+  EXPECT_NE(metainfo.find("<release version=\"" + kVersion + "\" date=\"" +
+                          day.output.substr(0, 10) + "\"/>"),
+            std::string::npos)
+      << date;
   const Outcome page =
       RunCommand({"gzip", "-dc", Unpacked("usr/share/man/man1/ebsim.1.gz").string()});
   ASSERT_EQ(page.status, 0) << page.output;
   EXPECT_EQ(page.output, ReadWholeFile(std::string(EBSIM_SOURCE_DIR) + "/data/ebsim.1"));
+}
+
+// The package installed with dpkg into a scratch root, a school's presets file
+// put into the folder the package owns, then the package upgraded to a newer
+// version and removed: the school's file stays through both.
+TEST_F(DebianPackage, AnUpgradeAndARemovalKeepTheSchoolsPresets) {
+  const ScratchFolder scratch("deb-upgrade");
+  const fs::path root = scratch.path() / "root";
+  for (const char* folder : {"var/lib/dpkg/info", "var/lib/dpkg/updates"})
+    fs::create_directories(root / folder);
+  (void)scratch.Write("root/var/lib/dpkg/status", "");
+  (void)scratch.Write("root/var/lib/dpkg/available", "");
+  // The newer version: the same package with the next Debian revision.
+  const fs::path unpacked = scratch.path() / "newer";
+  ASSERT_EQ(RunCommand({"dpkg-deb", "-R", kPackage, unpacked.string()}).status, 0);
+  const std::string control = ReadWholeFile(unpacked / "DEBIAN/control");
+  const std::string newerVersion = kDebVersion + "+1";
+  std::string newer = control;
+  newer.replace(newer.find("Version: " + kDebVersion), 9 + kDebVersion.size(),
+                "Version: " + newerVersion);
+  std::ofstream(unpacked / "DEBIAN/control", std::ios::binary) << newer;
+  const std::string newerPackage = scratch.Path("newer.deb");
+  ASSERT_EQ(
+      RunCommand({"dpkg-deb", "--root-owner-group", "-b", unpacked.string(), newerPackage}).status,
+      0);
+
+  const std::vector<std::string> dpkg = {"dpkg", "--root=" + root.string(), "--force-depends",
+                                         "--force-not-root", "--force-architecture"};
+  auto Dpkg = [&](std::vector<std::string> words) {
+    words.insert(words.begin(), dpkg.begin(), dpkg.end());
+    return RunCommand(words);
+  };
+  auto Version = [&] {
+    const Outcome shown =
+        RunCommand({"dpkg-query", "--admindir=" + (root / "var/lib/dpkg").string(), "-W",
+                    "-f=${Version} ${db:Status-Abbrev}", "ebsim"});
+    return shown.output;
+  };
+  Outcome step = Dpkg({"-i", kPackage});
+  ASSERT_EQ(step.status, 0) << step.output;
+  EXPECT_EQ(Version(), kDebVersion + " ii ");
+  const Outcome owner = RunCommand({"dpkg-query", "--admindir=" + (root / "var/lib/dpkg").string(),
+                                    "-S", "/etc/ebsim/presets.d"});
+  const std::string name = kArch == EBSIM_DEB_NATIVE_ARCH ? "ebsim" : "ebsim:" + kArch;
+  EXPECT_EQ(owner.output, name + ": /etc/ebsim/presets.d\n");
+  const std::string school = "ours, \"the school's star\", R.3\\r\n";
+  const fs::path schoolFile = root / "etc/ebsim/presets.d/school.txt";
+  std::ofstream(schoolFile, std::ios::binary) << school;
+
+  step = Dpkg({"-i", newerPackage});
+  ASSERT_EQ(step.status, 0) << step.output;
+  EXPECT_EQ(Version(), newerVersion + " ii ");
+  EXPECT_EQ(ReadWholeFile(schoolFile), school) << "the upgrade kept the school's file";
+  EXPECT_TRUE(fs::is_regular_file(root / "usr/bin/ebsim"));
+
+  step = Dpkg({"--purge", "ebsim"});
+  ASSERT_EQ(step.status, 0) << step.output;
+  EXPECT_FALSE(fs::exists(root / "usr/bin/ebsim"));
+  EXPECT_FALSE(fs::exists(root / "usr/share/ebsim"));
+  EXPECT_EQ(ReadWholeFile(schoolFile), school) << "the removal kept the school's file";
 }
 
 // The unpacked program finds the data beside its bin/ in the scratch root and

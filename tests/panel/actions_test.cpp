@@ -115,7 +115,7 @@ struct TypedCase {
 
 TEST(EnterParameter, TextThatIsNoNumberGivesZeroAndIsShownAsTyped) {
   const TypedCase cases[] = {
-      {"abc\r", 0, " abc"},         {"\r", 0, " "}, {"-3\r", -3, " -3"}, {"1,5\r", 1, " 1,5"},
+      {"abc\r", 0, " abc"},         {"\r", 0, " "}, {"-3\r", -3, " -3"}, {"1,5\r", 1.5f, " 1,5"},
       {"12345\r", 12345, " 12345"},
   };
   for (const TypedCase& c : cases) {

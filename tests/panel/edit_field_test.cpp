@@ -175,5 +175,23 @@ TEST(EditField, NarrowSlotsWidenToFourAndTheCursorFollows) {
   EXPECT_EQ(g.At(113, row), 0);
 }
 
+// A comma typed where the decimal point goes is read as one; everything the
+// conversion refused before it still refuses, and a point that came first
+// keeps its meaning.
+TEST(EnteredNumber, TakesACommaAsTheDecimalPoint) {
+  struct Case {
+    const char* typed;
+    float expected;
+  };
+  const Case cases[] = {
+      {"0,2", 0.2f},     {"1,5e3", 1500.0f}, {"-0,25", -0.25f}, {",5", 0.5f},    {" 2,75", 2.75f},
+      {"1,5D2", 150.0f}, {"3,", 3.0f},       {"0.2", 0.2f},     {"1,2,3", 1.2f}, {"1.5,3", 1.5f},
+      {"12", 12.0f},     {",", 0.0f},        {"", 0.0f},        {"x,5", 0.0f},   {"1e,5", 0.0f},
+      {"&H1,2", 1.0f},   {"1,5e", 0.0f},     {"--0,2", 0.0f},   {"0;2", 0.0f},   {"1 ,5", 1.0f},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(EnteredNumber(c.typed), c.expected) << '"' << c.typed << '"';
+}
+
 }  // namespace
 }  // namespace ebsim

@@ -90,6 +90,23 @@ TEST(KeysSession, EccentricityInRangeEndsTheEntry) {
   EXPECT_GT(CountColour(*run.screen, kLightCurvePlot, kGreen), 0) << "the next key is a command";
 }
 
+// A comma typed for the decimal point gives the run the point gives, not
+// the run of the number before the comma.
+TEST(KeysSession, CommaInAnEntryIsTheDecimalPoint) {
+  const SamePicture cases[] = {
+      {"e0,5\\r3", "e0.5\\r3", kSeparationPlot},
+      {"e0,5\\r3", "e0.5\\r3", kLightCurvePlot},
+      {"e0,5\\r3", "e0.5\\r3", kSkyView},
+      {"i72,5\\r3", "i72.5\\r3", kLightCurvePlot},
+      {"e1,5\\r", "e", kWholeScreen},  // still out of range: asked again
+  };
+  for (const SamePicture& c : cases) ExpectSamePictures(c);
+
+  EBSIM_RUN_SESSION(comma, "e0,5\\r3");
+  EBSIM_RUN_SESSION(whole, "e0\\r3");
+  EXPECT_NE(Difference(*comma.screen, *whole.screen, kSkyView), "") << "0,5 is not read as 0";
+}
+
 TEST(KeysSession, KeysOutsideTheKeyTableChangeNothing) {
   const char* const cases[] = {
       "W",

@@ -99,6 +99,37 @@ TEST(PresetSession, ListPresetsPrintsNamesAndDescriptionsInTheLanguageChosen) {
   EXPECT_EQ(german.err, "");
 }
 
+// The user's presets file ($XDG_DATA_HOME/ebsim/presets.txt) comes after the
+// data folder's: its names replace the shipped ones and add its own, both for
+// --list-presets, which names each preset's file, and for --preset.
+TEST(PresetSession, TheUsersPresetsReplaceAndAddToTheShippedOnes) {
+  const ScratchFolder folder("user-presets");
+  const std::string user = folder.Write(
+      "share/ebsim/presets.txt", "algol, \"our Algol\", R.3\\r\nmine, \"my star\", i75\\r\n");
+  ProcessSetup setup;
+  setup.environment["XDG_DATA_HOME"] = (folder.path() / "share").string();
+  const Session list = RunProgram({"-C", ShippedDataFolder(), "--list-presets"}, 120, setup);
+  EXPECT_EQ(list.status, 0) << list.err;
+  const std::string shipped =
+      (std::filesystem::path(ShippedDataFolder()) / kPresetsFileName).lexically_normal().string();
+  EXPECT_TRUE(Contains(list.out, "algol     our Algol  (from " + user + ")\n")) << list.out;
+  EXPECT_TRUE(Contains(list.out, "zeta-phe  zeta Phoenicis")) << list.out;
+  EXPECT_TRUE(Contains(list.out, "(from " + shipped + ")\n")) << list.out;
+  EXPECT_TRUE(Contains(list.out, "mine      my star  (from " + user + ")\n")) << list.out;
+
+  const std::string byPreset = folder.Path("preset.png"), byKeys = folder.Path("keys.png");
+  const Session a = RunProgram({"--headless", "-C", ShippedDataFolder(), "--preset", "mine",
+                                "--keys", "3", "--screenshot", byPreset},
+                               120, setup);
+  const Session b = RunProgram(
+      {"--headless", "-C", ShippedDataFolder(), "--keys", "i75\\r3", "--screenshot", byKeys});
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  const auto presetFrame = ReadPng(byPreset), keysFrame = ReadPng(byKeys);
+  ASSERT_TRUE(presetFrame && keysFrame);
+  EXPECT_TRUE(*presetFrame == *keysFrame);
+}
+
 TEST(PresetSession, AnUnknownNameIsAUsageErrorThatListsTheNames) {
   const ScratchFolder folder("unknown-preset");
   const Session s = RunProgram({"--headless", "-C", ShippedDataFolder(), "--preset", "vega",

@@ -98,6 +98,8 @@ namespace {
     dup2(none, 0);
     dup2(out, 1);
     dup2(err, 2);
+    // The presets of the person running the tests stay out of the sessions.
+    setenv("XDG_DATA_HOME", "/nonexistent", 1);
     for (const auto& [name, value] : setup.environment) setenv(name.c_str(), value.c_str(), 1);
     if (setup.fileSizeLimit) {
       if (!setup.fileSizeSignalKept) signal(SIGXFSZ, SIG_IGN);

@@ -30,9 +30,10 @@ struct Session {
 [[nodiscard]] std::string ShippedDataFolder();
 
 // What a run changes about the process it starts in: variables set on top of
-// the test's environment, and a limit on the size of the files it writes
-// (SIGXFSZ ignored, so that a write past it fails with EFBIG as on a full disk,
-// unless `fileSizeSignalKept`, which leaves it to the program).
+// the test's environment (XDG_DATA_HOME is /nonexistent unless set here), and
+// a limit on the size of the files it writes (SIGXFSZ ignored, so that a write
+// past it fails with EFBIG as on a full disk, unless `fileSizeSignalKept`,
+// which leaves it to the program).
 struct ProcessSetup {
   std::map<std::string, std::string> environment;
   std::optional<rlim_t> fileSizeLimit;

@@ -22,6 +22,7 @@
 
 #include "app/start_up.h"
 #include "core/numbers/number_text.h"
+#include "core/panel/edit_field.h"
 #include "core/panel/screen_regions.h"
 #include "core/program_error.h"
 #include "core/simulation/simulator.h"
@@ -214,7 +215,7 @@ class SessionMaker {
       case 4: {
         const std::string text = extreme ? Pick(kExtremeTexts) : Format("%.3g", Real(0.2, 60));
         Entry(s, "t", text);
-        params_.t = TextToNumber(text);
+        params_.t = EnteredNumber(text);
         s.mayChange.Add(kPeriodField);
         break;
       }

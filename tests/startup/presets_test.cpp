@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/program_error.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {
 namespace {
+
+namespace fs = std::filesystem;
 
 [[nodiscard]] std::string Shipped(const std::string& path) {
   return std::string(EBSIM_SOURCE_DIR) + "/data/" + path;
@@ -80,7 +85,7 @@ TEST(CheckPreset, AcceptsEntriesOnlyAndNamesEveryOtherFault) {
       {"x/y", "R.2\\r", false},
   };
   for (const auto& c : cases) {
-    const std::string fault = CheckPreset({c.name, "description", c.keys, ""});
+    const std::string fault = CheckPreset({c.name, "description", c.keys, "", ""});
     EXPECT_EQ(fault.empty(), c.good) << c.name << " " << c.keys << ": " << fault;
   }
 }
@@ -119,9 +124,134 @@ TEST(ReadPresets, ATableNamedOnTheLineOfTheKeysBelongsToThatPresetAlone) {
   EXPECT_EQ(presets[2].observed, "c_3");
 }
 
-TEST(PresetListText, LinesTheDescriptionsUp) {
-  EXPECT_EQ(PresetListText({{"ab", "first", "", ""}, {"abcd", "second", "", ""}}),
-            "ab    first\nabcd  second\n");
+TEST(PresetListText, LinesTheDescriptionsUpAndNamesTheirFiles) {
+  EXPECT_EQ(PresetListText({{"ab", "first", "", "", "/a.txt"}, {"abcd", "second", "", "", "b"}}),
+            "ab    first  (from /a.txt)\nabcd  second  (from b)\n");
+}
+
+// The data folder's file, then the school's folder (*.txt in name order),
+// then the user's file: a later name replaces an earlier one in its place.
+TEST(ReadPresetPlaces, LaterPlacesReplaceNamesAndAddTheirOwn) {
+  const ScratchFolder folder("preset-places");
+  const std::string data =
+      folder.Write("share/presets.txt", "algol, \"shipped\", R.2\\r\nvega, \"shipped\", R.3\\r\n");
+  const std::string second = folder.Write("etc/presets.d/20-second.txt",
+                                          "vega, \"second\", R.5\\r\nlyra, \"second\", R.6\\r\n");
+  (void)folder.Write("etc/presets.d/10-first.txt",
+                     "vega, \"first\", R.4\\r\nown, \"first\", R.7\\r\n");
+  (void)folder.Write("etc/presets.d/notes.md", "not a presets file\n");
+  (void)folder.Write("etc/presets.d/sub.txt/x.txt", "a folder is no file\n");
+  const std::string user = folder.Write("home/presets.txt", "own, \"user\", R.8\\r\n");
+  const fs::path school = folder.path() / "etc/presets.d";
+  const fs::path nowhere = folder.path() / "none";
+
+  const struct {
+    const char* what;
+    PresetPlaces places;
+    const char* names;
+    const char* vega;  // the description of vega
+    const char* own;   // the description of own, "" for none
+  } cases[] = {
+      {"the data folder's alone", {data, "", ""}, "algol, vega", "shipped", ""},
+      {"no school folder and no user file",
+       {data, nowhere, nowhere / "p.txt"},
+       "algol, vega",
+       "shipped",
+       ""},
+      {"the school's in name order",
+       {data, school, ""},
+       "algol, vega, own, lyra",
+       "second",
+       "first"},
+      {"the user's last", {data, school, user}, "algol, vega, own, lyra", "second", "user"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<Preset> presets = ReadPresets(c.places);
+    EXPECT_EQ(PresetNames(presets), c.names);
+    const Preset* vega = FindPreset(presets, "vega");
+    ASSERT_NE(vega, nullptr);
+    EXPECT_EQ(vega->description, c.vega);
+    const Preset* own = FindPreset(presets, "own");
+    EXPECT_EQ(own == nullptr ? "" : own->description, c.own);
+  }
+  const std::vector<Preset> all = ReadPresets(PresetPlaces{data, school, user});
+  EXPECT_EQ(FindPreset(all, "algol")->source, data);
+  EXPECT_EQ(FindPreset(all, "vega")->source, second);
+  EXPECT_EQ(FindPreset(all, "lyra")->source, second);
+  EXPECT_EQ(FindPreset(all, "own")->source, user);
+  EXPECT_EQ(FindPreset(all, "vega")->keys, "R.5\\r");
+}
+
+// A file of the school or the user that is there but unusable ends the
+// reading with its own error, naming it; a missing data file stays error 53.
+TEST(ReadPresetPlaces, AnUnusableFileIsNamed) {
+  const ScratchFolder folder("preset-places-bad");
+  const std::string data = folder.Write("presets.txt", "algol, \"shipped\", R.2\\r\n");
+  const std::string bad = folder.Write("school/bad.txt", "runs, \"starts a run\", i90\\r3\n");
+  const std::string cut = folder.Write("user/presets.txt", "short, \"no keys\"\n");
+  fs::create_directories(folder.path() / "links");
+  const fs::path dangling = folder.path() / "links/gone.txt";
+  fs::create_symlink(folder.path() / "nowhere.txt", dangling);
+  const struct {
+    PresetPlaces places;
+    int code;
+    std::string named;
+  } cases[] = {
+      {{data, folder.path() / "school", ""}, 5, bad},
+      {{data, "", cut}, 62, ""},
+      {{folder.path() / "no.txt", "", ""}, 53, ""},
+      {{data, folder.path() / "links", ""}, 53, dangling.string()},
+  };
+  for (const auto& c : cases) {
+    int code = 0;
+    std::string message;
+    try {
+      (void)ReadPresets(c.places);
+    } catch (const ProgramError& error) {
+      code = error.code();
+      message = error.what();
+    }
+    EXPECT_EQ(code, c.code) << message;
+    EXPECT_NE(message.find(c.named), std::string::npos) << message;
+  }
+}
+
+TEST(UserPresetsFile, FollowsXdgDataHomeElseHome) {
+  const struct {
+    const char* dataHome;  // nullptr: unset
+    const char* home;
+    const char* file;
+  } cases[] = {
+      {"/srv/data", "/home/a", "/srv/data/ebsim/presets.txt"},
+      {nullptr, "/home/a", "/home/a/.local/share/ebsim/presets.txt"},
+      {"", "/home/a", "/home/a/.local/share/ebsim/presets.txt"},
+      {"relative/dir", "/home/a", "/home/a/.local/share/ebsim/presets.txt"},
+      {nullptr, nullptr, ""},
+  };
+  const char* savedData = std::getenv("XDG_DATA_HOME");
+  const char* savedHome = std::getenv("HOME");
+  const std::string keptData = savedData != nullptr ? savedData : "";
+  const std::string keptHome = savedHome != nullptr ? savedHome : "";
+  for (const auto& c : cases) {
+    if (c.dataHome != nullptr)
+      setenv("XDG_DATA_HOME", c.dataHome, 1);
+    else
+      unsetenv("XDG_DATA_HOME");
+    if (c.home != nullptr)
+      setenv("HOME", c.home, 1);
+    else
+      unsetenv("HOME");
+    EXPECT_EQ(UserPresetsFile().string(), c.file);
+  }
+  if (savedData != nullptr)
+    setenv("XDG_DATA_HOME", keptData.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+  if (savedHome != nullptr)
+    setenv("HOME", keptHome.c_str(), 1);
+  else
+    unsetenv("HOME");
 }
 
 }  // namespace

@@ -293,33 +293,27 @@ def main():
             if not ok:
                 failures.append("keys typed during a paced run")
 
-            # The page: its title, the canvas focused and scaled by whole factors.
+            # The page: its title, the canvas focused, sharp pixels, ?scale=N
+            # at N times the size whatever the room.
             facts = browser.evaluate("""[document.title, document.activeElement.id,
                 getComputedStyle(document.getElementById('screen')).imageRendering]""")
             browser.call("Emulation.setDeviceMetricsOverride",
                          {"width": 1400, "height": 1000, "deviceScaleFactor": 1, "mobile": False})
-            scaled = browser.wait_for("document.getElementById('screen').style.width === '1280px' "
-                                      "&& document.getElementById('screen').style.width")
+            open_and_wait(browser, page_url(page, {"scale": "2"}))
+            scaled = browser.evaluate("document.getElementById('screen').style.width")
             browser.call("Emulation.setDeviceMetricsOverride",
                          {"width": 640, "height": 480, "deviceScaleFactor": 1, "mobile": False})
             ok = facts == ["ebsim", "screen", "pixelated"] and scaled == "1280px"
             print(f"{'ok  ' if ok else 'FAIL'} the page: title, focus, rendering {facts}, "
-                  f"width at 1400 x 1000 {scaled}")
+                  f"width at ?scale=2 {scaled}")
             if not ok:
                 failures.append("the page")
 
-            # A bad address ends with the error on the page, in words.
-            for name, parameters, status in (("an unknown language", {"lang": "xx"}, 53),
-                                             ("a bad key script", {"keys": "%5Cq"}, 2),
-                                             ("bad run seconds", {"run-seconds": "x"}, 2)):
-                browser.navigate(page_url(page, parameters))
-                state = browser.wait_for("window.ebsim && window.ebsim.state === 'ended' && "
-                                         "[window.ebsim.state, window.ebsim.exitStatus]")
-                ok = state == ["ended", status] and canvas_frame(browser).count(7) > 500
-                print(f"{'ok  ' if ok else 'FAIL'} {name}: state {state}")
-                if not ok:
-                    failures.append(name)
-
+            address_checks(browser, page, ebsim, data, folder, failures)
+            screen_checks(browser, page, failures)
+            touch_checks(browser, page, ebsim, data, folder, failures)
+            accessibility_checks(browser, page, data, failures)
+            link_checks(browser, page, ebsim, data, folder, failures)
             classroom_checks(browser, page, ebsim, data, folder, failures)
             observation_checks(browser, page, ebsim, data, folder, fits, failures)
 
@@ -342,8 +336,7 @@ R1_BUTTON, STOP_BUTTON, CAPTION_BUTTON, NO_BUTTON = (543, 222), (592, 307), (592
 def click(browser, point):
     """A left click at the CSS position of surface pixel `point` (the middle
     of the pixel) on the canvas as it is scaled now."""
-    rect = browser.evaluate("(() => { const r = document.getElementById('screen')"
-                            ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+    rect = rect_of(browser, "#screen")
     x = rect[0] + (point[0] + 0.5) * rect[2] / WIDTH
     y = rect[1] + (point[1] + 0.5) * rect[3] / HEIGHT
     click_at(browser, x, y)
@@ -364,8 +357,7 @@ def download(browser, link, folder, name_start):
     """Clicks the link below the canvas and gives the path of the file the
     browser saved from it."""
     before = set(os.listdir(folder))
-    rect = browser.evaluate(f"(() => {{ const r = document.getElementById('{link}')"
-                            ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+    rect = rect_of(browser, "#" + link)
     click_at(browser, rect[0] + rect[2] / 2, rect[1] + rect[3] / 2)
     deadline = time.monotonic() + 30
     while time.monotonic() < deadline:
@@ -391,7 +383,7 @@ def classroom_checks(browser, page, ebsim, data, folder, failures):
     # Clicks at a scale of 2: the CSS positions go through the scaling.
     browser.call("Emulation.setDeviceMetricsOverride",
                  {"width": 1400, "height": 1000, "deviceScaleFactor": 1, "mobile": False})
-    open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+    open_and_wait(browser, page_url(page, {"run-seconds": "0", "scale": "2"}))
     browser.wait_for("document.getElementById('screen').style.width === '1280px'")
     steps = [("palette button 3", [PALETTE_3], "3"),
              ("a click outside every button", [NO_BUTTON], "3"),
@@ -399,7 +391,7 @@ def classroom_checks(browser, page, ebsim, data, folder, failures):
               "3R.3\\r"),
              ("palette button 5", [PALETTE_5], "3R.3\\r5"),
              ("the caption button", [CAPTION_BUTTON], "3R.3\\r5a"),
-             ("a click in the help", [CAPTION_BUTTON], "3R.3\\r5a")]
+             ("a click in the help turns the page", [CAPTION_BUTTON], "3R.3\\r5a ")]
     for name, actions, keys in steps:
         for action in actions:
             if isinstance(action, tuple):
@@ -430,11 +422,6 @@ def classroom_checks(browser, page, ebsim, data, folder, failures):
     open_and_wait(browser, page_url(page, {"run-seconds": "0", "preset": "algol", "keys": "1"}))
     why = difference(native("1", ["--preset", "algol"]), canvas_frame(browser))
     check(failures, "?preset=algol", not why, why)
-    browser.navigate(page_url(page, {"preset": "vega"}))
-    state = browser.wait_for("window.ebsim && window.ebsim.state === 'ended' && "
-                             "[window.ebsim.state, window.ebsim.exitStatus]")
-    check(failures, "an unknown preset", state == ["ended", 2] and canvas_frame(browser).count(7) > 500,
-          f"state {state}")
 
     # The links: the table of the runs of this page, over a restart of the
     # program, and the picture; neither changes the canvas or keeps the focus.
@@ -454,13 +441,299 @@ def classroom_checks(browser, page, ebsim, data, folder, failures):
     picture = download(browser, "picture", saved, "ebsim-")
     why = difference(expected, read_png(picture))
     palette = read_palette(picture) == read_palette(os.path.join(folder, "native.png"))
+    size, native_size = os.path.getsize(picture), os.path.getsize(os.path.join(folder, "native.png"))
     after = [browser.evaluate("document.activeElement.id"), canvas_frame(browser) == shown]
     check(failures, "the runs (CSV)", same, f"{os.path.basename(table)} equals the native export: {same}")
-    check(failures, "the picture (PNG)", not why and palette,
-          f"{os.path.basename(picture)} palette as native: {palette} {why}")
+    # Compressed: within a few per cent of the desktop's zlib, far below the
+    # 154 KB of stored blocks.
+    check(failures, "the picture (PNG)", not why and palette and size < 2 * native_size,
+          f"{os.path.basename(picture)} palette as native: {palette}, {size} bytes "
+          f"(native {native_size}) {why}")
     check(failures, "the links keep the focus and the canvas", after == ["screen", True], str(after))
     browser.call("Emulation.setDeviceMetricsOverride",
                  {"width": 640, "height": 480, "deviceScaleFactor": 1, "mobile": False})
+
+
+def viewport(browser, width, height, touch=False):
+    browser.call("Emulation.setDeviceMetricsOverride",
+                 {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": touch})
+    browser.call("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5})
+
+
+def rect_of(browser, selector):
+    """Where the element is in the viewport, scrolled into it first."""
+    return browser.evaluate(f"(() => {{ const e = document.querySelector({selector!r}); "
+                            "e.scrollIntoView({ block: 'nearest' }); const r = e.getBoundingClientRect(); "
+                            "return [r.left, r.top, r.width, r.height]; })()")
+
+
+def tap_at(browser, x, y):
+    browser.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+    browser.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+
+def tap(browser, target):
+    """A tap with one finger on surface pixel `target` of the canvas, or on
+    the middle of the element of the selector `target`; then waits for the
+    program to wait again."""
+    if isinstance(target, tuple):
+        rect = rect_of(browser, "#screen")
+        x = rect[0] + (target[0] + 0.5) * rect[2] / WIDTH
+        y = rect[1] + (target[1] + 0.5) * rect[3] / HEIGHT
+    else:
+        rect = rect_of(browser, target)
+        x, y = rect[0] + rect[2] / 2, rect[1] + rect[3] / 2
+    tap_at(browser, x, y)
+    browser.wait_for("['waiting', 'ended'].includes(window.ebsim.state)")
+
+
+def keypad_button(key):
+    return f"#keypad button[data-key='{key}']"
+
+
+# A bad parameter of the address: the parameters, the parameter named, what
+# else the message must hold; the keys the page then draws as.
+BAD_ADDRESSES = [
+    ({"lang": "xx"}, "?lang=", "'xx'", "de", ""),
+    ({"run-seconds": "abc"}, "?run-seconds=abc", "3600", None, ""),
+    ({"keys": "%5Cq3"}, "?keys=\\q3", "\\r", None, ""),
+    ({"preset": "vega", "keys": "3"}, "?preset=", "'vega'", "algol, cm-dra", "3"),
+    ({"scale": "x"}, "?scale=x", "whole number", None, ""),
+    ({"observed": "vega", "keys": "3"}, "?observed=", "'vega'", "an-cam, cm-dra", "3"),
+    ({"lang": "de", "preset": "vega"}, "?preset=", "Vorgabe", "algol", ""),
+]
+
+
+def address_checks(browser, page, ebsim, data, folder, failures):
+    """A parameter of the address that cannot be used is told once, in the
+    page's language, and the program starts without it."""
+    for parameters, named, words, valid, keys in BAD_ADDRESSES:
+        parameters = dict({"run-seconds": "0"}, **parameters)
+        open_and_wait(browser, page_url(page, parameters))
+        told = browser.evaluate("document.getElementById('problem').textContent")
+        language = parameters.get("lang") if parameters.get("lang") == "de" else None
+        why = difference(native_frame(ebsim, data, keys, language, folder), canvas_frame(browser))
+        # The end key and a start again: the message stays one.
+        type_keys(browser, "s x3")
+        again = browser.evaluate("[document.getElementById('problem').textContent, "
+                                 "document.body.innerText.split(" + repr(named) + ").length - 1]")
+        ok = (named in told and words in told and (valid is None or valid in told)
+              and "/ebsim" not in told and not why and again == [told, 1])
+        check(failures, f"a bad address {parameters}", ok, f"{told!r} {again[1]} {why}")
+
+
+def screen_checks(browser, page, failures):
+    """The picture fills its room at 4:3 on a tablet, a phone and a
+    projector, with no sideways scrolling, the keypad below or beside it and
+    every key of it large enough for a finger."""
+    for width, height, touch in ((768, 1024, True), (390, 844, True), (1366, 768, False),
+                                 (1920, 950, False), (1024, 768, False)):
+        viewport(browser, width, height, touch)
+        open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+        type_keys(browser, "R")
+        picture = rect_of(browser, "#screen")
+        keys = browser.evaluate("[...document.querySelectorAll('#keypad button')].map((b) => "
+                                "{ const r = b.getBoundingClientRect(); return [r.left, r.top, "
+                                "r.width, r.height]; })")
+        wide = browser.evaluate("document.documentElement.scrollWidth")
+        type_keys(browser, "\\r")
+        limiting = width if width / height < WIDTH / HEIGHT else height
+        drawn = picture[2] if width / height < WIDTH / HEIGHT else picture[3]
+        share = drawn / limiting
+        four_three = picture[2] * 3 == picture[3] * 4
+        large = all(k[2] >= 44 and k[3] >= 44 for k in keys) and len(keys) == 16
+        clear = all(k[1] >= picture[1] + picture[3] or k[0] >= picture[0] + picture[2]
+                    for k in keys)
+        ok = four_three and large and clear and wide <= width and share >= 0.9
+        check(failures, f"the picture at {width} x {height}", ok,
+              f"{picture[2]:.0f} x {picture[3]:.0f}, {share:.0%} of the limiting side, "
+              f"keys {min(k[2] for k in keys):.0f} x {min(k[3] for k in keys):.0f} "
+              f"clear of it {clear}, page width {wide}")
+        if (width, height) == (1366, 768):
+            check(failures, "a projector shows it 1.4 times", picture[2] >= 1.4 * WIDTH,
+                  f"{picture[2] / WIDTH:.2f}")
+    viewport(browser, 640, 480)
+
+
+def touch_checks(browser, page, ebsim, data, folder, failures):
+    """A lesson by taps alone on a tablet without a keyboard: the frames are
+    those of the same keys."""
+    def native(keys):
+        return native_frame(ebsim, data, keys, None, folder)
+
+    viewport(browser, 768, 1024, True)
+    open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+    steps = [("R1", [R1_BUTTON], "R"),
+             ("0.2 on the keypad", [keypad_button(48), keypad_button(46), keypad_button(50)], "R0.2"),
+             ("a wrong key and Backspace", [keypad_button(101), keypad_button(8)], "R0.2e\\b"),
+             ("Enter", [keypad_button(13)], "R0.2e\\b\\r"),
+             ("run 3", [PALETTE_3], "R0.2e\\b\\r3"),
+             ("the help", [CAPTION_BUTTON], "R0.2e\\b\\r3a"),
+             ("a tap turns the page", [NO_BUTTON], "R0.2e\\b\\r3a "),
+             ("the next page button", ["#next-page"], "R0.2e\\b\\r3a  ")]
+    keys = ""
+    for name, taps, keys in steps:
+        for target in taps:
+            tap(browser, target)
+        why = difference(native(keys), canvas_frame(browser))
+        check(failures, f"tap: {name}", not why, f"(as {keys!r}) {why}")
+    # Page through to the restart by taps on the picture.
+    pages = 0
+    while browser.evaluate("!document.getElementById('help-keys').hidden") and pages < 60:
+        tap(browser, NO_BUTTON)
+        keys += " "
+        pages += 1
+    why = difference(native(keys), canvas_frame(browser))
+    check(failures, "tap: through the help to the restart", not why and pages < 60,
+          f"{pages} taps {why}")
+
+    # Esc on the keypad, as Escape; "close" ends the help at once; "start
+    # again" after the end key.
+    steps = [("Esc on the keypad", [R1_BUTTON, keypad_button(55), keypad_button(27),
+                                    keypad_button(13)], "R7\\e\\r"),
+             ("close", [CAPTION_BUTTON, "#close-help"], "R7\\e\\ra" + " " * 40),
+             ("the end and start again", [STOP_BUTTON, "#start-again", PALETTE_5], "5")]
+    open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+    for name, taps, keys in steps:
+        for target in taps:
+            tap(browser, target)
+        hidden = browser.evaluate("['keypad', 'help-keys', 'ended-keys'].every((id) => "
+                                  "document.getElementById(id).hidden)")
+        why = difference(native(keys), canvas_frame(browser))
+        check(failures, f"tap: {name}", not why and hidden, f"(as {keys!r}) {why}")
+
+    # The device's own keyboard in the field of inputmode "decimal".
+    open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+    tap(browser, R1_BUTTON)
+    tap(browser, "#keyboard")
+    mode = browser.evaluate("document.getElementById('keyboard').inputMode")
+    browser.call("Input.insertText", {"text": ".3"})
+    browser.press({"key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13, "text": "\r"})
+    browser.wait_for("window.ebsim.state === 'waiting' && "
+                     "document.getElementById('keypad').hidden")
+    why = difference(native("R.3\\r"), canvas_frame(browser))
+    check(failures, "the device's keyboard", mode == "decimal" and not why, f"{mode!r} {why}")
+    viewport(browser, 640, 480)
+
+
+def ax_texts(browser):
+    """The accessibility tree: the name of the canvas's image, and the text
+    under each polite live region."""
+    nodes = browser.call("Accessibility.getFullAXTree")["nodes"]
+    by_id = {node["nodeId"]: node for node in nodes}
+
+    def text_under(node):
+        name = node.get("name", {}).get("value", "") if node["role"]["value"] == "StaticText" else ""
+        return name + "".join(text_under(by_id[k]) for k in node.get("childIds", []) if k in by_id)
+
+    images = [n.get("name", {}).get("value", "") for n in nodes
+              if n.get("role", {}).get("value") == "image"]
+    live = [text_under(n) for n in nodes
+            if any(p["name"] == "live" and p["value"]["value"] == "polite"
+                   for p in n.get("properties", []))]
+    return images, live
+
+
+def accessibility_checks(browser, page, data, failures):
+    """What a screen reader finds: the picture named with its runs, a run's
+    end announced, the page's language, German texts from the data."""
+    browser.call("Accessibility.enable")
+    open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+    images, live = ax_texts(browser)
+    type_keys(browser, "e.4\\ri85\\r3")
+    images_after, live_after = ax_texts(browser)
+    ok = (any("no run" in name for name in images) and
+          any("with run 1 in green" in name for name in images_after) and
+          any(t.startswith("run 1 in green: r1 ") and ", e 0.4, " in t and ", i 85 degrees" in t
+              for t in live_after) and live != live_after)
+    check(failures, "the accessibility tree", ok, f"{images_after} {live_after}")
+    type_keys(browser, "c")
+    images, _ = ax_texts(browser)
+    check(failures, "a clear empties the picture's name", any("no run" in n for n in images),
+          str(images))
+    # The keypad's keys by their names.
+    type_keys(browser, "R")
+    nodes = browser.call("Accessibility.getFullAXTree")["nodes"]
+    buttons = {n.get("name", {}).get("value", "") for n in nodes
+               if n.get("role", {}).get("value") == "button"}
+    named = {"0", "9", "point", "minus", "e", "Backspace", "Esc", "Enter"}
+    check(failures, "the keypad's keys named", named <= buttons, str(sorted(named - buttons)))
+    type_keys(browser, "\\r")
+    browser.call("Accessibility.disable")
+
+    # The focus is seen: Tab leaves the picture for the first button,
+    # Shift+Tab comes back, each with its ring. Full screen and back.
+    viewport(browser, 1366, 768)
+    open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+    ring = "[document.activeElement.tagName, getComputedStyle(document.activeElement).outlineStyle]"
+    browser.press({"key": "Tab", "code": "Tab", "windowsVirtualKeyCode": 9})
+    forth = browser.evaluate(ring)
+    browser.press({"key": "Tab", "code": "Tab", "windowsVirtualKeyCode": 9, "modifiers": 8})
+    back = browser.evaluate(ring)
+    check(failures, "the focus is seen", forth == ["BUTTON", "solid"] and back == ["CANVAS", "solid"],
+          f"{forth} {back}")
+    click_selector(browser, "#full-screen")
+    full = browser.wait_for("document.fullscreenElement !== null")
+    click_selector(browser, "#full-screen")
+    browser.wait_for("document.fullscreenElement === null")
+    check(failures, "full screen and back", full, "")
+    viewport(browser, 640, 480)
+
+    # The German page: its language, its texts from data/de, every language.
+    german = {}
+    for line in open(os.path.join(data, "de", "page.txt"), encoding="utf-8"):
+        if "=" in line and not line.startswith("#"):
+            name, value = line.split("=", 1)
+            german[name.strip()] = value.strip()
+    open_and_wait(browser, page_url(page, {"lang": "de", "run-seconds": "0"}))
+    type_keys(browser, "3")
+    facts = browser.evaluate("""[document.documentElement.lang,
+        document.getElementById('intro').textContent,
+        document.getElementById('picture').textContent,
+        document.getElementById('said').textContent,
+        [...document.querySelectorAll('#languages button')].map((b) => b.textContent),
+        document.querySelector('#languages button[aria-current]').dataset.language]""")
+    ok = (facts[0] == "de" and facts[1] == german["intro"] and facts[2] == german["picture-link"]
+          and facts[3].startswith("Lauf 1 in Grün: ") and facts[4] == ["English", "Deutsch"]
+          and facts[5] == "de")
+    check(failures, "the German page", ok, str(facts))
+    click_selector(browser, "#languages button[data-language='']")
+    browser.wait_for("document.documentElement && document.documentElement.lang === 'en' && "
+                     "window.ebsim && window.ebsim.state === 'waiting'")
+    url = browser.evaluate("window.location.search")
+    check(failures, "the language choice keeps the experiment", url == "?run-seconds=0&keys=3",
+          url)
+
+
+def link_checks(browser, page, ebsim, data, folder, failures):
+    """"Copy a link to this experiment": the page it gives draws the same."""
+    # Name, address, keys typed; the native keys and options of the frame.
+    cases = [("keys typed", {"run-seconds": "0"}, "R.3\\ri80\\r3", "R.3\\ri80\\r3", []),
+             ("a preset and keys", {"run-seconds": "0", "preset": "algol", "keys": "1"},
+              "i80\\r5", "1i80\\r5", ["--preset", "algol"]),
+             ("after a start again", {"run-seconds": "0"}, "3sx4", "4", [])]
+    for name, parameters, typed, keys, extra in cases:
+        open_and_wait(browser, page_url(page, parameters))
+        type_keys(browser, typed)
+        click_selector(browser, "#copy-link")
+        link = browser.evaluate("document.getElementById('link').value")
+        expected = native_frame(ebsim, data, keys, None, folder, extra)
+        open_and_wait(browser, link)
+        why = difference(expected, canvas_frame(browser))
+        check(failures, f"the link: {name}", not why, f"{link.split('?')[-1]} {why}")
+    # The preset's button and its table travel as keys and ?observed=.
+    open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+    click_selector(browser, "#stars button[data-preset='cm-dra']")
+    wait_for_answer(browser)
+    type_keys(browser, "3")
+    click_selector(browser, "#copy-link")
+    link = browser.evaluate("document.getElementById('link').value")
+    open_and_wait(browser, link)
+    why = difference(native_frame(ebsim, data, "3", None, folder,
+                                  ["--preset", "cm-dra", "--observed", "cm-dra"]),
+                     canvas_frame(browser))
+    check(failures, "the link: a preset's button and its table", "observed=cm-dra" in link
+          and not why, f"{link.split('?')[-1]} {why}")
 
 
 def message(browser):
@@ -493,9 +766,8 @@ def give_file(browser, path, how):
                                                  "y": rect[1] + rect[3] / 2, "data": data})
 
 
-def click_element(browser, element_id):
-    rect = browser.evaluate(f"(() => {{ const r = document.getElementById('{element_id}')"
-                            ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+def click_selector(browser, selector):
+    rect = rect_of(browser, selector)
     click_at(browser, rect[0] + rect[2] / 2, rect[1] + rect[3] / 2)
 
 
@@ -546,13 +818,13 @@ def observation_checks(browser, page, ebsim, data, folder, fits, failures):
                                            "observed": "cm-dra", "keys": "3"}))
     why = difference(native("3", cm_dra), canvas_frame(browser))
     shown, fit = fit_shown(browser, run, rms, points)
-    check(failures, "?preset=cm-dra&observed=cm-dra&keys=3", not why and shown,
-          f"fit {fit!r} {why}")
+    said = browser.evaluate("document.getElementById('said').textContent")
+    check(failures, "?preset=cm-dra&observed=cm-dra&keys=3", not why and shown and fit in said,
+          f"fit {fit!r}, said {said!r} {why}")
 
     # The preset button types the preset's keys and loads its table.
     open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
-    browser.evaluate("document.getElementById('preset').value = 'cm-dra'")
-    click_element(browser, "type-preset")
+    click_selector(browser, "#stars button[data-preset='cm-dra']")
     said = wait_for_answer(browser)
     typed = difference(native("", cm_dra), canvas_frame(browser))
     type_keys(browser, "3")
@@ -567,34 +839,38 @@ def observation_checks(browser, page, ebsim, data, folder, fits, failures):
         listed = subprocess.run(command, check=True, capture_output=True, text=True).stdout
         names = [line.split()[0] for line in listed.splitlines()]
         open_and_wait(browser, page_url(page, {"lang": language} if language else {}))
-        offered = browser.evaluate("[...document.getElementById('preset').options]"
-                                   ".map((o) => o.value)")
+        offered = browser.evaluate("[...document.querySelectorAll('#stars button')]"
+                                   ".map((b) => b.dataset.preset)")
         check(failures, f"the presets offered ({language or 'en'})", offered == names and names,
               str(offered))
 
     # Only a program that waits for a command takes a preset.
     open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
     type_keys(browser, "R")
-    browser.evaluate("document.getElementById('preset').value = 'algol'")
-    click_element(browser, "type-preset")
+    click_selector(browser, "#stars button[data-preset='algol']")
     said = message(browser)
     type_keys(browser, ".3\\r3")
     why = difference(native("R.3\\r3"), canvas_frame(browser))
     check(failures, "a preset chosen in an entry", said == "finish the entry or run first"
           and not why, f"{said!r} {why}")
 
-    # Tab in the command loop leaves the canvas for the links and buttons,
-    # whose keys stay theirs; a click on the canvas gives it the keys back.
-    open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
-    browser.press({"key": "Tab", "code": "Tab", "windowsVirtualKeyCode": 9})
-    type_keys(browser, "3")
-    focus = browser.evaluate("document.activeElement.id")
-    unchanged = difference(native(""), canvas_frame(browser))
-    click_and_wait(browser, NO_BUTTON)
-    type_keys(browser, "3")
-    why = difference(native("3"), canvas_frame(browser))
-    check(failures, "Tab to the controls", focus == "runs" and not unchanged and not why,
-          f"focus {focus!r} {unchanged} {why}")
+    # Tab leaves the canvas for the buttons and links, in the command loop
+    # and in an entry alike, whose keys stay theirs; a click on the canvas
+    # gives it the keys back.
+    tab = {"key": "Tab", "code": "Tab", "windowsVirtualKeyCode": 9}
+    for keys in ("", "R"):
+        open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+        type_keys(browser, keys)
+        browser.press(tab)
+        type_keys(browser, "3")
+        focus = browser.evaluate("document.activeElement.tagName + ' ' + "
+                                 "document.activeElement.textContent")
+        unchanged = difference(native(keys), canvas_frame(browser))
+        click_and_wait(browser, NO_BUTTON)
+        type_keys(browser, "3")
+        why = difference(native(keys + "3"), canvas_frame(browser))
+        check(failures, f"Tab to the controls after {keys!r}", focus.startswith("BUTTON")
+              and not unchanged and not why, f"focus {focus!r} {unchanged} {why}")
 
     # A table given during a paced run waits for the run's end and draws
     # nothing by itself; the next run draws its points. Runs of the same
@@ -666,14 +942,6 @@ def observation_checks(browser, page, ebsim, data, folder, fits, failures):
         why = difference(native("3", own), canvas_frame(browser))
         check(failures, f"{name} ({how})", expected in said and not why, f"{said!r} {why}")
 
-    # A shipped table the data lacks is told, and the program runs without.
-    open_and_wait(browser, page_url(page, {"run-seconds": "0", "observed": "vega"}))
-    said = message(browser)
-    type_keys(browser, "3")
-    why = difference(native("3"), canvas_frame(browser))
-    fit = browser.evaluate("document.getElementById('fit').textContent")
-    check(failures, "?observed=vega", "'vega'" in said and "cm-dra" in said and not why and fit == "",
-          f"{said!r}, fit {fit!r} {why}")
     browser.call("Emulation.setDeviceMetricsOverride",
                  {"width": 640, "height": 480, "deviceScaleFactor": 1, "mobile": False})
 

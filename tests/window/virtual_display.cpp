@@ -240,6 +240,40 @@ std::optional<Framebuffer> VirtualDisplay::CaptureAt(unsigned long window, int s
   return frame;
 }
 
+std::optional<Framebuffer> VirtualDisplay::CaptureSampled(unsigned long window, int left_px,
+                                                          int top_px, int width_px, int height_px) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(connection_, window, &attributes) == 0) return std::nullopt;
+  if (left_px < 0 || top_px < 0 || width_px <= 0 || height_px <= 0 ||
+      attributes.width < left_px + width_px || attributes.height < top_px + height_px)
+    return std::nullopt;
+  XImage* image = XGetImage(connection_, window, left_px, top_px, static_cast<unsigned>(width_px),
+                            static_cast<unsigned>(height_px), AllPlanes, ZPixmap);
+  if (image == nullptr) return std::nullopt;
+  const int redShift = MaskShift(image->red_mask), greenShift = MaskShift(image->green_mask),
+            blueShift = MaskShift(image->blue_mask);
+  Framebuffer frame{};
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const unsigned long pixel =
+          XGetPixel(image, static_cast<int>((x + 0.5) * width_px / kScreenWidth),
+                    static_cast<int>((y + 0.5) * height_px / kScreenHeight));
+      frame[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] =
+          PaletteIndex(static_cast<std::uint8_t>((pixel & image->red_mask) >> redShift),
+                       static_cast<std::uint8_t>((pixel & image->green_mask) >> greenShift),
+                       static_cast<std::uint8_t>((pixel & image->blue_mask) >> blueShift));
+    }
+  }
+  XDestroyImage(image);
+  return frame;
+}
+
+void VirtualDisplay::Resize(unsigned long window, int width_px, int height_px) {
+  XResizeWindow(connection_, window, static_cast<unsigned>(width_px),
+                static_cast<unsigned>(height_px));
+  XSync(connection_, False);
+}
+
 void VirtualDisplay::Click(unsigned long window, int x_px, int y_px) {
   ChildProcess::Options options;
   options.environment["DISPLAY"] = name_;

@@ -42,6 +42,14 @@ class VirtualDisplay {
   // be larger; nothing when the window does not hold it there.
   [[nodiscard]] std::optional<Framebuffer> CaptureAt(unsigned long window, int scale, int left_px,
                                                      int top_px);
+  // The surface shown over the rectangle at (left_px, top_px) of
+  // width_px x height_px of the window at any factor: the colour at the middle
+  // of each surface pixel's share of it (255 when no palette colour). Nothing
+  // when the window cannot be read or does not hold the rectangle.
+  [[nodiscard]] std::optional<Framebuffer> CaptureSampled(unsigned long window, int left_px,
+                                                          int top_px, int width_px, int height_px);
+  // Sizes the window as a person dragging its corner would.
+  void Resize(unsigned long window, int width_px, int height_px);
   // Where the window lies on the display, and its size; nothing when it is gone.
   struct Place {
     int x_px, y_px, width_px, height_px;

@@ -189,6 +189,41 @@ TEST(WindowSession, WithoutAScaleTheWindowIsTheLargestThatFitsTheDisplay) {
   EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
 }
 
+// A window sized to 1000 x 750 shows the surface at 1.5625 over the whole of
+// it, sharp, and a click lands on the button drawn under the pointer.
+TEST(WindowSession, WithoutAScaleTheSurfaceFillsAResizedWindowAndClicksFollowIt) {
+  const std::string folder = DataFolder();
+  const auto start = HeadlessFrame(folder, "", "fill-start");
+  const auto run = HeadlessFrame(folder, "3", "fill-run");
+  ASSERT_TRUE(start && run);
+  VirtualDisplay display(kDisplayWidth_px, kDisplayHeight_px);
+  ASSERT_TRUE(display.ok());
+  const std::string log = OutputPath("fill.log");
+  ChildProcess program({EBSIM_BINARY, "-C", folder, "--run-seconds", "0"},
+                       WindowProgramOptions(display, log));
+  const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
+  ASSERT_NE(window, 0u) << ReadWholeFile(log);
+  constexpr int kWidth_px = 1000, kHeight_px = 750;
+  display.Resize(window, kWidth_px, kHeight_px);
+  const auto settles = [&](const Framebuffer& expected, const std::string& keepPath) {
+    std::optional<Framebuffer> shown;
+    for (const auto deadline = Clock::now() + std::chrono::duration<double>(kSettleTimeout_s);
+         Clock::now() < deadline && shown != expected;
+         std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+      shown = display.CaptureSampled(window, 0, 0, kWidth_px, kHeight_px);
+    if (shown && shown != expected) KeepFrame(*shown, keepPath);
+    return shown == expected;
+  };
+  EXPECT_TRUE(settles(*start, OutputPath("fill-start.png")))
+      << "the surface does not fill the window; kept in " << OutputPath("fill-start.png");
+  // Palette button 3, surface pixel (543, 347), at 1.5625.
+  display.Click(window, 849, 543);
+  EXPECT_TRUE(settles(*run, OutputPath("fill-run.png")))
+      << "the click on 3 did not run in green; kept in " << OutputPath("fill-run.png");
+  display.RequestClose(window);
+  EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
+}
+
 TEST(WindowSession, WithoutADisplayTheProgramEndsWithError5NamingTheCause) {
   const std::string log = OutputPath("nodisplay.log");
   ChildProcess::Options options;

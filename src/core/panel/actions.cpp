@@ -42,7 +42,7 @@ void EnterParameter(Simulator& sim, const ParameterButton& button) {
   DrawButtonDown(graphics, button.x, button.y, button.width, button.height, button.pressedLabel, 1);
   const std::string typed = EditInClearedBox(sim, button.field);
   if (button.displayText != nullptr) sim.params.*button.displayText = " " + typed;
-  sim.params.*button.value = TextToNumber(typed);
+  sim.params.*button.value = EnteredNumber(typed);
   DrawButtonUp(graphics, button.x, button.y, button.width, button.height, button.raisedLabel, 0);
   graphics.FillBox(kLegendBox.left, kLegendBox.top, kLegendBox.right, kLegendBox.bottom, 0);
   DrawLegend(graphics, sim.params);
@@ -53,7 +53,7 @@ void EnterAngle(Simulator& sim, const AngleButton& button) {
   Graphics& graphics = sim.graphics;
   DrawButtonDown(graphics, kAngleButtonX, button.y, kAngleWidth, kAngleHeight, button.label, 2);
   const std::string typed = EditInClearedBox(sim, AngleField(button.y));
-  sim.params.*button.degrees = TextToNumber(typed);
+  sim.params.*button.degrees = EnteredNumber(typed);
   DrawButtonUp(graphics, kAngleButtonX, button.y, kAngleWidth, kAngleHeight, button.label, 1);
   FinishPass(sim);
 }
@@ -64,7 +64,7 @@ void EnterEccentricity(Simulator& sim) {
   params.e = 2;
   while (!(params.e >= 0 && params.e < 1)) {
     DrawButtonDown(graphics, kAngleButtonX, kEccentricityY, kAngleWidth, kAngleHeight, "e", 2);
-    params.e = TextToNumber(EditInClearedBox(sim, AngleField(kEccentricityY)));
+    params.e = EnteredNumber(EditInClearedBox(sim, AngleField(kEccentricityY)));
     DrawButtonUp(graphics, kAngleButtonX, kEccentricityY, kAngleWidth, kAngleHeight, "e", 1);
   }
   FinishPass(sim);

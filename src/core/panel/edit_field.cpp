@@ -4,6 +4,7 @@
 
 #include "core/assertion.h"
 #include "core/numbers/checked_convert.h"
+#include "core/numbers/number_text.h"
 #include "core/text/stroke_font.h"
 
 namespace ebsim {
@@ -95,6 +96,18 @@ void TakeBack(Field& field, std::string& text) {
   Redraw(field, text);
 }
 
+// Tells the platform that an entry field is open for as long as it lives.
+class OpenField {
+ public:
+  explicit OpenField(Platform& platform) : platform_(platform) { platform_.EntryFieldOpen(true); }
+  ~OpenField() { platform_.EntryFieldOpen(false); }
+  OpenField(const OpenField&) = delete;
+  OpenField& operator=(const OpenField&) = delete;
+
+ private:
+  Platform& platform_;
+};
+
 }  // namespace
 
 void EditField(Graphics& graphics, Platform& platform, const FieldBox& box, float visibleChars,
@@ -104,6 +117,7 @@ void EditField(Graphics& graphics, Platform& platform, const FieldBox& box, floa
   Field field(graphics, box, visibleChars, inkColour, backColour);
   text.clear();
   field.Underline(1, field.ink());
+  const OpenField open(platform);
   for (;;) {
     const char key = platform.ReadKey();
     if (key == kEnter) {
@@ -118,6 +132,13 @@ void EditField(Graphics& graphics, Platform& platform, const FieldBox& box, floa
     text.push_back(key);
     Redraw(field, text);
   }
+}
+
+float EnteredNumber(std::string_view typed) {
+  std::string text(typed);
+  const std::size_t comma = text.find(',');
+  if (comma != std::string::npos && text.find('.') > comma) text[comma] = '.';
+  return TextToNumber(text);
 }
 
 }  // namespace ebsim

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/platform.h"
 #include "core/raster/graphics.h"
@@ -23,5 +24,11 @@ struct FieldBox {
 // text is emptied at the start and holds everything typed on return.
 void EditField(Graphics& graphics, Platform& platform, const FieldBox& box, float visibleChars,
                float inkColour, float backColour, std::string& text);
+
+// The value of a text typed into an entry field: TextToNumber, with a comma
+// taken as the decimal point ("0,2" is 0.2, as a class used to the comma
+// types it) when no point comes before it. Only the first comma counts; what
+// follows a second one is not read, as after any other character.
+[[nodiscard]] float EnteredNumber(std::string_view typed);
 
 }  // namespace ebsim

@@ -5,10 +5,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -25,6 +28,7 @@
 #include "app/text_pager.h"
 #include "core/program_error.h"
 #include "core/simulation/observed_fold.h"
+#include "core/simulation/run_table.h"
 #include "core/simulation/simulator.h"
 #include "frontends/web/page_parameters.h"
 #include "frontends/web/web_platform.h"
@@ -37,6 +41,10 @@ namespace {
 // language, and the console font.
 constexpr const char* kPageDataFolder = "/ebsim/data";
 constexpr const char* kPageFontPath = "/ebsim/console.psf";
+// The page's own texts: in the data folder for the default language, in each
+// further language's folder under the second name.
+constexpr const char* kDefaultPageTextsFile = "page-en.txt";
+constexpr const char* kPageTextsFile = "page.txt";
 
 constexpr int kUsageStatus = 2;
 constexpr int kInternalFaultStatus = 70;
@@ -53,6 +61,137 @@ struct StartScript {
   std::string preset;
   std::vector<std::string> keys;
   std::string observed;
+};
+
+// What the page's address sets besides the start script, once checked: the
+// language folder (none for the default language) and the pace of the runs.
+struct PageSettings {
+  std::optional<std::string> language;
+  double runSeconds = kDefaultPageRunSeconds;
+};
+
+// The whole of the file at `path`, "" when it cannot be read.
+[[nodiscard]] std::string FileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The codes of the further languages the page carries: the folders of the
+// data folder that hold a Config.ecl, in order.
+[[nodiscard]] std::vector<std::string> PageLanguages() {
+  std::vector<std::string> codes;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(kPageDataFolder, error)) {
+    const std::string code = entry.path().filename().string();
+    if (IsPlainLanguageCode(code) && std::filesystem::is_regular_file(entry.path() / "Config.ecl"))
+      codes.push_back(code);
+  }
+  std::sort(codes.begin(), codes.end());
+  return codes;
+}
+
+[[nodiscard]] std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+// Reads the address's parameters into the script and the settings. One that
+// cannot be used is told on the page, once, and left out: the program starts
+// as without it. Also gives the page its texts and its languages.
+void ReadAddress(StartScript& script, PageSettings& settings) {
+  const std::vector<std::string> languages = PageLanguages();
+  const std::string defaultTexts =
+      FileText(std::string(kPageDataFolder) + "/" + kDefaultPageTextsFile);
+  OfferPageLanguage("", defaultTexts);
+  for (const std::string& code : languages)
+    OfferPageLanguage(code,
+                      FileText(std::string(kPageDataFolder) + "/" + code + "/" + kPageTextsFile));
+  std::string folder = kPageDataFolder;
+  if (const std::string language = PageParameter("lang"); !language.empty()) {
+    if (std::find(languages.begin(), languages.end(), language) != languages.end()) {
+      settings.language = language;
+      folder += "/" + language;
+    } else {
+      ShowPageParameterError("lang", language, Joined(languages));
+    }
+  }
+  const std::string runSeconds = PageParameter("run-seconds");
+  try {
+    settings.runSeconds = PageRunSeconds(runSeconds);
+  } catch (const UsageError&) {
+    ShowPageParameterError("run-seconds", runSeconds, "");
+  }
+  const std::string keys = PageParameter("keys");
+  try {
+    script.keys = PageKeys(keys);
+  } catch (const KeyScriptError&) {
+    ShowPageParameterError("keys", keys, "");
+  }
+  // The page has no files but its own: ?observed= names a shipped table.
+  script.observed = PageParameter("observed");
+  if (!script.observed.empty()) {
+    std::vector<std::string> tables;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(kPageDataFolder) + "/observations", error))
+      if (entry.path().extension() == ".csv") tables.push_back(entry.path().stem().string());
+    std::sort(tables.begin(), tables.end());
+    if (std::find(tables.begin(), tables.end(), script.observed) == tables.end()) {
+      ShowPageParameterError("observed", script.observed, Joined(tables));
+      script.observed.clear();
+    }
+  }
+  // A preset must be one of the language's; a presets file that cannot be
+  // read is told when the program starts.
+  script.preset = PageParameter("preset");
+  if (!script.preset.empty()) {
+    try {
+      std::vector<std::string> names;
+      for (const Preset& preset : ReadPresets(folder + "/" + kPresetsFileName))
+        names.push_back(preset.name);
+      if (std::find(names.begin(), names.end(), script.preset) == names.end()) {
+        ShowPageParameterError("preset", script.preset, Joined(names));
+        script.preset.clear();
+      }
+    } catch (const ProgramError&) {
+      // The start of the program tells it, as for every start.
+    } catch (const UsageError&) {
+      // Likewise.
+    }
+  }
+  // Last, so that the page tells what it could not use in its language.
+  SetPageTexts(settings.language.value_or(""), defaultTexts,
+               settings.language ? FileText(folder + "/" + kPageTextsFile) : "");
+}
+
+// Tells the page of every run that ends besides keeping its table, with the
+// values it was drawn with.
+class PageRunObserver final : public StepObserver {
+ public:
+  PageRunObserver(StepObserver& table, const Simulator& sim) : table_(table), sim_(sim) {}
+
+  void RunStarted(int colour) override {
+    table_.RunStarted(colour);
+    colour_ = colour;
+    const SystemParams& p = sim_.params;
+    values_.clear();
+    for (const float value : {p.r1, p.r2, p.l1, p.l2, p.t, p.e, p.wDeg, p.iDeg, p.oDeg})
+      values_.push_back(TableNumber(value));
+  }
+  void StepDrawn(long long step, const StepValues& values) override {
+    table_.StepDrawn(step, values);
+  }
+  void RunEnded() override {
+    table_.RunEnded();
+    ShowPageRun(sim_.runsStarted, colour_, values_);
+  }
+
+ private:
+  StepObserver& table_;
+  const Simulator& sim_;
+  int colour_ = 0;
+  std::vector<std::string> values_;
 };
 
 // The keys typed at the start, from the data folder chosen: the preset's
@@ -98,12 +237,14 @@ struct StartScript {
   const Preset preset = NamedPreset(name);
   PageAnswer answer{"", PresetKeys(preset)};
   sim.observed.reset();
+  ShowPageObservations("", false);
   if (preset.observed.empty()) {
     answer.text = "the preset " + preset.name + " has no table of observations";
     return answer;
   }
   try {
     sim.observed = LoadObservations(preset.observed, band, std::nullopt);
+    ShowPageObservations(preset.observed, true);
     answer.text = ObservationsLoadedText(*sim.observed);
   } catch (...) {
     answer.text = ReasonOf(std::current_exception());
@@ -118,6 +259,7 @@ struct StartScript {
   try {
     if (request.kind == PageRequest::Kind::kPreset) return ChoosePreset(sim, request.name, band);
     sim.observed = ObservationsOfFile(request, band);
+    ShowPageObservations(request.name, false);
     return {ObservationsLoadedText(*sim.observed), {}};
   } catch (...) {
     return {ReasonOf(std::current_exception()), {}};
@@ -130,7 +272,7 @@ struct StartScript {
   std::vector<PagePreset> offered;
   std::string reason;
   try {
-    for (const Preset& preset : ReadPresets(kPresetsFileName))
+    for (const Preset& preset : ReadPresets(ProgramPresetPlaces()))
       offered.push_back({preset.name, preset.description});
   } catch (...) {
     offered.clear();
@@ -141,12 +283,13 @@ struct StartScript {
 }
 
 // One run of the program, from reading the files to the exit key or a failure.
-[[nodiscard]] Ending RunProgram(Simulator& sim, const BitmapFont& font, StartScript script) {
+[[nodiscard]] Ending RunProgram(Simulator& sim, const BitmapFont& font, StartScript script,
+                                const PageSettings& settings) {
   std::unique_ptr<WebPlatform> platform;
   Ending ending;
   try {
-    const auto folder =
-        ChooseDataFolder(kPageDataFolder, PageLanguage(PageParameter("lang")), kPageDataFolder);
+    ShowPageObservations("", false);
+    const auto folder = ChooseDataFolder(kPageDataFolder, settings.language, kPageDataFolder);
     if (chdir(folder.c_str()) != 0)
       throw ProgramError(kPathNotFound, "cannot change to the folder '" + folder.string() + "'");
     std::vector<std::string> messages;
@@ -156,6 +299,7 @@ struct StartScript {
     if (!script.observed.empty()) {
       try {
         sim.observed = LoadObservations(script.observed, band, std::nullopt);
+        ShowPageObservations(script.observed, true);
         messages.push_back(ObservationsLoadedText(*sim.observed));
       } catch (...) {
         messages.push_back(ReasonOf(std::current_exception()));
@@ -168,8 +312,7 @@ struct StartScript {
       return AnswerRequest(sim, request, band);
     };
     platform = std::make_unique<WebPlatform>(sim.graphics.pixels(), std::move(keys),
-                                             PageRunSeconds(PageParameter("run-seconds")), font,
-                                             std::move(requested));
+                                             settings.runSeconds, font, std::move(requested));
     sim.platformPtr = platform.get();
     StartUp(sim);
     platform->RestoreDisplay();
@@ -198,14 +341,8 @@ void ShowEnding(Graphics& graphics, const BitmapFont& font, const Ending& ending
 
 int PageMain() {
   StartScript script;
-  std::optional<Ending> scriptError;
-  try {
-    script.preset = PageParameter("preset");
-    script.keys = PageKeys(PageParameter("keys"));
-    script.observed = PageParameter("observed");
-  } catch (const KeyScriptError& error) {
-    scriptError = Ending{kUsageStatus, std::string("ebsim: keys: ") + error.what()};
-  }
+  PageSettings settings;
+  ReadAddress(script, settings);
   std::optional<BitmapFont> font;
   try {
     font = LoadPageFont(kPageFontPath);
@@ -222,10 +359,10 @@ int PageMain() {
     SetPageState(PageState::kBusy);
     // The framebuffer is large; the one state object lives on the heap.
     const auto sim = std::make_unique<Simulator>();
-    sim->stepObserver = &table;
-    const Ending ending = scriptError ? *scriptError : RunProgram(*sim, *font, std::move(script));
+    PageRunObserver observer(table, *sim);
+    sim->stepObserver = &observer;
+    const Ending ending = RunProgram(*sim, *font, std::move(script), settings);
     script = {};
-    scriptError.reset();
     ShowEnding(sim->graphics, *font, ending);
     ShowOnPage(sim->graphics.pixels());
     SetPageState(PageState::kEnded, ending.status);

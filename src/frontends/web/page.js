@@ -80,6 +80,31 @@ var ebsimPage = (function () {
 
   let ended = false;                 // the program has ended and waits for a key to start again
 
+  // What the program reads keys for (web_platform.h numbers them alike): the
+  // page shows the keypad in an entry, the help's keys in the help.
+  const kEntry = 0, kCommand = 1, kHelp = 2;  // 3: ended, which the page knows by its state
+  let wait = kCommand;
+  let closingHelp = false;           // "close": the help's pages are turned to its end
+
+  // The page's own texts, by name: those of the language chosen over those
+  // of the default language (data/page-en.txt, DATA/LANG/page.txt).
+  let texts = {};
+  function parseTexts(file) {
+    const found = {};
+    for (const line of file.split(/\r?\n/)) {
+      if (/^\s*(#|$)/.test(line)) continue;
+      const at = line.indexOf("=");
+      if (at > 0) found[line.slice(0, at).trim()] = line.slice(at + 1).trim();
+    }
+    return found;
+  }
+  // The text `name` with {1}, {2}, ... filled in; the name itself when the
+  // texts lack it.
+  function text(name, ...values) {
+    const template = name in texts ? texts[name] : name;
+    return template.replace(/\{(\d)\}/g, (whole, k) => String(values[k - 1] ?? whole));
+  }
+
   function setState(state, exitStatus) {
     shown.exitStatus = state === "ended" ? exitStatus : null;
     shown.state = state;
@@ -88,7 +113,11 @@ var ebsimPage = (function () {
   // The program's own change of state. "ended" shows once the surface that
   // says so is drawn.
   function setProgramState(state, exitStatus) {
-    ended = state === "ended";
+    if (state === "ended") restarting = true;
+    if (ended !== (state === "ended")) {
+      ended = state === "ended";
+      showWait();
+    }
     if (ended && frameDirty) frameWaiters.push(() => { if (ended) setState(state, exitStatus); });
     else setState(state, exitStatus);
   }
@@ -101,11 +130,9 @@ var ebsimPage = (function () {
 
   function onKeyDown(event) {
     if (isControl(event.target)) return;
-    // Tab is no command: in the command loop, with nothing typed ahead, it
-    // moves the focus on to the links and buttons as elsewhere; in an entry
-    // it is typed.
-    if (event.key === "Tab" && !event.ctrlKey && !event.altKey && !event.metaKey &&
-        commandWaiting && keys.length === 0) return;
+    // Tab moves the focus on to the keypad, links and buttons as elsewhere,
+    // so that the keyboard never stays caught in the picture.
+    if (event.key === "Tab") return;
     const key = keyOf(event);
     if (key === null) return;
     event.preventDefault();
@@ -123,7 +150,8 @@ var ebsimPage = (function () {
     const y = Math.floor((event.clientY - rect.top) * kHeight / rect.height);
     if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) return;
     event.preventDefault();
-    pushKey(kClickKey + y * kClickRow + x);
+    // In the help a tap turns the page, as a key does.
+    pushKey(wait === kHelp && !ended ? 32 : kClickKey + y * kClickRow + x);
   }
 
   function pushKey(key) {
@@ -134,8 +162,73 @@ var ebsimPage = (function () {
       audio = new AudioContext();
       audio.suspend();
     }
+    record(key);
     keys.push(key);
     wake(false);
+  }
+
+  // The keys of this program so far, as a key script (the escapes of
+  // --keys), for the link to the experiment; the preset and the shipped
+  // table it started with; the table under the runs now.
+  const experiment = { preset: "", keys: "", observed: "", file: "" };
+  let restarting = false;            // the next key starts an ended program again
+
+  function scriptOf(key) {
+    const hex = (n) => "\\x" + n.toString(16).padStart(2, "0");
+    if (key >= kClickKey) {
+      const at = key - kClickKey;
+      return "\\m" + (at % kClickRow) + "," + Math.floor(at / kClickRow) + ";";
+    }
+    if (key < 0) return "\\x00" + hex(-key);
+    const named = { 13: "\\r", 8: "\\b", 27: "\\e", 92: "\\\\" };
+    if (key in named) return named[key];
+    if (key < 0x20 || key === 0x7f) return hex(key);
+    // The key script is bytes: beyond ASCII a key has no place in it.
+    return key < 0x7f ? String.fromCodePoint(key) : "";
+  }
+
+  function record(key) {
+    if (restarting) {
+      // The key that starts the program again is no key of the new program.
+      restarting = false;
+      experiment.preset = "";
+      experiment.keys = "";
+      return;
+    }
+    experiment.keys += scriptOf(key);
+  }
+
+  // The address of this page that repeats the experiment: the language and
+  // pace of this page, the start's preset, every key typed, the table.
+  function experimentLink() {
+    const address = new URL(window.location.href);
+    const query = new URLSearchParams();
+    for (const name of ["lang", "run-seconds", "scale", "band"]) {
+      const value = address.searchParams.get(name);
+      if (value !== null && value !== "" && !(name in badParameters)) query.set(name, value);
+    }
+    if (experiment.preset !== "") query.set("preset", experiment.preset);
+    if (experiment.observed !== "") query.set("observed", experiment.observed);
+    if (experiment.keys !== "") query.set("keys", experiment.keys);
+    address.search = query.toString();
+    address.hash = "";
+    return address.href;
+  }
+
+  function copyLink() {
+    const field = document.getElementById("link");
+    field.value = experimentLink();
+    field.hidden = false;
+    field.focus();
+    field.select();
+    let said = experiment.file !== "" ? text("link-without-file", experiment.file) + " " : "";
+    const shown = () => setMessage(said + text("link-shown"));
+    if (navigator.clipboard && window.isSecureContext) {
+      navigator.clipboard.writeText(field.value).then(
+          () => setMessage(said + text("link-copied")), shown);
+    } else {
+      shown();
+    }
   }
 
   // Wakes the waiting program for a key, or for a request when it waits in
@@ -163,23 +256,20 @@ var ebsimPage = (function () {
   function giveFile(file) {
     if (!file) return;
     if (file.size > kMostRequestBytes) {
-      setMessage("the file '" + file.name + "' is too large for the page");
+      setMessage(text("too-large", file.name));
       return;
     }
-    setMessage("loading " + file.name + " ...");
+    setMessage(text("loading", file.name));
     file.arrayBuffer().then(
         (buffer) => pushRequest(kObservationsRequest, file.name, new Uint8Array(buffer)),
-        (error) => setMessage("cannot read the file '" + file.name + "': " + error.message));
+        (error) => setMessage(text("cannot-read", file.name, error.message)));
   }
 
   // The chosen preset's keys are typed by the program, through its key queue,
   // only where the keyboard would type them as commands.
-  function typePreset() {
-    const name = document.getElementById("preset").value;
-    canvas.focus();
-    if (name === "") return;
+  function typePreset(name) {
     if (shown.state !== "waiting" || !commandWaiting) {
-      setMessage("finish the entry or run first");
+      setMessage(text("finish-first"));
       return;
     }
     pushRequest(kPresetRequest, name, new Uint8Array(0));
@@ -229,14 +319,27 @@ var ebsimPage = (function () {
     for (const resolve of waiters) resolve();
   }
 
-  // The largest whole scale that fits the browser's window beside what is
-  // below the canvas, at least 1.
+  // The picture fills the room it has at 4:3, at any factor, beside or below
+  // the rest of the page, whichever gives it more room; ?scale=N keeps it at
+  // N times its size. Clicks are mapped back through the size it is drawn at.
+  // On a touch screen the room below keeps space for the keypad in view; with
+  // a keyboard and a mouse what is below may lie under the fold.
+  const kSideWidth = 300;            // the column beside the picture (CSS pixels)
+  const kBelowReserve = 240;         // room kept below it for the keypad
+  let fixedScale = null;
+
   function fitCanvas() {
-    const below = document.getElementById("below").offsetHeight;
-    const scale = Math.max(1, Math.floor(Math.min(window.innerWidth / kWidth,
-                                                  (window.innerHeight - below) / kHeight)));
-    canvas.style.width = kWidth * scale + "px";
-    canvas.style.height = kHeight * scale + "px";
+    const width = document.documentElement.clientWidth || window.innerWidth;
+    const height = window.innerHeight;
+    const beside = Math.min((width - kSideWidth) / kWidth, height / kHeight);
+    const touch = window.matchMedia("(pointer: coarse)").matches;
+    const below = Math.min(width / kWidth, (height - (touch ? kBelowReserve : 0)) / kHeight);
+    document.body.classList.toggle("beside", beside >= below);
+    const scale = fixedScale !== null ? fixedScale : Math.max(beside, below, 0.25);
+    // A width of whole pixels that keeps 4:3 exactly.
+    const shownWidth = Math.max(4, Math.floor(kWidth * scale / 4) * 4);
+    canvas.style.width = shownWidth + "px";
+    canvas.style.height = shownWidth * 3 / 4 + "px";
   }
 
   let runs = new Uint8Array(0);      // the table of runs, as the program last flushed it
@@ -255,9 +358,70 @@ var ebsimPage = (function () {
     return true;
   }
 
+  // The CRC of PNG chunks.
+  const crcTable = new Uint32Array(256).map((_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c;
+  });
+  function crc32(bytes) {
+    let c = 0xffffffff;
+    for (const byte of bytes) c = crcTable[(c ^ byte) & 255] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  }
+
+  async function through(stream, bytes) {
+    const out = new Blob([bytes]).stream().pipeThrough(stream);
+    return new Uint8Array(await new Response(out).arrayBuffer());
+  }
+
+  // The program's PNG (its image data in stored deflate blocks) with the
+  // image data compressed by the browser's deflate: the same chunks, the
+  // same palette indexes, a file some thirty times smaller. As it is where
+  // the browser has no CompressionStream.
+  async function compressedPng(png) {
+    if (!window.CompressionStream || !window.DecompressionStream) return png;
+    const view = new DataView(png.buffer, png.byteOffset, png.byteLength);
+    const chunks = [];
+    let data = [];
+    for (let at = 8; at + 12 <= png.length;) {
+      const length = view.getUint32(at);
+      const kind = String.fromCharCode(...png.subarray(at + 4, at + 8));
+      const body = png.subarray(at + 8, at + 8 + length);
+      if (kind === "IDAT") {
+        if (data.length === 0) chunks.push("IDAT");
+        data.push(body);
+      } else {
+        chunks.push([kind, body]);
+      }
+      at += 12 + length;
+    }
+    const raw = await through(new DecompressionStream("deflate"), new Blob(data));
+    const packed = await through(new CompressionStream("deflate"), raw);
+    const parts = [png.subarray(0, 8)];
+    for (const chunk of chunks) {
+      const kind = chunk === "IDAT" ? "IDAT" : chunk[0];
+      const body = chunk === "IDAT" ? packed : chunk[1];
+      const piece = new Uint8Array(12 + body.length);
+      const out = new DataView(piece.buffer);
+      out.setUint32(0, body.length);
+      piece.set([...kind].map((c) => c.charCodeAt(0)), 4);
+      piece.set(body, 8);
+      out.setUint32(8 + body.length, crc32(piece.subarray(4, 8 + body.length)));
+      parts.push(piece);
+    }
+    return new Uint8Array(await new Blob(parts).arrayBuffer());
+  }
+
   // The surface as the PNG file of the screenshot, named as the window names
-  // its pictures (ebsim-YYYYMMDD-HHMMSS.png, local time).
+  // its pictures (ebsim-YYYYMMDD-HHMMSS.png, local time). The compression
+  // takes a moment: the link saves once it is done.
+  let pictureReady = false;
   function savePicture(link) {
+    if (pictureReady) {
+      pictureReady = false;
+      return true;
+    }
     if (framePointer === 0) return false;
     const pointer = Module["_ebsim_picture"](framePointer);
     const bytes = HEAPU8.slice(pointer, pointer + Module["_ebsim_picture_size"]());
@@ -265,8 +429,12 @@ var ebsimPage = (function () {
     const two = (n) => String(n).padStart(2, "0");
     const name = "ebsim-" + now.getFullYear() + two(now.getMonth() + 1) + two(now.getDate()) +
         "-" + two(now.getHours()) + two(now.getMinutes()) + two(now.getSeconds()) + ".png";
-    offer(link, bytes, "image/png", name);
-    return true;
+    compressedPng(bytes).catch(() => bytes).then((file) => {
+      offer(link, file, "image/png", name);
+      pictureReady = true;
+      link.click();
+    });
+    return false;
   }
 
   function offerOnClick(link, save) {
@@ -277,17 +445,116 @@ var ebsimPage = (function () {
     });
   }
 
+  // The texts of the page in its language, the description of the picture.
+  function showTexts() {
+    for (const element of document.querySelectorAll("[data-text]")) {
+      element.textContent = text(element.dataset.text);
+    }
+    for (const element of document.querySelectorAll("[data-label]")) {
+      element.setAttribute("aria-label", text(element.dataset.label));
+    }
+    document.getElementById("keypad").setAttribute("aria-label", text("keypad"));
+    document.getElementById("help-keys").setAttribute("aria-label", text("help-keys"));
+    document.getElementById("link").setAttribute("aria-label", text("link-label"));
+    showProblems();
+    describePicture();
+  }
+
+  // Runs drawn on the picture now, for its name: { run, colour, values }.
+  let drawn = [];
+
+  function runText(run) {
+    const colours = text("colours").split(",").map((name) => name.trim());
+    return text("run", run.run, colours[run.colour] ?? run.colour, text("run-values", ...run.values));
+  }
+
+  function describePicture() {
+    const label = drawn.length === 0 ? text("picture-empty")
+                                     : text("picture-runs", drawn.map(runText).join("; "));
+    canvas.setAttribute("aria-label", label);
+  }
+
+  // Parameters of the address that cannot be used, by name: { value, valid }.
+  // Each is told once, above everything else.
+  const badParameters = {};
+  function showProblems() {
+    const problem = document.getElementById("problem");
+    const lines = Object.keys(badParameters).map(
+        (name) => text("bad-" + name, badParameters[name].value, badParameters[name].valid));
+    problem.textContent = lines.join("\n");
+    problem.hidden = lines.length === 0;
+  }
+
+  // Shows the keys a person without a keyboard needs for what the program
+  // waits for.
+  function showWait() {
+    const shownNow = { "keypad": wait === kEntry && !ended, "help-keys": wait === kHelp && !ended,
+                       "ended-keys": ended };
+    for (const id in shownNow) {
+      const keys = document.getElementById(id);
+      // The focus on a key that goes away goes back to the picture.
+      if (!shownNow[id] && !keys.hidden && keys.contains(document.activeElement) && canvas !== null) {
+        canvas.focus();
+      }
+      keys.hidden = !shownNow[id];
+    }
+    if (canvas !== null) fitCanvas();
+  }
+
+  // A button of the page that types a key keeps the focus where it is: on
+  // the picture for a tap or a click, on the button for its keyboard.
+  function typesKey(button, key) {
+    button.addEventListener("mousedown", (event) => event.preventDefault());
+    button.addEventListener("click", () => pushKey(typeof key === "function" ? key() : key));
+  }
+
+  // The device's own keyboard: what is typed in the field goes to the
+  // program key by key, and the field stays empty.
+  function acceptKeyboardField() {
+    const field = document.getElementById("keyboard");
+    field.addEventListener("keydown", (event) => {
+      const named = { Enter: 13, Backspace: 8, Escape: 27 };
+      if (!(event.key in named) || event.ctrlKey || event.altKey || event.metaKey) return;
+      event.preventDefault();
+      pushKey(named[event.key]);
+    });
+    field.addEventListener("input", () => {
+      for (const character of field.value) pushKey(character.codePointAt(0));
+      field.value = "";
+    });
+  }
+
+  function toggleFullScreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen();
+  }
+
   function start() {
     canvas = document.getElementById("screen");
     context = canvas.getContext("2d");
     image = context.createImageData(kWidth, kHeight);
     rgba = new Uint32Array(image.data.buffer);
+    const scale = new URLSearchParams(window.location.search).get("scale");
+    if (scale !== null) {
+      if (/^[1-8]$/.test(scale)) fixedScale = Number(scale);
+      else badParameters["scale"] = { value: scale, valid: "" };
+    }
+    showTexts();
     fitCanvas();
     window.addEventListener("resize", fitCanvas);
-    // A message of several lines, or controls that wrap, leave the canvas less room.
-    if (window.ResizeObserver) new ResizeObserver(fitCanvas).observe(document.getElementById("below"));
+    document.addEventListener("fullscreenchange", fitCanvas);
     window.addEventListener("keydown", onKeyDown);
     canvas.addEventListener("pointerdown", onPointerDown);
+    for (const button of document.querySelectorAll("#keypad button")) {
+      typesKey(button, Number(button.dataset.key));
+    }
+    acceptKeyboardField();
+    typesKey(document.getElementById("next-page"), 32);
+    typesKey(document.getElementById("start-again"), 32);
+    typesKey(document.getElementById("close-help"), () => {
+      closingHelp = true;
+      return 32;
+    });
     // A link never keeps the focus: the keys stay the canvas's.
     offerOnClick(document.getElementById("runs"), saveRuns);
     offerOnClick(document.getElementById("picture"), savePicture);
@@ -298,7 +565,8 @@ var ebsimPage = (function () {
       fileInput.value = "";          // the same file may be given again
       canvas.focus();
     });
-    document.getElementById("type-preset").addEventListener("click", typePreset);
+    document.getElementById("full-screen").addEventListener("click", toggleFullScreen);
+    document.getElementById("copy-link").addEventListener("click", copyLink);
     acceptDrops();
     canvas.focus();
   }
@@ -341,7 +609,8 @@ var ebsimPage = (function () {
     // The next key; the surface handed over is drawn before the page counts
     // as waiting. With `forRequest` (the command loop) a request wakes the
     // program too, and -1 then says that no key came.
-    async waitKey(forRequest) {
+    async waitKey(waitingFor) {
+      const forRequest = waitingFor === kCommand;
       const ready = () => keys.length > 0 || (forRequest && requests.length > 0);
       if (!ready() && frameDirty) await new Promise((resolve) => frameWaiters.push(resolve));
       if (!ready()) {
@@ -369,18 +638,91 @@ var ebsimPage = (function () {
       if (namePointer !== 0) HEAPU8.set(request.name, namePointer);
       if (bytesPointer !== 0) HEAPU8.set(request.bytes, bytesPointer);
     },
+    // What the next keys are read for. While "close" ends the help, every
+    // key the help reads is a space.
+    setWait(waitingFor) {
+      if (waitingFor !== kHelp) closingHelp = false;
+      else if (closingHelp && keys.length === 0) pushKey(32);
+      if (waitingFor !== wait) {
+        wait = waitingFor;
+        showWait();
+      }
+    },
     setMessage: setMessage,
-    setFit(text) {
-      document.getElementById("fit").textContent = text;
+    setFit(fit) {
+      document.getElementById("fit").textContent = fit;
+      if (fit !== "") {
+        const said = document.getElementById("said");
+        said.textContent = said.textContent + (said.textContent === "" ? "" : "; ") + fit;
+      }
     },
     clearPresets() {
-      document.getElementById("preset").replaceChildren();
+      for (const button of document.querySelectorAll("#stars button")) button.remove();
     },
+    // A button with the star's name (the description up to its colon) that
+    // types the preset.
     addPreset(name, description) {
-      const option = document.createElement("option");
-      option.value = name;
-      option.textContent = name + ": " + description;
-      document.getElementById("preset").append(option);
+      const button = document.createElement("button");
+      button.type = "button";
+      button.dataset.preset = name;
+      button.textContent = description.split(":")[0] || name;
+      button.title = description;
+      button.addEventListener("click", () => {
+        typePreset(name);
+        canvas.focus();
+      });
+      document.getElementById("stars").append(button);
+    },
+    parameterError(name, value, valid) {
+      badParameters[name] = { value: value, valid: valid };
+      showProblems();
+    },
+    // The address is read: the texts of the language `code`, and what the
+    // experiment starts with.
+    setTexts(code, fallback, chosen) {
+      texts = Object.assign(parseTexts(fallback), parseTexts(chosen));
+      document.documentElement.lang = code === "" ? "en" : code;
+      for (const button of document.querySelectorAll("#languages button")) {
+        if (button.dataset.language === code) button.setAttribute("aria-current", "true");
+        else button.removeAttribute("aria-current");
+      }
+      const address = new URLSearchParams(window.location.search);
+      if (!("preset" in badParameters)) experiment.preset = address.get("preset") || "";
+      if (!("keys" in badParameters)) experiment.keys = (address.get("keys") || "") + experiment.keys;
+      showTexts();
+    },
+    // A button with the language's own name that opens the same experiment
+    // in it.
+    addLanguage(code, file) {
+      const button = document.createElement("button");
+      button.type = "button";
+      button.dataset.language = code;
+      button.lang = code === "" ? "en" : code;
+      button.textContent = parseTexts(file)["language"] || code;
+      button.addEventListener("click", () => {
+        const link = new URL(experimentLink());
+        if (code === "") link.searchParams.delete("lang");
+        else link.searchParams.set("lang", code);
+        window.location.href = link.href;
+      });
+      document.getElementById("languages").append(button);
+    },
+    runEnded(run, colour, values) {
+      const entry = { run: run, colour: colour, values: values };
+      drawn.push(entry);
+      describePicture();
+      document.getElementById("said").textContent = runText(entry);
+    },
+    cleared() {
+      drawn = [];
+      describePicture();
+    },
+    setObserved(name, shipped) {
+      experiment.observed = shipped ? name : "";
+      experiment.file = shipped ? "" : name;
+    },
+    keysTyped(script) {
+      experiment.keys += script;
     },
     sleep(ms) {
       return new Promise((resolve) => setTimeout(resolve, ms));

@@ -15,9 +15,11 @@
 
 #include "app/text_pager.h"
 #include "core/panel/click_text.h"
+#include "core/panel/command_loop.h"
 #include "core/program_error.h"
 #include "core/simulation/fit_text.h"
 #include "core/text/cp437.h"
+#include "frontends/web/indexed_png.h"
 #include "services/indexed_png.h"
 
 // The page's side (page.js): every call below is a call into it.
@@ -31,8 +33,11 @@ EM_JS(void, ebsim_js_present, (const std::uint8_t* pixels), {
 EM_JS(int, ebsim_js_take_key, (), {
   return ebsimPage.takeKey();
 });
-EM_ASYNC_JS(int, ebsim_js_wait_key, (int wakesForRequest), {
-  return await ebsimPage.waitKey(wakesForRequest !== 0);
+EM_ASYNC_JS(int, ebsim_js_wait_key, (int wait), {
+  return await ebsimPage.waitKey(wait);
+});
+EM_JS(void, ebsim_js_set_wait, (int wait), {
+  ebsimPage.setWait(wait);
 });
 EM_JS(int, ebsim_js_request_kind, (), {
   return ebsimPage.requestKind();
@@ -72,6 +77,27 @@ EM_JS(void, ebsim_js_set_state, (int ended, int status), {
 });
 EM_JS(void, ebsim_js_set_runs, (const char* text, std::size_t size), {
   ebsimPage.setRuns(HEAPU8.slice(text, text + size));
+});
+EM_JS(void, ebsim_js_parameter_error, (const char* name, const char* value, const char* valid), {
+  ebsimPage.parameterError(UTF8ToString(name), UTF8ToString(value), UTF8ToString(valid));
+});
+EM_JS(void, ebsim_js_set_texts, (const char* code, const char* fallback, const char* texts), {
+  ebsimPage.setTexts(UTF8ToString(code), UTF8ToString(fallback), UTF8ToString(texts));
+});
+EM_JS(void, ebsim_js_add_language, (const char* code, const char* texts), {
+  ebsimPage.addLanguage(UTF8ToString(code), UTF8ToString(texts));
+});
+EM_JS(void, ebsim_js_run_ended, (double run, int colour, const char* values), {
+  ebsimPage.runEnded(run, colour, UTF8ToString(values).split("\n"));
+});
+EM_JS(void, ebsim_js_set_observed, (const char* name, int shipped), {
+  ebsimPage.setObserved(UTF8ToString(name), shipped !== 0);
+});
+EM_JS(void, ebsim_js_keys_typed, (const char* script), {
+  ebsimPage.keysTyped(UTF8ToString(script));
+});
+EM_JS(void, ebsim_js_cleared, (), {
+  ebsimPage.cleared();
 });
 EM_JS(char*, ebsim_js_parameter, (const char* name), {
   const value = ebsimPage.parameter(UTF8ToString(name));
@@ -121,11 +147,12 @@ constexpr int kClickRow = 1024;
   return "";
 }
 
-// Waits for a key typed on the page, as WaitForPageKey; with
-// `wakesForRequest`, also until the page holds a request, and gives "" then.
-[[nodiscard]] std::string WaitForKeyOrRequest(bool wakesForRequest) {
+// Waits for a key typed on the page, as WaitForPageKey, for what `wait`
+// says; in the command loop also until the page holds a request, and gives
+// "" then.
+[[nodiscard]] std::string WaitForKeyOrRequest(PageWait wait) {
   for (;;) {
-    const int key = ebsim_js_wait_key(wakesForRequest ? 1 : 0);
+    const int key = ebsim_js_wait_key(static_cast<int>(wait));
     if (key == kNoKey) return "";
     std::string text = KeyText(key);
     if (!text.empty()) return text;
@@ -156,6 +183,50 @@ constexpr int kClickRow = 1024;
     }
   }
   return std::nullopt;
+}
+
+// Key texts as a key script that types them (the escapes of ParseKeyScript),
+// for the page's link to an experiment.
+[[nodiscard]] std::string KeyScriptOf(const std::vector<std::string>& keys) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string script;
+  for (const std::string& key : keys) {
+    if (const auto click = ClickFromText(key)) {
+      script += "\\m" + std::to_string(click->x) + "," + std::to_string(click->y) + ";";
+      continue;
+    }
+    for (const char byte : key) {
+      const auto code = static_cast<unsigned char>(byte);
+      if (code == '\\')
+        script += "\\\\";
+      else if (code == '\r')
+        script += "\\r";
+      else if (code == '\b')
+        script += "\\b";
+      else if (code == 27)
+        script += "\\e";
+      else if (code >= 0x20 && code < 0x7f)
+        script += byte;
+      else
+        script += std::string("\\x") + kHex[code >> 4] + kHex[code & 15u];
+    }
+  }
+  return script;
+}
+
+// Whether the command key `key` clears the picture: the clear button, or
+// the help, after which the program starts over.
+[[nodiscard]] bool ClearsPicture(const std::string& key) {
+  std::optional<SurfacePoint> point = ClickFromText(key);
+  if (!point) {
+    const KeyBinding* binding = FindKey(key);
+    if (binding == nullptr) return false;
+    if (binding->help) return true;
+    point = SurfacePoint{binding->x, binding->y};
+  }
+  const ClickRegion* region = HitTest(point->x, point->y);
+  return region != nullptr &&
+         (region->kind == ActionKind::kClear || region->kind == ActionKind::kHelp);
 }
 
 // The last picture the page asked for.
@@ -189,7 +260,9 @@ void SetPageState(PageState state, int exitStatus) {
   ebsim_js_set_state(state == PageState::kEnded ? 1 : 0, exitStatus);
 }
 
-std::string WaitForPageKey() { return WaitForKeyOrRequest(false); }
+void SetPageWait(PageWait wait) { ebsim_js_set_wait(static_cast<int>(wait)); }
+
+std::string WaitForPageKey() { return WaitForKeyOrRequest(PageWait::kEnded); }
 
 void ShowOnPage(const Framebuffer& surface) {
   // The page learns the colours with the first surface it is given.
@@ -213,6 +286,29 @@ void OfferPagePresets(const std::vector<PagePreset>& presets) {
   ebsim_js_clear_presets();
   for (const PagePreset& preset : presets)
     ebsim_js_add_preset(preset.name.c_str(), preset.description.c_str());
+}
+
+void ShowPageParameterError(const std::string& name, const std::string& value,
+                            const std::string& valid) {
+  ebsim_js_parameter_error(name.c_str(), value.c_str(), valid.c_str());
+}
+
+void SetPageTexts(const std::string& code, const std::string& fallback, const std::string& texts) {
+  ebsim_js_set_texts(code.c_str(), fallback.c_str(), texts.c_str());
+}
+
+void OfferPageLanguage(const std::string& code, const std::string& texts) {
+  ebsim_js_add_language(code.c_str(), texts.c_str());
+}
+
+void ShowPageRun(long long run, int colour, const std::vector<std::string>& values) {
+  std::string joined;
+  for (const std::string& value : values) joined += (joined.empty() ? "" : "\n") + value;
+  ebsim_js_run_ended(static_cast<double>(run), colour, joined.c_str());
+}
+
+void ShowPageObservations(const std::string& name, bool shipped) {
+  ebsim_js_set_observed(name.c_str(), shipped ? 1 : 0);
 }
 
 std::string PageParameter(const std::string& name) {
@@ -243,6 +339,7 @@ WebPlatform::WebPlatform(const Framebuffer& surface, std::vector<std::string> sc
       requested_(std::move(requested)) {
   // A program that starts has run nothing yet.
   ebsim_js_set_fit("");
+  ebsim_js_cleared();
 }
 
 void WebPlatform::TakeRequests() {
@@ -250,6 +347,7 @@ void WebPlatform::TakeRequests() {
     if (!requested_) continue;
     PageAnswer answer = requested_(*request);
     ShowPageMessage(answer.text);
+    if (!answer.keys.empty()) ebsim_js_keys_typed(KeyScriptOf(answer.keys).c_str());
     for (std::string& key : answer.keys) scriptKeys_.push_back(std::move(key));
   }
 }
@@ -278,8 +376,11 @@ void WebPlatform::PresentFrame() {
 }
 
 std::string WebPlatform::PollKey() {
+  SetPageWait(PageWait::kCommand);
   TakeRequests();
-  return TakeKey();
+  std::string key = TakeKey();
+  if (ClearsPicture(key)) ebsim_js_cleared();
+  return key;
 }
 
 void WebPlatform::Idle() {
@@ -287,19 +388,24 @@ void WebPlatform::Idle() {
   if (!scriptKeys_.empty()) return;
   // Waits until a key or a request is there and leaves it queued for the
   // next PollKey.
-  std::string key = WaitForKeyOrRequest(true);
+  std::string key = WaitForKeyOrRequest(PageWait::kCommand);
   if (!key.empty()) scriptKeys_.push_back(std::move(key));
 }
 
 char WebPlatform::ReadKey() {
+  const PageWait wait = help_ == Help::kNone ? PageWait::kEntry : PageWait::kHelp;
+  SetPageWait(wait);
   // A click does nothing in an entry field or in the help.
   for (;;) {
     std::string key = TakeKey();
     if (key.empty()) {
       PresentFrame();
-      key = WaitForPageKey();
+      key = WaitForKeyOrRequest(wait);
     }
-    if (!IsClickText(key)) return key[0];
+    if (IsClickText(key)) continue;
+    // The key after the help's last page ends it.
+    if (help_ == Help::kLastKey) help_ = Help::kNone;
+    return key[0];
   }
 }
 
@@ -320,7 +426,9 @@ void WebPlatform::RunShellCommand(const std::string& command, Graphics& graphics
   if (!name)
     throw ProgramError(kInvalidArgument,
                        "the page has no command interpreter to run '" + command + "'");
+  help_ = Help::kPaging;
   PageText(PagedFileText(*name), font_, graphics, PagerHost{[this] { return ReadKey(); }});
+  help_ = Help::kLastKey;
 }
 
 void WebPlatform::StepDone(long long step, long long steps) {

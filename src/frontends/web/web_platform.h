@@ -20,8 +20,17 @@ enum class PageState { kBusy, kEnded };
 // Tells the page the state; for kEnded, the exit status goes with it.
 void SetPageState(PageState state, int exitStatus = 0);
 
+// What the program reads keys for, so that the page offers the keys a person
+// without a keyboard needs: the keypad in an entry field, the next page and
+// the close in the help, a start again when the program has ended.
+enum class PageWait { kEntry = 0, kCommand = 1, kHelp = 2, kEnded = 3 };
+
+// Tells the page what the next keys are read for.
+void SetPageWait(PageWait wait);
+
 // Waits, without spinning, for a key typed on the page and gives its key
-// text; keys typed before wait in order. An ended page stays "ended" meanwhile.
+// text; keys typed before wait in order. An ended page stays "ended" meanwhile
+// and offers a start again.
 [[nodiscard]] std::string WaitForPageKey();
 
 // Hands the surface to the page, which draws it at its next animation frame.
@@ -43,6 +52,31 @@ void OfferPagePresets(const std::vector<PagePreset>& presets);
 
 // The page's query parameter `name` ("" when the address has none).
 [[nodiscard]] std::string PageParameter(const std::string& name);
+
+// Tells the page that its address's parameter `name` has the value `value`,
+// which cannot be used; `valid` lists what it may be ("" when that is no list
+// of names). The page says so once, in its language.
+void ShowPageParameterError(const std::string& name, const std::string& value,
+                            const std::string& valid);
+
+// Gives the page its own texts, once the address is read: the code of the
+// language chosen ("" for the default language), the texts of the default
+// language (`fallback`) and those of the language chosen (`texts`), each the
+// text of a page texts file.
+void SetPageTexts(const std::string& code, const std::string& fallback, const std::string& texts);
+
+// Offers a language on the page: its code ("" for the default language) and
+// the text of its page texts file, which holds its name.
+void OfferPageLanguage(const std::string& code, const std::string& texts);
+
+// Tells the page what a run that ended drew, for its description of the
+// picture and for screen readers: the run's number, its palette index and
+// its values as "name value" texts in the order the page names them.
+void ShowPageRun(long long run, int colour, const std::vector<std::string>& values);
+
+// Tells the page where the observations under the runs come from: a shipped
+// table's name, a file's name (`shipped` false), or none ("").
+void ShowPageObservations(const std::string& name, bool shipped);
 
 // Where the page's table of runs goes: kept as a text, and handed to the page
 // whenever it is flushed (the header, every run that ended), for the page's
@@ -90,6 +124,8 @@ class WebPlatform : public Platform {
   WebPlatform(const Framebuffer& surface, std::vector<std::string> scriptKeys, double run_seconds,
               const BitmapFont& font, PageRequested requested);
 
+  // The command the program takes is told to the page when it clears the
+  // picture (the clear button, the help's start over).
   std::string PollKey() override;
   void Idle() override;
   char ReadKey() override;
@@ -108,6 +144,10 @@ class WebPlatform : public Platform {
   // keys of their answers join the scripted keys.
   void TakeRequests();
   void PresentFrame();
+
+  // Where the help stands: none, its pages shown, or its last key awaited.
+  enum class Help { kNone, kPaging, kLastKey };
+  Help help_ = Help::kNone;
 
   const Framebuffer& surface_;
   Framebuffer shown_{};

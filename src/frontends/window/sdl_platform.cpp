@@ -20,6 +20,7 @@
 #include "core/panel/click_text.h"
 #include "core/program_error.h"
 #include "core/simulation/fit_text.h"
+#include "core/toolkit/buttons.h"
 #include "frontends/window/key_translation.h"
 #include "frontends/window/picture_file.h"
 #include "frontends/window/tone_player.h"
@@ -72,6 +73,31 @@ constexpr const char* kTitle = "ebsim";
 // and so does the check that refuses its off-screen drivers.
 [[nodiscard]] bool AsksForVideoDriver(const char* hint) { return hint != nullptr && *hint != '\0'; }
 
+// A keypad strip as ARGB pixels: its keys drawn as the panel's raised
+// buttons with black captions, on black.
+[[nodiscard]] std::vector<Uint32> KeypadPixels(const KeypadShape& shape,
+                                               const std::array<Uint32, 16>& argb) {
+  Graphics graphics;
+  graphics.FillBox(0, 0, static_cast<float>(shape.width - 1), static_cast<float>(shape.height - 1),
+                   0);
+  for (const KeypadKey& key : shape.keys)
+    DrawButtonUp(graphics, static_cast<float>(key.left), static_cast<float>(key.top),
+                 static_cast<float>(key.width), static_cast<float>(key.height), key.label, 0);
+  const auto width = static_cast<std::size_t>(shape.width);
+  std::vector<Uint32> pixels(width * static_cast<std::size_t>(shape.height));
+  for (std::size_t y = 0; y < static_cast<std::size_t>(shape.height); ++y)
+    for (std::size_t x = 0; x < width; ++x)
+      pixels[y * width + x] = argb[graphics.pixels()[y * kScreenWidth + x] & 15u];
+  return pixels;
+}
+
+// A key text in the queue, and whether a finger gave it: a tap on the
+// surface is a click for the command loop, and turns a page of the help.
+struct QueuedKey {
+  std::string text;  // a key text, a click text, or "" for a tap off the surface
+  bool tap = false;
+};
+
 struct WindowDeleter {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 };
@@ -100,6 +126,8 @@ class WindowPlatform final : public Platform {
   void RestoreDisplay() override;
   // The fit stays in the title until the next run's.
   void RunFitted(const RunFit& fit) override;
+  // While an entry field is open a touch screen shows the keypad.
+  void EntryFieldOpen(bool open) override;
 
  private:
   // Takes every waiting event; throws WindowClosed once the window was closed.
@@ -108,14 +136,24 @@ class WindowPlatform final : public Platform {
   void WaitForEvents(std::optional<Milliseconds> timeout);
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
-  // A left click (or a tap) on the surface joins the key queue as a click text.
+  // A left click on the surface joins the key queue as a click text.
   void HandleClick(const SDL_MouseButtonEvent& button);
+  // A finger put on the window: a tap.
+  void HandleFinger(const SDL_TouchFingerEvent& finger);
+  // A click or tap at (x_px, y_px) of the drawing area: a key of the keypad
+  // when one is shown there, else a click on the surface (or nothing).
+  void Press(int x_px, int y_px, bool tap);
+  // Where the surface and the keypad are shown now.
+  [[nodiscard]] SurfacePlacement Placement() const;
+  [[nodiscard]] bool ShowsKeypad() const { return entryOpen_ && touched_; }
   // F12: the surface as an indexed PNG in the pictures folder, told in the title.
   void SavePictureOfSurface();
   void ShowTitle(const std::string& title, std::optional<Clock::time_point> until);
   // The oldest waiting key text that is not a click, or "" when none waits;
-  // clicks before it are dropped (they do nothing in an entry field or the help).
+  // clicks before it are dropped (they do nothing in an entry field or the
+  // help), and a tap comes as a blank, the key that turns the help's page.
   [[nodiscard]] std::string PollTypedKey();
+  void Queue(std::string text, bool tap = false) { keys_.push_back({std::move(text), tap}); }
   // True when the window already shows exactly the surface.
   [[nodiscard]] bool ShowsSurface() const { return shownValid_ && shown_ == surface_; }
   // Shows the surface unless the window already shows exactly that.
@@ -134,6 +172,11 @@ class WindowPlatform final : public Platform {
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
   std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
+  std::unique_ptr<SDL_Texture, TextureDeleter> keypad_;  // made when first shown
+  KeypadSide keypadSide_ = KeypadSide::kRight;           // the shape keypad_ holds
+  Scaling scaling_ = Scaling::kFill;
+  bool entryOpen_ = false;
+  bool touched_ = false;  // a finger was on the window: it is a touch screen
   Framebuffer shown_{};
   bool shownValid_ = false;  // shown_ is what the window shows
   bool windowShown_ = false;
@@ -142,7 +185,7 @@ class WindowPlatform final : public Platform {
   // Full screen made by moving and sizing the window over the display, where
   // no window manager does it; the window's place and size before it.
   std::optional<SDL_Rect> placeBeforeFullScreen_;
-  std::deque<std::string> keys_;
+  std::deque<QueuedKey> keys_;
   std::optional<Clock::time_point> titleUntil_;  // when the title goes back to baseTitle_
   std::string baseTitle_ = kTitle;               // the title when nothing passing is told
   FileDropped fileDropped_;
@@ -163,9 +206,10 @@ class WindowPlatform final : public Platform {
 WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& options,
                                std::vector<std::string> keys, FileDropped fileDropped)
     : surface_(surface),
-      keys_(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end())),
+      scaling_(options.scale >= 1 ? Scaling::kWholeNumbers : Scaling::kFill),
       fileDropped_(std::move(fileDropped)),
       pacer_(options.run_seconds, Milliseconds{16}) {
+  for (std::string& key : keys) Queue(std::move(key));
   // A window that stays in a composited desktop, and pixels that stay square.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -185,6 +229,8 @@ WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& 
   // SIGINT and SIGTERM stay the program's own (CatchStopSignals): they end the
   // session with their status, where SDL would turn them into a closed window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A tap comes as a finger only, not as a click besides.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Refuse("no video device");
   if (DrawsOffScreen(SDL_GetCurrentVideoDriver()) &&
       !AsksForVideoDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
@@ -192,9 +238,11 @@ WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& 
                  SDL_GetCurrentVideoDriver());
     Refuse("no display");
   }
-  // Only a click is taken from the pointer (a tap comes as one too): the
-  // pointer moving over the window must not wake an idle program.
-  for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
+  // Only a click is taken from the pointer, and only the finger's touching
+  // from a touch screen: the pointer moving over the window must not wake an
+  // idle program.
+  for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_FINGERMOTION,
+                            SDL_FINGERUP, SDL_MULTIGESTURE, SDL_DOLLARGESTURE})
     SDL_EventState(type, SDL_IGNORE);
 
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
@@ -236,6 +284,7 @@ void WindowPlatform::Release() {
   if (released_) return;
   released_ = true;
   tones_.Close();
+  keypad_.reset();
   texture_.reset();
   renderer_.reset();
   window_.reset();
@@ -299,8 +348,11 @@ void WindowPlatform::HandleEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
       HandleClick(event.button);
       break;
+    case SDL_FINGERDOWN:
+      HandleFinger(event.tfinger);
+      break;
     case SDL_TEXTINPUT:
-      for (std::string& key : TranslateTextInput(event.text.text)) keys_.push_back(std::move(key));
+      for (std::string& key : TranslateTextInput(event.text.text)) Queue(std::move(key));
       break;
     default:
       break;
@@ -312,7 +364,7 @@ void WindowPlatform::HandleKeyDown(const SDL_KeyboardEvent& key) {
       TranslateKeyDown(key.keysym.sym, key.keysym.scancode, key.keysym.mod, key.repeat != 0);
   if (press.togglesFullscreen) ToggleFullscreen();
   if (press.savesPicture) SavePictureOfSurface();
-  if (!press.keyText.empty()) keys_.push_back(press.keyText);
+  if (!press.keyText.empty()) Queue(press.keyText);
   if (!press.dropsText) return;
   // The text event of a key comes right behind its key event, from the same
   // pass over the display server's events.
@@ -323,7 +375,7 @@ void WindowPlatform::HandleKeyDown(const SDL_KeyboardEvent& key) {
 }
 
 void WindowPlatform::HandleClick(const SDL_MouseButtonEvent& button) {
-  if (button.button != SDL_BUTTON_LEFT) return;
+  if (button.button != SDL_BUTTON_LEFT || button.which == SDL_TOUCH_MOUSEID) return;
   // Event positions are in window units, the drawing area in pixels; they
   // differ on a display that scales windows.
   int window_w = 0, window_h = 0, output_w = 0, output_h = 0;
@@ -333,9 +385,48 @@ void WindowPlatform::HandleClick(const SDL_MouseButtonEvent& button) {
     return;
   const long long x_px = static_cast<long long>(button.x) * output_w / window_w;
   const long long y_px = static_cast<long long>(button.y) * output_h / window_h;
-  if (const auto point =
-          SurfacePixelAt(static_cast<int>(x_px), static_cast<int>(y_px), output_w, output_h))
-    keys_.push_back(ClickText(*point));
+  Press(static_cast<int>(x_px), static_cast<int>(y_px), false);
+}
+
+void WindowPlatform::HandleFinger(const SDL_TouchFingerEvent& finger) {
+  // A finger's place is a fraction of the window, 0 to 1 in each direction.
+  int output_w = 0, output_h = 0;
+  if (SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h) != 0) return;
+  if (!touched_) {
+    touched_ = true;
+    shownValid_ = false;  // an entry field open now shows its keypad
+  }
+  const auto toPixel = [](float fraction, int size_px) {
+    const double at = std::clamp(static_cast<double>(fraction), 0.0, 1.0) * size_px;
+    return std::min(size_px - 1, static_cast<int>(at));
+  };
+  Press(toPixel(finger.x, output_w), toPixel(finger.y, output_h), true);
+}
+
+SurfacePlacement WindowPlatform::Placement() const {
+  int output_w = kScreenWidth, output_h = kScreenHeight;
+  if (SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h) != 0)
+    output_w = kScreenWidth, output_h = kScreenHeight;
+  return PlaceSurface(output_w, output_h, scaling_, ShowsKeypad());
+}
+
+void WindowPlatform::Press(int x_px, int y_px, bool tap) {
+  const SurfacePlacement place = Placement();
+  if (place.keypad && place.keypad->Holds(x_px, y_px)) {
+    std::string key = KeypadKeyAt(place, x_px, y_px);
+    if (!key.empty()) Queue(std::move(key));
+    return;
+  }
+  const auto point = SurfacePixelAt(place, x_px, y_px);
+  if (point)
+    Queue(ClickText(*point), tap);
+  else if (tap)
+    Queue("", true);  // off the surface, it still turns the help's page
+}
+
+void WindowPlatform::EntryFieldOpen(bool open) {
+  entryOpen_ = open;
+  shownValid_ = false;
 }
 
 void WindowPlatform::SavePictureOfSurface() {
@@ -362,10 +453,14 @@ void WindowPlatform::ShowTitle(const std::string& title, std::optional<Clock::ti
 }
 
 std::string WindowPlatform::PollTypedKey() {
-  for (;;) {
-    std::string key = PollKey();
-    if (!IsClickText(key)) return key;
+  PumpEvents();
+  while (!keys_.empty()) {
+    QueuedKey key = std::move(keys_.front());
+    keys_.pop_front();
+    if (key.tap) return " ";
+    if (!IsClickText(key.text)) return key.text;
   }
+  return "";
 }
 
 bool WindowPlatform::FullScreen() const {
@@ -418,10 +513,25 @@ void WindowPlatform::PresentFrame() {
   int output_w = kScreenWidth, output_h = kScreenHeight;
   if (SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h) != 0)
     output_w = kScreenWidth, output_h = kScreenHeight;
-  const SurfacePlacement place = PlaceSurface(output_w, output_h);
-  const SDL_Rect target{place.left_px, place.top_px, kScreenWidth * place.scale,
-                        kScreenHeight * place.scale};
+  const SurfacePlacement place = PlaceSurface(output_w, output_h, scaling_, ShowsKeypad());
+  const SDL_Rect target{place.surface.left_px, place.surface.top_px, place.surface.width_px,
+                        place.surface.height_px};
   SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
+  if (place.keypad) {
+    if (!keypad_ || keypadSide_ != place.keypadSide) {
+      const KeypadShape& shape = ShapeOf(place.keypadSide);
+      keypad_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STATIC, shape.width, shape.height));
+      keypadSide_ = place.keypadSide;
+      const std::vector<Uint32> keypadPixels = KeypadPixels(shape, argb_);
+      if (keypad_)
+        SDL_UpdateTexture(keypad_.get(), nullptr, keypadPixels.data(),
+                          shape.width * static_cast<int>(sizeof(Uint32)));
+    }
+    const SDL_Rect keys{place.keypad->left_px, place.keypad->top_px, place.keypad->width_px,
+                        place.keypad->height_px};
+    if (keypad_) SDL_RenderCopy(renderer_.get(), keypad_.get(), nullptr, &keys);
+  }
   if (!windowShown_) {
     // Shown only now, so that the window never shows a surface not yet drawn.
     SDL_ShowWindow(window_.get());
@@ -435,10 +545,12 @@ void WindowPlatform::PresentFrame() {
 
 std::string WindowPlatform::PollKey() {
   PumpEvents();
-  if (keys_.empty()) return "";
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
+  for (;;) {
+    if (keys_.empty()) return "";
+    std::string key = std::move(keys_.front().text);
+    keys_.pop_front();
+    if (!key.empty()) return key;  // a tap off the surface is nothing here
+  }
 }
 
 void WindowPlatform::Idle() {
@@ -450,13 +562,21 @@ void WindowPlatform::Idle() {
 char WindowPlatform::ReadKey() {
   PumpEvents();
   for (;;) {
-    // A click does nothing in an entry field.
-    while (!keys_.empty() && IsClickText(keys_.front())) keys_.pop_front();
+    // A click does nothing in an entry field, nor a tap on the surface there
+    // (the keypad's keys are keys); outside one (at the end of the help) a
+    // tap is the key that is waited for.
+    while (!keys_.empty() && (keys_.front().text.empty() || IsClickText(keys_.front().text))) {
+      if (keys_.front().tap && !entryOpen_) {
+        keys_.front() = {" ", false};
+        break;
+      }
+      keys_.pop_front();
+    }
     if (!keys_.empty()) break;
     PresentFrame();
     WaitForEvents(std::nullopt);
   }
-  const char first = keys_.front()[0];
+  const char first = keys_.front().text[0];
   keys_.pop_front();
   return first;
 }
@@ -482,7 +602,9 @@ void WindowPlatform::RunShellCommand(const std::string& command, Graphics& graph
       return window_.PollTypedKey();  // a click does nothing in the help
     }
     void ReturnKeys(const std::vector<std::string>& unread) override {
-      window_.keys_.insert(window_.keys_.begin(), unread.begin(), unread.end());
+      std::vector<QueuedKey> keys;
+      for (const std::string& key : unread) keys.push_back({key, false});
+      window_.keys_.insert(window_.keys_.begin(), keys.begin(), keys.end());
     }
     void Present() override { window_.PresentFrame(); }
 

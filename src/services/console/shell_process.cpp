@@ -53,6 +53,15 @@ bool IsMemoryShortage(int error) { return error == ENOMEM || error == EAGAIN || 
                      "command interpreter not found: " + interpreter + ": " + std::strerror(error));
 }
 
+// openpty failing for want of a terminal device (no /dev/ptmx, no devpts on
+// /dev/pts) is said as such: the interpreter itself was never looked for.
+[[noreturn]] void NoTerminal(int error, const std::string& interpreter) {
+  if (IsMemoryShortage(error)) StartFailed(error, interpreter);
+  throw ProgramError(kFileNotFound,
+                     std::string("no terminal device for the command interpreter (openpty: ") +
+                         std::strerror(error) + "; is /dev/pts mounted?)");
+}
+
 bool IsExecutableFile(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
@@ -206,7 +215,7 @@ ShellProcess::ShellProcess(const std::string& interpreter, const std::string& co
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) StartFailed(errno, interpreter);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) NoTerminal(errno, interpreter);
   SetCloseOnExec(master_);
   SetCloseOnExec(slave_);
   SetNonBlocking(master_);
