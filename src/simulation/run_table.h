@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "simulation/step_observer.h"
 
@@ -49,6 +51,36 @@ class RunTable final : public StepObserver {
   TableSink& sink_;
   long long run_ = 0;
   int colour_ = 0;
+};
+
+// The table of every run of a session kept as numbers, 32 bytes a step, and
+// written out as text only when it is wanted (the page's download). What it
+// writes is what a RunTable over the same runs has flushed by then: the
+// header and every row drawn before the last end of a run.
+class KeptRunTable final : public StepObserver {
+ public:
+  void RunStarted(int colour) override;
+  void StepDrawn(long long step, const StepValues& values) override;
+  void RunEnded() override;
+
+  // Writes the table to `sink`, row by row, and flushes it.
+  void WriteTo(TableSink& sink) const;
+
+  [[nodiscard]] long long runs() const { return static_cast<long long>(runs_.size()); }
+
+ private:
+  struct Run {
+    long long run;
+    int colour;
+    std::size_t firstStep;  // where its steps begin in steps_
+  };
+  struct Step {
+    StepValues values;
+    long long step;  // counted from 0 within the run
+  };
+  std::vector<Run> runs_;
+  std::vector<Step> steps_;
+  std::size_t endedSteps_ = 0;  // the steps drawn before the last end of a run
 };
 
 // A sink that keeps the table as a text, for a page to offer as a download.

@@ -239,19 +239,24 @@ var ebsimPage = (function () {
     canvas.style.height = kHeight * scale + "px";
   }
 
-  let runs = new Uint8Array(0);      // the table of runs, as the program last flushed it
+  let runsParts = [];                // the table of runs as the program writes it out
   let linkUrls = {};                 // the object URL each link holds, by its id
 
-  // Points the link at a file of `bytes` as it is now, to be saved under `name`.
-  function offer(link, bytes, type, name) {
+  // Points the link at a file of the byte arrays `parts` as they are now, to
+  // be saved under `name`.
+  function offer(link, parts, type, name) {
     if (linkUrls[link.id]) URL.revokeObjectURL(linkUrls[link.id]);
-    linkUrls[link.id] = URL.createObjectURL(new Blob([bytes], { type: type }));
+    linkUrls[link.id] = URL.createObjectURL(new Blob(parts, { type: type }));
     link.href = linkUrls[link.id];
     link.download = name;
   }
 
+  // The runs as the program has them now, written out only when asked for.
   function saveRuns(link) {
-    offer(link, runs, "text/csv", "ebsim-runs.csv");
+    runsParts = [];
+    if (Module["_ebsim_write_runs"]) Module["_ebsim_write_runs"]();
+    offer(link, runsParts, "text/csv", "ebsim-runs.csv");
+    runsParts = [];
     return true;
   }
 
@@ -265,7 +270,7 @@ var ebsimPage = (function () {
     const two = (n) => String(n).padStart(2, "0");
     const name = "ebsim-" + now.getFullYear() + two(now.getMonth() + 1) + two(now.getDate()) +
         "-" + two(now.getHours()) + two(now.getMinutes()) + two(now.getSeconds()) + ".png";
-    offer(link, bytes, "image/png", name);
+    offer(link, [bytes], "image/png", name);
     return true;
   }
 
@@ -412,8 +417,8 @@ var ebsimPage = (function () {
       return audio === null ? 0 : Math.max(0, (tonesEnd - audio.currentTime) * 1000);
     },
     setState: setProgramState,
-    setRuns(bytes) {
-      runs = bytes;
+    addRunsPart(bytes) {
+      runsParts.push(bytes);
     },
     parameter(name) {
       const value = new URLSearchParams(window.location.search).get(name);
