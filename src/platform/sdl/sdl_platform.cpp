@@ -132,7 +132,8 @@ class WindowPlatform final : public Platform {
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
   std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
   Framebuffer shown_{};
-  bool shownValid_ = false;  // shown_ is what the window shows
+  bool shownValid_ = false;    // shown_ is what the window shows
+  bool keepsDrawing_ = false;  // the renderer keeps what it drew after presenting it
   bool windowShown_ = false;
   bool closed_ = false;
   bool released_ = false;
@@ -147,6 +148,27 @@ class WindowPlatform final : public Platform {
   Clock::time_point lastPump_{};
   TonePlayer tones_;
 };
+
+// The smallest rectangle that holds every pixel where `now` and `before`
+// differ (they do somewhere).
+[[nodiscard]] SDL_Rect ChangedRect(const Framebuffer& now, const Framebuffer& before) {
+  int top = -1, bottom = -1, left = kScreenWidth - 1, right = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const std::uint8_t* a = now.data() + static_cast<std::size_t>(y) * kScreenWidth;
+    const std::uint8_t* b = before.data() + static_cast<std::size_t>(y) * kScreenWidth;
+    if (std::memcmp(a, b, kScreenWidth) == 0) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    int first = 0;
+    while (a[first] == b[first]) ++first;
+    int last = kScreenWidth - 1;
+    while (a[last] == b[last]) --last;
+    left = std::min(left, first);
+    right = std::max(right, last);
+  }
+  if (top < 0) return {0, 0, kScreenWidth, kScreenHeight};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
 
 [[nodiscard]] Clock::duration RefreshPeriod(SDL_Window* window) {
   SDL_DisplayMode mode{};
@@ -211,6 +233,11 @@ WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& 
                                      SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight));
   }
   if (!texture_) Refuse("no renderer");
+  // SDL's software renderer draws straight into the window's image, which
+  // keeps what was drawn; other renderers may hand back any buffer to draw in.
+  SDL_RendererInfo info{};
+  keepsDrawing_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.name != nullptr &&
+                  std::strcmp(info.name, "software") == 0;
   // Before the window is first shown, the same way as F11 (with a window
   // manager or without).
   if (options.fullscreen) ToggleFullscreen();
@@ -392,26 +419,39 @@ void WindowPlatform::ToggleFullscreen() {
 
 void WindowPlatform::PresentFrame() {
   if (ShowsSurface()) return;
+  // A step changes a few pixels: only their rectangle is converted and, where
+  // the renderer keeps what it drew from one frame to the next, drawn again.
+  const SDL_Rect whole{0, 0, kScreenWidth, kScreenHeight};
+  const SDL_Rect changed = shownValid_ ? ChangedRect(surface_, shown_) : whole;
   void* pixels = nullptr;
   int pitch_bytes = 0;
-  if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch_bytes) == 0) {
-    for (int y = 0; y < kScreenHeight; ++y) {
+  if (SDL_LockTexture(texture_.get(), &changed, &pixels, &pitch_bytes) == 0) {
+    for (int y = 0; y < changed.h; ++y) {
       auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) +
                                             static_cast<std::ptrdiff_t>(y) * pitch_bytes);
-      const std::uint8_t* source = surface_.data() + static_cast<std::size_t>(y) * kScreenWidth;
-      for (int x = 0; x < kScreenWidth; ++x) row[x] = argb_[source[x] & 15u];
+      const std::uint8_t* source = surface_.data() +
+                                   static_cast<std::size_t>(changed.y + y) * kScreenWidth +
+                                   static_cast<std::size_t>(changed.x);
+      for (int x = 0; x < changed.w; ++x) row[x] = argb_[source[x] & 15u];
     }
     SDL_UnlockTexture(texture_.get());
   }
-  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-  SDL_RenderClear(renderer_.get());
   int output_w = kScreenWidth, output_h = kScreenHeight;
   if (SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h) != 0)
     output_w = kScreenWidth, output_h = kScreenHeight;
   const SurfacePlacement place = PlaceSurface(output_w, output_h);
-  const SDL_Rect target{place.left_px, place.top_px, kScreenWidth * place.scale,
-                        kScreenHeight * place.scale};
-  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
+  if (shownValid_ && keepsDrawing_) {
+    const SDL_Rect target{place.left_px + changed.x * place.scale,
+                          place.top_px + changed.y * place.scale, changed.w * place.scale,
+                          changed.h * place.scale};
+    SDL_RenderCopy(renderer_.get(), texture_.get(), &changed, &target);
+  } else {
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
+    const SDL_Rect target{place.left_px, place.top_px, kScreenWidth * place.scale,
+                          kScreenHeight * place.scale};
+    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
+  }
   if (!windowShown_) {
     // Shown only now, so that the window never shows a surface not yet drawn.
     SDL_ShowWindow(window_.get());
@@ -491,10 +531,13 @@ void WindowPlatform::StepDone(long long step, long long steps) {
   if (last || pacer_.FrameDue(now)) PresentFrame();
   // Ahead of time: wait for the step's turn, showing the surface when a frame
   // falls due meanwhile.
-  for (now = Clock::now(); now < due; now = Clock::now()) {
-    const bool pending = !ShowsSurface();
+  // Nothing draws while it waits: the surface is compared with the window's
+  // once, and after that only an event can make the window need it again.
+  bool pending = !ShowsSurface();
+  for (now = Clock::now(); now < due; now = Clock::now(), pending = pending || !shownValid_) {
     if (pending && pacer_.FrameDue(now)) {
       PresentFrame();
+      pending = false;
       continue;
     }
     const auto until = pending ? std::min(due, pacer_.nextFrame()) : due;
