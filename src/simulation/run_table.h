@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,7 +54,8 @@ class RunTable final : public StepObserver {
   int colour_ = 0;
 };
 
-// The table of every run of a session kept as numbers, 32 bytes a step, and
+// The table of every run of a session kept as numbers, 32 bytes a step (in
+// blocks, so that no growth of one array doubles it for a while), and
 // written out as text only when it is wanted (the page's download). What it
 // writes is what a RunTable over the same runs has flushed by then: the
 // header and every row drawn before the last end of a run.
@@ -78,8 +80,9 @@ class KeptRunTable final : public StepObserver {
     StepValues values;
     long long step;  // counted from 0 within the run
   };
+  static_assert(sizeof(Step) <= 32, "a kept step takes 32 bytes");
   std::vector<Run> runs_;
-  std::vector<Step> steps_;
+  std::deque<Step> steps_;
   std::size_t endedSteps_ = 0;  // the steps drawn before the last end of a run
 };
 
