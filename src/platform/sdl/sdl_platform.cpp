@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -543,8 +544,11 @@ void WindowPlatform::StepDone(long long step, long long steps) {
     const auto until = pending ? std::min(due, pacer_.nextFrame()) : due;
     const auto wait = std::chrono::duration_cast<Milliseconds>(until - now);
     if (wait.count() <= 0) {
-      // Less than a millisecond: the next steps make up for it.
+      // Less than a millisecond: the next steps make up for it; a frame due
+      // that soon is waited for asleep (events wait the fraction of a
+      // millisecond until the next turn).
       if (!pending || until == due) break;
+      std::this_thread::sleep_until(until);
       continue;
     }
     WaitForEvents(wait);
