@@ -239,6 +239,10 @@ var ebsimPage = (function () {
     canvas.style.height = kHeight * scale + "px";
   }
 
+  // The waits of sleep(0), ended in order by the messages of yieldChannel.
+  const yields = [];
+  const yieldChannel = new MessageChannel();
+  yieldChannel.port1.onmessage = () => yields.shift()();
   let runsParts = [];                // the table of runs as the program writes it out
   let linkUrls = {};                 // the object URL each link holds, by its id
 
@@ -388,7 +392,13 @@ var ebsimPage = (function () {
       document.getElementById("preset").append(option);
     },
     sleep(ms) {
-      return new Promise((resolve) => setTimeout(resolve, ms));
+      if (ms > 0) return new Promise((resolve) => setTimeout(resolve, ms));
+      // Only back to the browser, once per frame of a run: a message comes
+      // back at once, where a timer of 0 waits some milliseconds.
+      return new Promise((resolve) => {
+        yields.push(resolve);
+        yieldChannel.port2.postMessage(0);
+      });
     },
     tone(frequency, seconds) {
       if (audio === null) return;
