@@ -104,5 +104,53 @@ TEST(RunTable, CountsRunsAndStepsFromOneAndFlushesAtEachRunsEnd) {
   EXPECT_EQ(sink.flushes, 4);
 }
 
+// The same runs told to a RunTable and to a KeptRunTable: a run cut short
+// (no end), a run without steps, and a run still drawing when the kept table
+// is written, which it leaves out as the other has not flushed it yet.
+TEST(KeptRunTable, WritesWhatARunTableHasFlushed) {
+  RecordingSink streamed;
+  RunTable table(streamed);
+  KeptRunTable kept;
+  table.Start();
+  const auto check = [&](const char* when) {
+    RecordingSink written;
+    kept.WriteTo(written);
+    EXPECT_EQ(written.flushed, streamed.flushed) << when;
+    EXPECT_EQ(written.pending, "") << when;
+  };
+  check("before any run");
+  const auto start = [&](int colour) {
+    table.RunStarted(colour);
+    kept.RunStarted(colour);
+  };
+  const auto step = [&](long long at, const StepValues& values) {
+    table.StepDrawn(at, values);
+    kept.StepDrawn(at, values);
+  };
+  const auto end = [&] {
+    table.RunEnded();
+    kept.RunEnded();
+  };
+  start(2);
+  step(0, {0, 0, 1, 2, 1, 0});
+  step(1, {0.5f, 1.25f, 0.75f, 1.5f, -0.5f, std::numeric_limits<float>::quiet_NaN()});
+  check("a run drawing");
+  end();
+  check("a run ended");
+  start(4);
+  step(0, {1e-7f, 3, 2, 1, 0, -0.0f});  // cut short: no end
+  start(14);
+  end();
+  start(1);
+  step(0, {2, 1, 0.5f, 0.25f, 0.125f, 1e30f});
+  step(1, {3, 2, 1, 0.5f, 0.25f, -1e-30f});
+  end();
+  check("after a run cut short and one without steps");
+  start(9);
+  step(0, {1, 1, 1, 1, 1, 1});
+  check("the next run drawing");
+  EXPECT_EQ(kept.runs(), table.runs());
+}
+
 }  // namespace
 }  // namespace ebsim

@@ -404,7 +404,51 @@ void Graphics::RestoreView(const View& view) {
   world_ = view.world;
 }
 
+namespace {
+
+// The integer nearest v when it is sure to be the one RoundPixel gives for the
+// same formula carried with a 64-bit significand: v, computed in double, lies
+// within `error` of the exact value, and so does the long double result (far
+// closer), so both round alike unless a half lies within `error` of v. False
+// when that cannot be told (a half too near, v beyond the pixel limit, NaN).
+[[nodiscard]] bool SureNearest(double v, double error, long long& nearest) {
+  constexpr double kLimit = static_cast<double>(kPixelLimit);
+  if (!(v > -kLimit && v < kLimit)) return false;
+  constexpr double kShift = 0x1.8p52;  // leaves the nearest integer, a half to even
+  const double integral = (v + kShift) - kShift;
+  // |v - integral| <= 0.5 is exact: v has no bits far below the units here.
+  if (!(0.5 - std::fabs(v - integral) > error)) return false;
+  nearest = static_cast<long long>(integral);
+  return true;
+}
+
+// A bound, with room to spare, on how far the double results below lie from
+// the exact ones: each operation rounds by at most 2^-53 of its result.
+constexpr double kRelativeError = 0x1p-48;
+
+}  // namespace
+
 Graphics::MappedPixel Graphics::MapToPixel(float x, float y) const {
+  // In double precision first: a point meets a half of a pixel so rarely that
+  // the long double formulas below, dear where they are emulated, almost never
+  // run. The inputs are floats, exact in double.
+  {
+    double px = x;
+    double py = y;
+    double pxError = 0;
+    double pyError = 0;
+    if (world_.enabled) {
+      px = (static_cast<double>(x) - world_.wxMin) * world_.xScale;
+      pxError = std::fabs(px) * kRelativeError;
+      const double down = (static_cast<double>(y) - world_.wyMin) * world_.yScale;
+      py = world_.yDown ? down : static_cast<double>(viewport_.vpHeight) - down;
+      pyError = (std::fabs(py) + std::fabs(down)) * kRelativeError;
+    }
+    long long column = 0;
+    long long row = 0;
+    if (SureNearest(px, pxError, column) && SureNearest(py, pyError, row))
+      return {viewport_.vpLeft + column, viewport_.vpTop + row, true};
+  }
   long double px = 0;
   long double py = 0;
   if (!world_.enabled) {

@@ -110,9 +110,12 @@ double FitRms(const std::vector<FoldedPoint>& points, const std::vector<Point>& 
     if (!(taus[k - 1] <= taus[k])) return NotANumber();
   // Where to start looking for the segment of a time: for each of as many
   // equal cells as there are nodes, the last node at or before the cell's
-  // start, so that finding a point's segment takes a step or two.
+  // start, so that finding a point's segment takes a step or two. The cell
+  // of a time is only where the search starts: it goes back as well as on,
+  // so a cell one off (the product by the inverse width) finds the same.
   const std::size_t last = taus.size() - 1;
   const double first = taus.front(), cellWidth = (taus.back() - first) / static_cast<double>(last);
+  const double perCell = cellWidth > 0 ? 1 / cellWidth : 0;
   std::vector<std::size_t> cellStart(last + 1, 0);
   for (std::size_t cell = 0, k = 0; cell <= last; ++cell) {
     const double start = first + static_cast<double>(cell) * cellWidth;
@@ -124,10 +127,11 @@ double FitRms(const std::vector<FoldedPoint>& points, const std::vector<Point>& 
     const double tau = point.tau;
     if (!std::isfinite(tau)) return NotANumber();
     // The segment [k, k + 1] that holds tau; the end segments hold what lies beyond.
-    const double cell = cellWidth > 0 ? (tau - first) / cellWidth : 0;
+    const double cell = (tau - first) * perCell;
     std::size_t k = cellStart[cell <= 0                           ? 0
                               : cell >= static_cast<double>(last) ? last
                                                                   : static_cast<std::size_t>(cell)];
+    while (k > 0 && taus[k] > tau) --k;
     while (k + 1 < last && taus[k + 1] <= tau) ++k;
     const double t0 = taus[k], t1 = taus[k + 1];
     const double l0 = lights[k], l1 = lights[k + 1];

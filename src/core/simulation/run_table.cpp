@@ -30,4 +30,25 @@ void RunTable::StepDrawn(long long step, const StepValues& values) {
 
 void RunTable::RunEnded() { sink_.Flush(); }
 
+void KeptRunTable::RunStarted(int colour) {
+  runs_.push_back({static_cast<long long>(runs_.size()) + 1, colour, steps_.size()});
+}
+
+void KeptRunTable::StepDrawn(long long step, const StepValues& values) {
+  steps_.push_back({values, step});
+}
+
+void KeptRunTable::RunEnded() { endedSteps_ = steps_.size(); }
+
+void KeptRunTable::WriteTo(TableSink& sink) const {
+  sink.Write(std::string(kRunTableHeader) + "\n");
+  std::size_t run = 0;
+  for (std::size_t at = 0; at < endedSteps_; ++at) {
+    while (run + 1 < runs_.size() && runs_[run + 1].firstStep <= at) ++run;
+    const Step& step = steps_[at];
+    sink.Write(RunTableRow(runs_[run].run, runs_[run].colour, step.step + 1, step.values));
+  }
+  sink.Flush();
+}
+
 }  // namespace ebsim

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/simulation/step_observer.h"
 
@@ -49,6 +52,38 @@ class RunTable final : public StepObserver {
   TableSink& sink_;
   long long run_ = 0;
   int colour_ = 0;
+};
+
+// The table of every run of a session kept as numbers, 32 bytes a step (in
+// blocks, so that no growth of one array doubles it for a while), and
+// written out as text only when it is wanted (the page's download). What it
+// writes is what a RunTable over the same runs has flushed by then: the
+// header and every row drawn before the last end of a run.
+class KeptRunTable final : public StepObserver {
+ public:
+  void RunStarted(int colour) override;
+  void StepDrawn(long long step, const StepValues& values) override;
+  void RunEnded() override;
+
+  // Writes the table to `sink`, row by row, and flushes it.
+  void WriteTo(TableSink& sink) const;
+
+  [[nodiscard]] long long runs() const { return static_cast<long long>(runs_.size()); }
+
+ private:
+  struct Run {
+    long long run;
+    int colour;
+    std::size_t firstStep;  // where its steps begin in steps_
+  };
+  struct Step {
+    StepValues values;
+    long long step;  // counted from 0 within the run
+  };
+  static_assert(sizeof(Step) <= 32, "a kept step takes 32 bytes");
+  std::vector<Run> runs_;
+  std::deque<Step> steps_;
+  std::size_t endedSteps_ = 0;  // the steps drawn before the last end of a run
 };
 
 // A sink that keeps the table as a text, for a page to offer as a download.

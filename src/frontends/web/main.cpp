@@ -352,9 +352,8 @@ int PageMain() {
     return error.code();
   }
   // The table of the page's runs, counted over every start of the program.
-  PageTableSink tableSink;
-  RunTable table(tableSink);
-  table.Start();
+  KeptRunTable table;
+  OfferPageRuns(table);
   for (;;) {
     SetPageState(PageState::kBusy);
     // The framebuffer is large; the one state object lives on the heap.

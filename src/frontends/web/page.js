@@ -342,19 +342,28 @@ var ebsimPage = (function () {
     canvas.style.height = shownWidth * 3 / 4 + "px";
   }
 
-  let runs = new Uint8Array(0);      // the table of runs, as the program last flushed it
+  // The waits of sleep(0), ended in order by the messages of yieldChannel.
+  const yields = [];
+  const yieldChannel = new MessageChannel();
+  yieldChannel.port1.onmessage = () => yields.shift()();
+  let runsParts = [];                // the table of runs as the program writes it out
   let linkUrls = {};                 // the object URL each link holds, by its id
 
-  // Points the link at a file of `bytes` as it is now, to be saved under `name`.
-  function offer(link, bytes, type, name) {
+  // Points the link at a file of the byte arrays `parts` as they are now, to
+  // be saved under `name`.
+  function offer(link, parts, type, name) {
     if (linkUrls[link.id]) URL.revokeObjectURL(linkUrls[link.id]);
-    linkUrls[link.id] = URL.createObjectURL(new Blob([bytes], { type: type }));
+    linkUrls[link.id] = URL.createObjectURL(new Blob(parts, { type: type }));
     link.href = linkUrls[link.id];
     link.download = name;
   }
 
+  // The runs as the program has them now, written out only when asked for.
   function saveRuns(link) {
-    offer(link, runs, "text/csv", "ebsim-runs.csv");
+    runsParts = [];
+    if (Module["_ebsim_write_runs"]) Module["_ebsim_write_runs"]();
+    offer(link, runsParts, "text/csv", "ebsim-runs.csv");
+    runsParts = [];
     return true;
   }
 
@@ -430,7 +439,7 @@ var ebsimPage = (function () {
     const name = "ebsim-" + now.getFullYear() + two(now.getMonth() + 1) + two(now.getDate()) +
         "-" + two(now.getHours()) + two(now.getMinutes()) + two(now.getSeconds()) + ".png";
     compressedPng(bytes).catch(() => bytes).then((file) => {
-      offer(link, file, "image/png", name);
+      offer(link, [file], "image/png", name);
       pictureReady = true;
       link.click();
     });
@@ -725,7 +734,13 @@ var ebsimPage = (function () {
       experiment.keys += script;
     },
     sleep(ms) {
-      return new Promise((resolve) => setTimeout(resolve, ms));
+      if (ms > 0) return new Promise((resolve) => setTimeout(resolve, ms));
+      // Only back to the browser, once per frame of a run: a message comes
+      // back at once, where a timer of 0 waits some milliseconds.
+      return new Promise((resolve) => {
+        yields.push(resolve);
+        yieldChannel.port2.postMessage(0);
+      });
     },
     tone(frequency, seconds) {
       if (audio === null) return;
@@ -754,8 +769,8 @@ var ebsimPage = (function () {
       return audio === null ? 0 : Math.max(0, (tonesEnd - audio.currentTime) * 1000);
     },
     setState: setProgramState,
-    setRuns(bytes) {
-      runs = bytes;
+    addRunsPart(bytes) {
+      runsParts.push(bytes);
     },
     parameter(name) {
       const value = new URLSearchParams(window.location.search).get(name);

@@ -75,8 +75,8 @@ EM_JS(double, ebsim_js_tones_left_ms, (), {
 EM_JS(void, ebsim_js_set_state, (int ended, int status), {
   ebsimPage.setState(ended ? "ended" : "busy", ended ? status : null);
 });
-EM_JS(void, ebsim_js_set_runs, (const char* text, std::size_t size), {
-  ebsimPage.setRuns(HEAPU8.slice(text, text + size));
+EM_JS(void, ebsim_js_add_runs_part, (const char* text, std::size_t size), {
+  ebsimPage.addRunsPart(HEAPU8.slice(text, text + size));
 });
 EM_JS(void, ebsim_js_parameter_error, (const char* name, const char* value, const char* valid), {
   ebsimPage.parameterError(UTF8ToString(name), UTF8ToString(value), UTF8ToString(valid));
@@ -251,9 +251,38 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* ebsim_picture(const std::uin
 
 extern "C" EMSCRIPTEN_KEEPALIVE std::size_t ebsim_picture_size() { return picture.size(); }
 
-void PageTableSink::Flush() {
-  text_.Flush();
-  ebsim_js_set_runs(text_.text().data(), text_.text().size());
+namespace {
+
+const KeptRunTable* pageRuns = nullptr;
+
+// Hands the table's text to the page in parts of about kPartBytes.
+class PagePartSink final : public TableSink {
+ public:
+  void Write(std::string_view text) override {
+    part_ += text;
+    if (part_.size() >= kPartBytes) Flush();
+  }
+  void Flush() override {
+    if (!part_.empty()) ebsim_js_add_runs_part(part_.data(), part_.size());
+    part_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kPartBytes = 1 << 16;
+  std::string part_;
+};
+
+}  // namespace
+
+void OfferPageRuns(const KeptRunTable& table) { pageRuns = &table; }
+
+// The table of runs as CSV, handed to the page part by part (addRunsPart)
+// for its download link. The page calls it while the program waits; it never
+// waits itself.
+extern "C" EMSCRIPTEN_KEEPALIVE void ebsim_write_runs() {
+  if (pageRuns == nullptr) return;
+  PagePartSink sink;
+  pageRuns->WriteTo(sink);
 }
 
 void SetPageState(PageState state, int exitStatus) {

@@ -78,17 +78,10 @@ void ShowPageRun(long long run, int colour, const std::vector<std::string>& valu
 // table's name, a file's name (`shipped` false), or none ("").
 void ShowPageObservations(const std::string& name, bool shipped);
 
-// Where the page's table of runs goes: kept as a text, and handed to the page
-// whenever it is flushed (the header, every run that ended), for the page's
-// "Download the runs (CSV)" link.
-class PageTableSink final : public TableSink {
- public:
-  void Write(std::string_view text) override { text_.Write(text); }
-  void Flush() override;
-
- private:
-  TextTableSink text_;
-};
+// Makes `table` the page's table of runs: written out as CSV, from its
+// numbers, when the page's "Download the runs (CSV)" link is followed. The
+// table must live as long as the page.
+void OfferPageRuns(const KeptRunTable& table);
 
 // What the page hands the program besides keys: a file of observations (by
 // the "Load observations" button or dropped on the page), or a preset chosen.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -178,7 +179,10 @@ class WindowPlatform final : public Platform {
   bool entryOpen_ = false;
   bool touched_ = false;  // a finger was on the window: it is a touch screen
   Framebuffer shown_{};
-  bool shownValid_ = false;  // shown_ is what the window shows
+  bool shownValid_ = false;       // shown_ is what the window shows
+  AreaRect drawnAt_;              // where the surface was last drawn whole
+  bool drawnWithKeypad_ = false;  // and whether the keypad was drawn beside it
+  bool keepsDrawing_ = false;     // the renderer keeps what it drew after presenting it
   bool windowShown_ = false;
   bool closed_ = false;
   bool released_ = false;
@@ -193,6 +197,27 @@ class WindowPlatform final : public Platform {
   Clock::time_point lastPump_{};
   TonePlayer tones_;
 };
+
+// The smallest rectangle that holds every pixel where `now` and `before`
+// differ (they do somewhere).
+[[nodiscard]] SDL_Rect ChangedRect(const Framebuffer& now, const Framebuffer& before) {
+  int top = -1, bottom = -1, left = kScreenWidth - 1, right = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const std::uint8_t* a = now.data() + static_cast<std::size_t>(y) * kScreenWidth;
+    const std::uint8_t* b = before.data() + static_cast<std::size_t>(y) * kScreenWidth;
+    if (std::memcmp(a, b, kScreenWidth) == 0) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    int first = 0;
+    while (a[first] == b[first]) ++first;
+    int last = kScreenWidth - 1;
+    while (a[last] == b[last]) --last;
+    left = std::min(left, first);
+    right = std::max(right, last);
+  }
+  if (top < 0) return {0, 0, kScreenWidth, kScreenHeight};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
 
 [[nodiscard]] Clock::duration RefreshPeriod(SDL_Window* window) {
   SDL_DisplayMode mode{};
@@ -265,6 +290,11 @@ WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& 
                                      SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight));
   }
   if (!texture_) Refuse("no renderer");
+  // SDL's software renderer draws straight into the window's image, which
+  // keeps what was drawn; other renderers may hand back any buffer to draw in.
+  SDL_RendererInfo info{};
+  keepsDrawing_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.name != nullptr &&
+                  std::strcmp(info.name, "software") == 0;
   // Before the window is first shown, the same way as F11 (with a window
   // manager or without).
   if (options.fullscreen) ToggleFullscreen();
@@ -497,40 +527,63 @@ void WindowPlatform::ToggleFullscreen() {
 
 void WindowPlatform::PresentFrame() {
   if (ShowsSurface()) return;
+  // A step changes a few pixels: only their rectangle is converted and, where
+  // the renderer keeps what it drew from one frame to the next, drawn again.
+  const SDL_Rect whole{0, 0, kScreenWidth, kScreenHeight};
+  const SDL_Rect changed = shownValid_ ? ChangedRect(surface_, shown_) : whole;
   void* pixels = nullptr;
   int pitch_bytes = 0;
-  if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch_bytes) == 0) {
-    for (int y = 0; y < kScreenHeight; ++y) {
+  if (SDL_LockTexture(texture_.get(), &changed, &pixels, &pitch_bytes) == 0) {
+    for (int y = 0; y < changed.h; ++y) {
       auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) +
                                             static_cast<std::ptrdiff_t>(y) * pitch_bytes);
-      const std::uint8_t* source = surface_.data() + static_cast<std::size_t>(y) * kScreenWidth;
-      for (int x = 0; x < kScreenWidth; ++x) row[x] = argb_[source[x] & 15u];
+      const std::uint8_t* source = surface_.data() +
+                                   static_cast<std::size_t>(changed.y + y) * kScreenWidth +
+                                   static_cast<std::size_t>(changed.x);
+      for (int x = 0; x < changed.w; ++x) row[x] = argb_[source[x] & 15u];
     }
     SDL_UnlockTexture(texture_.get());
   }
-  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-  SDL_RenderClear(renderer_.get());
   int output_w = kScreenWidth, output_h = kScreenHeight;
   if (SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h) != 0)
     output_w = kScreenWidth, output_h = kScreenHeight;
   const SurfacePlacement place = PlaceSurface(output_w, output_h, scaling_, ShowsKeypad());
-  const SDL_Rect target{place.surface.left_px, place.surface.top_px, place.surface.width_px,
-                        place.surface.height_px};
-  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
-  if (place.keypad) {
-    if (!keypad_ || keypadSide_ != place.keypadSide) {
-      const KeypadShape& shape = ShapeOf(place.keypadSide);
-      keypad_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                      SDL_TEXTUREACCESS_STATIC, shape.width, shape.height));
-      keypadSide_ = place.keypadSide;
-      const std::vector<Uint32> keypadPixels = KeypadPixels(shape, argb_);
-      if (keypad_)
-        SDL_UpdateTexture(keypad_.get(), nullptr, keypadPixels.data(),
-                          shape.width * static_cast<int>(sizeof(Uint32)));
+  const AreaRect& at = place.surface;
+  // Only the changed rectangle is drawn again where the renderer keeps the
+  // rest, the placement is the one drawn last and the factor is whole (at
+  // other factors the edges of a part would not meet as the whole's do).
+  const bool sameWhere = shownValid_ && at.left_px == drawnAt_.left_px &&
+                         at.top_px == drawnAt_.top_px && at.width_px == drawnAt_.width_px &&
+                         at.height_px == drawnAt_.height_px &&
+                         place.keypad.has_value() == drawnWithKeypad_;
+  const int factor = at.width_px / kScreenWidth;
+  if (sameWhere && keepsDrawing_ && factor * kScreenWidth == at.width_px &&
+      factor * kScreenHeight == at.height_px) {
+    const SDL_Rect target{at.left_px + changed.x * factor, at.top_px + changed.y * factor,
+                          changed.w * factor, changed.h * factor};
+    SDL_RenderCopy(renderer_.get(), texture_.get(), &changed, &target);
+  } else {
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
+    const SDL_Rect target{at.left_px, at.top_px, at.width_px, at.height_px};
+    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
+    drawnAt_ = at;
+    drawnWithKeypad_ = place.keypad.has_value();
+    if (place.keypad) {
+      if (!keypad_ || keypadSide_ != place.keypadSide) {
+        const KeypadShape& shape = ShapeOf(place.keypadSide);
+        keypad_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_STATIC, shape.width, shape.height));
+        keypadSide_ = place.keypadSide;
+        const std::vector<Uint32> keypadPixels = KeypadPixels(shape, argb_);
+        if (keypad_)
+          SDL_UpdateTexture(keypad_.get(), nullptr, keypadPixels.data(),
+                            shape.width * static_cast<int>(sizeof(Uint32)));
+      }
+      const SDL_Rect keys{place.keypad->left_px, place.keypad->top_px, place.keypad->width_px,
+                          place.keypad->height_px};
+      if (keypad_) SDL_RenderCopy(renderer_.get(), keypad_.get(), nullptr, &keys);
     }
-    const SDL_Rect keys{place.keypad->left_px, place.keypad->top_px, place.keypad->width_px,
-                        place.keypad->height_px};
-    if (keypad_) SDL_RenderCopy(renderer_.get(), keypad_.get(), nullptr, &keys);
   }
   if (!windowShown_) {
     // Shown only now, so that the window never shows a surface not yet drawn.
@@ -623,17 +676,23 @@ void WindowPlatform::StepDone(long long step, long long steps) {
   if (last || pacer_.FrameDue(now)) PresentFrame();
   // Ahead of time: wait for the step's turn, showing the surface when a frame
   // falls due meanwhile.
-  for (now = Clock::now(); now < due; now = Clock::now()) {
-    const bool pending = !ShowsSurface();
+  // Nothing draws while it waits: the surface is compared with the window's
+  // once, and after that only an event can make the window need it again.
+  bool pending = !ShowsSurface();
+  for (now = Clock::now(); now < due; now = Clock::now(), pending = pending || !shownValid_) {
     if (pending && pacer_.FrameDue(now)) {
       PresentFrame();
+      pending = false;
       continue;
     }
     const auto until = pending ? std::min(due, pacer_.nextFrame()) : due;
     const auto wait = std::chrono::duration_cast<Milliseconds>(until - now);
     if (wait.count() <= 0) {
-      // Less than a millisecond: the next steps make up for it.
+      // Less than a millisecond: the next steps make up for it; a frame due
+      // that soon is waited for asleep (events wait the fraction of a
+      // millisecond until the next turn).
       if (!pending || until == due) break;
+      std::this_thread::sleep_until(until);
       continue;
     }
     WaitForEvents(wait);

@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""What the page costs in a headless Chromium: the first frame from a cold
+start (a new browser each time, the page opened from disk, to the program
+waiting for its first key) and a run at q = Q with run-seconds=0, from the key
+to the program waiting again. Prints one line per figure, the median of RUNS.
+
+Usage: bench/page_cost.py PAGE [RUNS] [Q]"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+from devtools import Browser  # noqa: E402
+
+WAITING = "window.ebsim && window.ebsim.state === 'waiting'"
+
+
+def page_url(page, query):
+    return "file://" + os.path.abspath(page) + "?" + query
+
+
+def key(text):
+    return {"key": text, "text": text}
+
+
+def typed(browser, keys):
+    for text in keys:
+        browser.press({"key": "Enter", "text": "\r", "code": "Enter", "windowsVirtualKeyCode": 13}
+                      if text == "\r" else key(text))
+        browser.wait_for("['waiting', 'ended'].includes(window.ebsim.state)", timeout=600)
+
+
+def median(values):
+    return sorted(values)[len(values) // 2]
+
+
+def main():
+    page = sys.argv[1]
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    q = sys.argv[3] if len(sys.argv) > 3 else "20000"
+    first, run = [], []
+    for _ in range(runs):
+        begin = time.monotonic()
+        browser = Browser()
+        try:
+            browser.open_page()
+            opened = time.monotonic()
+            browser.navigate(page_url(page, "run-seconds=0"))
+            browser.wait_for(WAITING, timeout=120)
+            first.append(time.monotonic() - opened)
+            typed(browser, "q" + q + "\r")
+            begin = time.monotonic()
+            typed(browser, "3")
+            run.append(time.monotonic() - begin)
+        finally:
+            browser.close()
+    print(f"page first frame: {median(first) * 1000:.0f} ms (navigation to waiting, new browser)")
+    print(f"page run q={q}: {median(run) * 1000:.0f} ms (key to waiting again, run-seconds=0)")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
