@@ -19,7 +19,7 @@
 #include "core/program_error.h"
 #include "core/simulation/fit_text.h"
 #include "core/text/cp437.h"
-#include "frontends/web/indexed_png.h"
+#include "core/tone.h"
 #include "services/indexed_png.h"
 
 // The page's side (page.js): every call below is a call into it.
@@ -116,8 +116,8 @@ using Clock = RunPacer::Clock;
 // The page presents once per animation frame.
 constexpr auto kFrameInterval = std::chrono::microseconds(16667);
 // The page's tick: one clock tick of the tone is 65536 / 1193182 s.
-constexpr double kTickSeconds = 65536.0 / 1193182.0;
-constexpr double kPitClock_hz = 1193182.0;
+constexpr double kTickSeconds = 65536.0 / static_cast<double>(kToneClockCycles_hz);
+constexpr double kPitClock_hz = static_cast<double>(kToneClockCycles_hz);
 constexpr int kNoKey = -1;
 // The kinds of the page's requests as page.js numbers them.
 constexpr int kNoRequest = 0;
