@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The program alone: no test or benchmark targets, so none of their libraries.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DEBSIM_TESTS=OFF -DEBSIM_BENCHMARKS=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target ebsim
 cd data
 exec ../build/ebsim "$@"
