@@ -5,7 +5,8 @@
 namespace ebsim {
 
 // One tick of the tone clock is 65536 / 1193182 s; durations are counted in ticks.
-inline constexpr long double kToneClockHz = 1193182.0L;
+inline constexpr unsigned long long kToneClockCycles_hz = 1193182;  // the one home of the figure
+inline constexpr long double kToneClockHz = static_cast<long double>(kToneClockCycles_hz);
 inline constexpr float kLongestToneTicks = 67108864.0f;  // 2^26
 inline constexpr int kLowestToneHz = 37;
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "core/tone.h"
+
 namespace ebsim {
 namespace {
 
-constexpr unsigned long long kClockHz = 1193182;
+constexpr unsigned long long kClockHz = kToneClockCycles_hz;
 // One thirty-second of a tick in clock cycles: 65536 / 32.
 constexpr unsigned long long kCyclesPer32nd = 2048;
 
