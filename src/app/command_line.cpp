@@ -38,7 +38,6 @@ struct Option {
 };
 
 constexpr int kLargestScale = 16;
-constexpr double kLongestRunSeconds = 3600;
 
 // Numbers on the command line are plain decimals: digits, for a number of
 // seconds one point among them; no sign, no blank, no hexadecimal.
@@ -77,12 +76,7 @@ constexpr double kLongestRunSeconds = 3600;
 }
 
 [[nodiscard]] double ParseRunSeconds(const std::string& value) {
-  char* end = nullptr;
-  const double seconds = std::strtod(value.c_str(), &end);
-  if (!IsPlainDecimal(value, true) || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
-      seconds > kLongestRunSeconds)
-    throw UsageError("--run-seconds needs a number of seconds from 0 to 3600, not '" + value + "'");
-  return seconds;
+  return RunSecondsValue(value, "--run-seconds");
 }
 
 [[nodiscard]] double ParseEpoch(const std::string& value) {
@@ -216,7 +210,7 @@ void CheckModes(const CommandLine& commandLine, const std::set<std::string>& see
   const bool folderMissing =
       error == ENOTDIR || (!parent.empty() && !std::filesystem::is_directory(parent, ignored));
   const int code = error == EMFILE || error == ENFILE ? kTooManyFiles
-                   : folderMissing                    ? kPathNotFound
+                   : folderMissing                    ? kPathOrWriteError
                                                       : kFileNotFound;
   throw ProgramError(code, "cannot read the key script '" + path +
                                "': " + (folderMissing ? "path not found" : std::strerror(error)));
@@ -410,6 +404,17 @@ std::string VersionText() {
 #else
   return "ebsim\n";
 #endif
+}
+
+double RunSecondsValue(const std::string& value, const std::string& option) {
+  char* end = nullptr;
+  const double seconds = std::strtod(value.c_str(), &end);
+  if (!IsPlainDecimal(value, true) || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
+      seconds > kLongestRunSeconds)
+    throw UsageError(option + " needs a number of seconds from 0 to " +
+                     std::to_string(static_cast<int>(kLongestRunSeconds)) + ", not '" + value +
+                     "'");
+  return seconds;
 }
 
 }  // namespace ebsim

@@ -41,6 +41,11 @@ struct CommandLine {
   WindowOptions window;
 };
 
+// A number of seconds for a run as `option` ("--run-seconds", or the page's
+// "run-seconds") takes it: a plain decimal from 0 to kLongestRunSeconds, no
+// sign, blank or exponent; UsageError naming the option otherwise.
+[[nodiscard]] double RunSecondsValue(const std::string& value, const std::string& option);
+
 // Reads the arguments after the program name. Throws UsageError for an
 // unknown option, a missing or bad value, an option given twice, --keys
 // together with --keys-file, and options of the window given with --headless

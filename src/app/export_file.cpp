@@ -76,7 +76,7 @@ bool ExportFile::WritePending(int& error) {
 void ExportFile::Fail(int error, const std::string& reason) {
   failed_ = true;
   throw ProgramError(
-      kPathNotFound,
+      kPathOrWriteError,
       "cannot write the table '" + name_ +
           "': " + (reason.empty() ? std::strerror(error != 0 ? error : EIO) : reason) +
           (output_ && !output_->direct() ? "; the file keeps what it held before"

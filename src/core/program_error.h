@@ -16,7 +16,9 @@ enum ErrorCode : int {
   // A file of observations that holds no light curve the program can use.
   kBadObservations = 65,
   kTooManyFiles = 67,  // the process or the system has no file descriptor left
-  kPathNotFound = 76,  // a directory of the path does not exist
+  // A folder of the path does not exist, or a file cannot be written: a full
+  // disk, a size limit, a closed pipe.
+  kPathOrWriteError = 76,
 };
 
 // Every exit status of the program and its meaning, in the order --help
@@ -55,7 +57,7 @@ inline constexpr ExitStatusMeaning kExitStatuses[] = {
      "a file of observations (--observed) holds no light curve that can be used: no time or "
      "flux column, no usable row, too large, or not a light curve at all"},
     {kTooManyFiles, "too many open files: no file descriptor was left to open a file"},
-    {kPathNotFound,
+    {kPathOrWriteError,
      "a folder of a path was not found; a --export, --screenshot or --log file or standard "
      "output that cannot be written (a full disk, a size limit, a closed pipe): the file keeps "
      "what it held before"},

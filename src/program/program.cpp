@@ -31,37 +31,17 @@
 #include "app/file_overlap.h"
 #include "app/observations.h"
 #include "app/presets.h"
+#include "app/session_ending.h"
 #include "app/start_up.h"
 #include "core/simulation/simulator.h"
 
 namespace ebsim {
 namespace {
 
-// The status of an ending that is a fault of the program itself, not of its
-// input: no ProgramError number stands for it.
-constexpr int kInternalFaultStatus = 70;
-
-// How a session ended: status 0 with no message is a normal end.
-struct Ending {
-  int status = 0;
-  std::string message;  // without the "ebsim: " in front
-};
-
-[[nodiscard]] Ending ErrorEnding(const ProgramError& error) {
-  return {error.code(), "error " + std::to_string(error.code()) + ": " + error.what()};
-}
-
-[[nodiscard]] Ending SignalEnding(const StopSignalled& stop) {
-  return {kSignalStatusBase + stop.signal,
-          std::string("ended by ") + StopSignalName(stop.signal) + " (status " +
-              std::to_string(kSignalStatusBase + stop.signal) +
-              "); the files of --export and --log were not put in place"};
-}
-
 void ChangeDirectory(const std::string& directory) {
   if (chdir(directory.c_str()) == 0) return;
   const int error = errno;
-  throw ProgramError(kPathNotFound,
+  throw ProgramError(kPathOrWriteError,
                      "cannot change to the folder '" + directory + "': " + std::strerror(error));
 }
 
@@ -182,18 +162,10 @@ template <typename Step>
 [[nodiscard]] Ending Guarded(Step&& step) {
   try {
     step();
-  } catch (const WindowClosed&) {
-  } catch (const ScriptEnded&) {
-  } catch (const StopSignalled& stop) {
-    return SignalEnding(stop);
-  } catch (const ProgramError& error) {
-    return ErrorEnding(error);
-  } catch (const UsageError& error) {
-    return {2, std::string(error.what()) + "\n" + UsageText()};
-  } catch (const std::bad_alloc&) {
-    return {kOutOfMemory, "error 7: out of memory"};
-  } catch (const std::exception& error) {
-    return {kInternalFaultStatus, std::string("internal fault: ") + error.what()};
+  } catch (...) {
+    Ending ending = EndingOf(std::current_exception());
+    if (ending.status == kUsageStatus) ending.message += "\n" + UsageText();
+    return ending;
   }
   return {};
 }
@@ -291,9 +263,9 @@ namespace {
   const bool written = std::fputs(text.c_str(), stdout) >= 0;
   if (written && std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return kNormalEnd;
   const int error = errno != 0 ? errno : EIO;
-  std::fprintf(stderr, "ebsim: error %d: cannot write to standard output: %s\n", kPathNotFound,
+  std::fprintf(stderr, "ebsim: error %d: cannot write to standard output: %s\n", kPathOrWriteError,
                std::strerror(error));
-  return kPathNotFound;
+  return kPathOrWriteError;
 }
 
 // Messages may carry bytes from data files: shown with \xNN for control bytes.

@@ -92,7 +92,7 @@ OutputFile::OutputFile(std::string path, std::string what)
 OutputFile::~OutputFile() { Abandon(); }
 
 ProgramError OutputFile::Error(int error, const std::string& reason) const {
-  const int code = reason.empty() ? OpenFailureCode(error, kPathNotFound) : kPathNotFound;
+  const int code = reason.empty() ? OpenFailureCode(error, kPathOrWriteError) : kPathOrWriteError;
   return ProgramError(
       code, "cannot write " + what_ + " '" + path_ +
                 "': " + (reason.empty() ? std::strerror(error != 0 ? error : EIO) : reason));

@@ -16,7 +16,7 @@ namespace {
 constexpr int kChannels = 3;
 
 [[nodiscard]] ProgramError CannotWrite(const std::string& path, const std::string& reason) {
-  return ProgramError(kPathNotFound, "cannot write the PNG file '" + path + "': " + reason);
+  return ProgramError(kPathOrWriteError, "cannot write the PNG file '" + path + "': " + reason);
 }
 
 [[nodiscard]] png_image BlankImage() {

@@ -41,11 +41,11 @@ constexpr char kEndOfFileMark = 26;  // Ctrl-Z
 
 ProgramError OpenFileError(const std::string& name, int error, const std::string& what) {
   const std::string prefix = "cannot open " + what + Shown(name) + ": ";
-  if (error == ENOTDIR) return {kPathNotFound, prefix + "a part of the path is not a folder"};
+  if (error == ENOTDIR) return {kPathOrWriteError, prefix + "a part of the path is not a folder"};
   if (error == ENOENT) {
     const std::string folder = FolderOf(name);
     if (!folder.empty() && !IsFolder(folder))
-      return {kPathNotFound, prefix + "the folder " + Shown(folder) + " does not exist"};
+      return {kPathOrWriteError, prefix + "the folder " + Shown(folder) + " does not exist"};
     return {kFileNotFound, prefix + "file not found"};
   }
   if (error == EACCES || error == EPERM) return {kFileNotFound, prefix + "permission denied"};

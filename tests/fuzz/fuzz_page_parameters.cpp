@@ -141,11 +141,17 @@ void CheckRunSeconds(const std::string& value) {
     if (value.empty()) Fail("no ?run-seconds= was refused");
     if (!Contains(error.what(), "run-seconds") || !Contains(error.what(), "'" + value + "'"))
       Fail("a refused ?run-seconds= without the parameter and its value: ", error.what());
-    char* end = nullptr;
-    errno = 0;
-    const double read = std::strtod(value.c_str(), &end);
-    if (*end == '\0' && end != value.c_str() && errno == 0 && read >= 0 && read <= 3600)
-      Fail("?run-seconds= refused '", value, "', which is ", read, " s");
+    // Only plain decimals are taken (digits with at most one point, as the
+    // command line takes them): refusing one of those up to 3600 is a fault.
+    const bool plain = !value.empty() &&
+                       value.find_first_not_of("0123456789.") == std::string::npos &&
+                       value.find_first_of("0123456789") != std::string::npos &&
+                       value.find('.') == value.rfind('.');
+    if (plain) {
+      const double read = std::strtod(value.c_str(), nullptr);
+      if (read >= 0 && read <= 3600)
+        Fail("?run-seconds= refused '", value, "', which is ", read, " s");
+    }
   }
 }
 

@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const ebsim::ProgramError& error) {
     const int code = error.code();
     if (code != ebsim::kFileNotFound && code != ebsim::kInputPastEnd &&
-        code != ebsim::kPathNotFound)
+        code != ebsim::kPathOrWriteError)
       Fail("start-up ended with error ", code, ": ", error.what());
     return 0;
   } catch (const ebsim::ScriptEnded&) {

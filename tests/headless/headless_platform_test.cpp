@@ -101,7 +101,7 @@ TEST(HeadlessPlatform, LogThatCannotBeCreatedIsError76) {
     HeadlessPlatform platform({}, "/nonexistent-folder-of-ebsim/log.txt");
     ADD_FAILURE() << "the log was opened";
   } catch (const ProgramError& error) {
-    EXPECT_EQ(error.code(), kPathNotFound);
+    EXPECT_EQ(error.code(), kPathOrWriteError);
     EXPECT_NE(std::string(error.what()).find("/nonexistent-folder-of-ebsim/log.txt"),
               std::string::npos);
   }

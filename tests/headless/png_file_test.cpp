@@ -70,7 +70,7 @@ TEST(PngFile, UnwritablePathRaisesAnErrorAndLeavesNoFile) {
     WritePng(*pixels, path);
     FAIL() << "no error for " << path;
   } catch (const ProgramError& error) {
-    EXPECT_EQ(error.code(), kPathNotFound);
+    EXPECT_EQ(error.code(), kPathOrWriteError);
     EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
   }
   EXPECT_FALSE(std::filesystem::exists(path));

@@ -189,7 +189,7 @@ TEST_F(ScriptedKeysTest, MissingKeysFileIsError53AndAMissingFolder76) {
     int code;
   } cases[] = {
       {folder_.Path("absent.txt"), kFileNotFound},
-      {folder_.Path("absent/keys.txt"), kPathNotFound},
+      {folder_.Path("absent/keys.txt"), kPathOrWriteError},
   };
   for (const auto& c : cases) {
     CommandLine line;

@@ -151,7 +151,7 @@ struct PaletteBytes {
 void WritePng(const Framebuffer& pixels, const std::string& path) {
   const PaletteBytes palette;
   if (char* failure = ebsim_node_write_png(path.c_str(), pixels.data(), palette.rgb))
-    throw ProgramError(kPathNotFound, "cannot write '" + path + "': " + TakeText(failure));
+    throw ProgramError(kPathOrWriteError, "cannot write '" + path + "': " + TakeText(failure));
 }
 
 std::optional<Framebuffer> ReadPng(const std::string& path, std::string* whyNot) {

@@ -24,6 +24,7 @@
 #include "app/key_script.h"
 #include "app/observations.h"
 #include "app/presets.h"
+#include "app/session_ending.h"
 #include "app/start_up.h"
 #include "app/text_pager.h"
 #include "core/program_error.h"
@@ -45,14 +46,6 @@ constexpr const char* kPageFontPath = "/ebsim/console.psf";
 // further language's folder under the second name.
 constexpr const char* kDefaultPageTextsFile = "page-en.txt";
 constexpr const char* kPageTextsFile = "page.txt";
-
-constexpr int kUsageStatus = 2;
-constexpr int kInternalFaultStatus = 70;
-
-struct Ending {
-  int status = 0;
-  std::string message;  // "ebsim: ..." for a failure, "" for the exit key
-};
 
 // What the page's address asks for at the start: the keys of a preset (by
 // name, "" for none), then those of a key script, and a shipped table of
@@ -291,7 +284,8 @@ class PageRunObserver final : public StepObserver {
     ShowPageObservations("", false);
     const auto folder = ChooseDataFolder(kPageDataFolder, settings.language, kPageDataFolder);
     if (chdir(folder.c_str()) != 0)
-      throw ProgramError(kPathNotFound, "cannot change to the folder '" + folder.string() + "'");
+      throw ProgramError(kPathOrWriteError,
+                         "cannot change to the folder '" + folder.string() + "'");
     std::vector<std::string> messages;
     if (std::string reason = OfferPresets(); !reason.empty()) messages.push_back(std::move(reason));
     const std::string band = PageParameter("band");
@@ -316,14 +310,8 @@ class PageRunObserver final : public StepObserver {
     sim.platformPtr = platform.get();
     StartUp(sim);
     platform->RestoreDisplay();
-  } catch (const ProgramError& error) {
-    ending = {error.code(), "ebsim: error " + std::to_string(error.code()) + ": " + error.what()};
-  } catch (const UsageError& error) {
-    ending = {kUsageStatus, std::string("ebsim: ") + error.what()};
-  } catch (const std::bad_alloc&) {
-    ending = {kOutOfMemory, "ebsim: error 7: out of memory"};
-  } catch (const std::exception& error) {
-    ending = {kInternalFaultStatus, std::string("ebsim: internal fault: ") + error.what()};
+  } catch (...) {
+    ending = EndingOf(std::current_exception());
   }
   sim.platformPtr = nullptr;
   return ending;
@@ -334,7 +322,7 @@ void ShowEnding(Graphics& graphics, const BitmapFont& font, const Ending& ending
   graphics.ResetViewport();
   graphics.ResetWorldWindow();
   graphics.ClearScreen();
-  std::string text = ending.message.empty() ? "ebsim has ended." : ending.message;
+  std::string text = ending.message.empty() ? "ebsim has ended." : "ebsim: " + ending.message;
   text += "\n\nPress a key to start ebsim again.\n";
   PageText(text, font, graphics, PagerHost{[] { return WaitForPageKey()[0]; }});
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/window_options.h"
+
 namespace ebsim {
 
 // The query parameters of the page's address, read into what the program
@@ -22,7 +24,7 @@ namespace ebsim {
 
 // ?run-seconds=: how long a run takes, kDefaultPageRunSeconds without the
 // parameter; UsageError for anything but a number of seconds from 0 to 3600.
-inline constexpr double kDefaultPageRunSeconds = 4.0;
+inline constexpr double kDefaultPageRunSeconds = kDefaultRunSeconds;
 [[nodiscard]] double PageRunSeconds(const std::string& value);
 
 }  // namespace ebsim

@@ -93,8 +93,8 @@ std::string SavePicture(const Framebuffer& surface, const fs::path& folder, cons
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      throw ProgramError(kPathNotFound, "cannot save the picture '" + path.string() +
-                                            "': " + std::strerror(errno));
+      throw ProgramError(kPathOrWriteError, "cannot save the picture '" + path.string() +
+                                                "': " + std::strerror(errno));
     }
     close(fd);
     try {
@@ -106,8 +106,8 @@ std::string SavePicture(const Framebuffer& surface, const fs::path& folder, cons
     }
     return name;
   }
-  throw ProgramError(kPathNotFound, "cannot save the picture in '" + folder.string() +
-                                        "': too many pictures of the same second");
+  throw ProgramError(kPathOrWriteError, "cannot save the picture in '" + folder.string() +
+                                            "': too many pictures of the same second");
 }
 
 }  // namespace ebsim
