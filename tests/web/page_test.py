@@ -188,7 +188,9 @@ def difference(expected, actual):
 
 
 def page_url(page, parameters):
-    query = "&".join(f"{k}={v}" for k, v in parameters.items())
+    # A list of values gives the parameter once for each.
+    query = "&".join(f"{k}={x}" for k, v in parameters.items()
+                     for x in (v if isinstance(v, list) else [v]))
     return "file://" + os.path.abspath(page) + ("?" + query if query else "")
 
 
@@ -501,6 +503,8 @@ BAD_ADDRESSES = [
     ({"scale": "x"}, "?scale=x", "whole number", None, ""),
     ({"observed": "vega", "keys": "3"}, "?observed=", "'vega'", "an-cam, cm-dra", "3"),
     ({"lang": "de", "preset": "vega"}, "?preset=", "Vorgabe", "algol", ""),
+    ({"lang": ["de", "en"]}, "?lang=", "more than once", "de, en", ""),
+    ({"keys": ["3", "4"]}, "?keys=", "more than once", "3, 4", ""),
 ]
 
 

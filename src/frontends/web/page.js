@@ -489,7 +489,8 @@ var ebsimPage = (function () {
   function showProblems() {
     const problem = document.getElementById("problem");
     const lines = Object.keys(badParameters).map(
-        (name) => text("bad-" + name, badParameters[name].value, badParameters[name].valid));
+        (name) => text(badParameters[name].text || "bad-" + name, badParameters[name].value,
+                       badParameters[name].valid));
     problem.textContent = lines.join("\n");
     problem.hidden = lines.length === 0;
   }
@@ -544,7 +545,11 @@ var ebsimPage = (function () {
     image = context.createImageData(kWidth, kHeight);
     rgba = new Uint32Array(image.data.buffer);
     const scale = new URLSearchParams(window.location.search).get("scale");
-    if (scale !== null) {
+    if (new URLSearchParams(window.location.search).getAll("scale").length > 1) {
+      badParameters["scale"] = { text: "bad-repeated", value: "scale",
+                                 valid: new URLSearchParams(window.location.search)
+                                     .getAll("scale").join(", ") };
+    } else if (scale !== null) {
       if (/^[1-8]$/.test(scale)) fixedScale = Number(scale);
       else badParameters["scale"] = { value: scale, valid: "" };
     }
@@ -773,8 +778,15 @@ var ebsimPage = (function () {
       runsParts.push(bytes);
     },
     parameter(name) {
-      const value = new URLSearchParams(window.location.search).get(name);
-      return value === null ? "" : value;
+      const values = new URLSearchParams(window.location.search).getAll(name);
+      // A parameter given twice is refused, as the command line refuses an
+      // option given twice: the page starts without it.
+      if (values.length > 1) {
+        badParameters[name] = { text: "bad-repeated", value: name, valid: values.join(", ") };
+        showProblems();
+        return "";
+      }
+      return values.length === 0 ? "" : values[0];
     },
   };
 })();
