@@ -8,13 +8,14 @@
 #include <sstream>
 #include <vector>
 
+#include "core/raster/graphics.h"
 #include "core/text/cp437.h"
 
 namespace ebsim {
 namespace {
 
-constexpr std::uint8_t kInk = 7;    // light grey
-constexpr std::uint8_t kPaper = 0;  // black
+constexpr std::uint8_t kInk = colour::kLightGrey;
+constexpr std::uint8_t kPaper = colour::kBlack;
 constexpr int kTabWidth = 8;
 constexpr int kLinesPerPage = kConsoleRows - 1;  // the last row holds the prompt
 

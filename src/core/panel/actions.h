@@ -6,6 +6,7 @@
 
 #include "core/panel/edit_field.h"
 #include "core/panel/palette.h"
+#include "core/raster/graphics.h"
 #include "core/simulation/simulator.h"
 
 namespace ebsim {
@@ -47,8 +48,8 @@ enum AngleIndex : int { kWEntry, kIEntry, kOEntry };
 
 // The shape of every entry field the actions open.
 inline constexpr float kFieldVisibleChars = 4;
-inline constexpr float kFieldInkColour = 4;
-inline constexpr float kFieldBackColour = 0;
+inline constexpr float kFieldInkColour = colour::kRed;
+inline constexpr float kFieldBackColour = colour::kBlack;
 
 // Pressed button, cleared field, EditField; stores the number (and the display
 // text as a blank and the typed characters), raises the button, redraws the

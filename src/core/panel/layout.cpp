@@ -6,6 +6,7 @@
 #include "core/panel/palette.h"
 #include "core/panel/plot_frames.h"
 #include "core/panel/screen_regions.h"
+#include "core/raster/graphics.h"
 #include "core/text/stroke_font.h"
 #include "core/toolkit/buttons.h"
 
@@ -64,7 +65,7 @@ constexpr std::array<LegendItem, 8> kLegendItems = {{
 
 constexpr float kLegendCharWidth = 6;
 constexpr float kLegendCharHeight = 10;
-constexpr float kLegendColour = 14;
+constexpr float kLegendColour = colour::kYellow;
 
 void DrawRaised(Graphics& graphics, const UiTexts& texts, const LayoutButton& button) {
   const std::string_view label =

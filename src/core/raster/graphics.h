@@ -38,6 +38,26 @@ inline constexpr std::array<Rgb, 16> kPalette = {{
     {255, 255, 255},
 }};
 
+// The colours of kPalette by name: the palette indices the drawing uses.
+namespace colour {
+inline constexpr int kBlack = 0;
+inline constexpr int kBlue = 1;
+inline constexpr int kGreen = 2;
+inline constexpr int kCyan = 3;
+inline constexpr int kRed = 4;
+inline constexpr int kMagenta = 5;
+inline constexpr int kBrown = 6;
+inline constexpr int kLightGrey = 7;
+inline constexpr int kDarkGrey = 8;
+inline constexpr int kLightBlue = 9;
+inline constexpr int kLightGreen = 10;
+inline constexpr int kLightCyan = 11;
+inline constexpr int kLightRed = 12;
+inline constexpr int kLightMagenta = 13;
+inline constexpr int kYellow = 14;
+inline constexpr int kWhite = 15;
+}  // namespace colour
+
 // Inclusive clipping rectangle in screen pixels; also the origin of coordinates.
 struct Viewport {
   std::int16_t vpLeft = 0, vpTop = 0, vpRight = kScreenWidth - 1, vpBottom = kScreenHeight - 1;

@@ -10,6 +10,7 @@
 #include "core/numbers/checked_convert.h"
 #include "core/numbers/number_text.h"
 #include "core/panel/screen_regions.h"
+#include "core/raster/graphics.h"
 #include "core/simulation/observed_fold.h"
 #include "core/simulation/orbit_position.h"
 #include "core/simulation/stored_real.h"
@@ -21,10 +22,10 @@ namespace {
 
 using Real = long double;
 
-constexpr int kLabelColour = 8;      // dark grey
-constexpr int kStar1Colour = 14;     // yellow
-constexpr int kSkyFrameColour = 15;  // white
-constexpr int kViewBackground = 7;   // light grey: erases in the eclipse view
+constexpr int kLabelColour = colour::kDarkGrey;
+constexpr int kStar1Colour = colour::kYellow;
+constexpr int kSkyFrameColour = colour::kWhite;
+constexpr int kViewBackground = colour::kLightGrey;  // erases in the eclipse view
 
 // ---- Labels -----------------------------------------------------------------
 

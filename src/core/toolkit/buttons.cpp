@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "core/raster/graphics.h"
 #include "core/text/stroke_font.h"
 
 namespace ebsim {
@@ -10,9 +11,9 @@ namespace {
 
 using Real = long double;
 
-constexpr int kFaceColour = 7;
-constexpr int kLightEdge = 15;
-constexpr int kDarkEdge = 0;
+constexpr int kFaceColour = colour::kLightGrey;
+constexpr int kLightEdge = colour::kWhite;
+constexpr int kDarkEdge = colour::kBlack;
 constexpr double kCaptionHeightShare = 0.7;  // a decimal constant enters at double precision
 
 // The caption: n cells (an empty label counts as one) with one empty cell's

@@ -4,16 +4,17 @@
 
 #include "core/numbers/checked_convert.h"
 #include "core/program_error.h"
+#include "core/raster/graphics.h"
 
 namespace ebsim {
 namespace {
 
 using Real = long double;
 
-constexpr int kPlotFill = 7;
-constexpr int kPlotFrame = 15;
-constexpr int kAxisColour = 0;
-constexpr int kTickColour = 15;
+constexpr int kPlotFill = colour::kLightGrey;
+constexpr int kPlotFrame = colour::kWhite;
+constexpr int kAxisColour = colour::kBlack;
+constexpr int kTickColour = colour::kWhite;
 
 // A corner of the plot area: the sum rounded once, a half to the even neighbour.
 int CornerPixel(float origin, float extent) {

@@ -9,13 +9,14 @@
 #include <new>
 
 #include "core/program_error.h"
+#include "core/raster/graphics.h"
 #include "services/console/console_font.h"
 
 namespace ebsim {
 namespace {
 
-constexpr std::uint8_t kForeground = 7;  // light grey
-constexpr std::uint8_t kBackground = 0;  // black
+constexpr std::uint8_t kForeground = colour::kLightGrey;
+constexpr std::uint8_t kBackground = colour::kBlack;
 constexpr char32_t kLastCodePoint = 0x10FFFF;
 
 }  // namespace
