@@ -1,20 +1,11 @@
 #include "app/command_line.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <memory>
 #include <set>
-#include <string_view>
 
+#include "app/command_options.h"
 #include "app/data_folder.h"
 #include "app/key_script.h"
 #include "core/program_error.h"
@@ -53,15 +44,6 @@ constexpr int kLargestScale = 16;
     }
   }
   return digit;
-}
-
-[[nodiscard]] std::vector<std::string> KeysFromScript(const std::string& script,
-                                                      const std::string& origin) {
-  try {
-    return ParseKeyScript(script);
-  } catch (const KeyScriptError& error) {
-    throw UsageError(origin + ": " + error.what());
-  }
 }
 
 [[nodiscard]] int ParseScale(const std::string& value) {
@@ -175,16 +157,16 @@ const Option kOptions[] = {
      }},
 };
 
-[[nodiscard]] const Option* FindOption(const std::string& name) {
-  for (const Option& option : kOptions)
-    if (name == option.name) return &option;
-  return nullptr;
-}
-
 [[nodiscard]] std::string OptionWithValue(const Option& option) {
   std::string text = option.name;
   if (option.valueName != nullptr) text += std::string(" ") + option.valueName;
   return text;
+}
+
+[[nodiscard]] const Option* FindOption(const std::string& name) {
+  for (const Option& option : kOptions)
+    if (name == option.name) return &option;
+  return nullptr;
 }
 
 void CheckModes(const CommandLine& commandLine, const std::set<std::string>& seen) {
@@ -202,58 +184,6 @@ void CheckModes(const CommandLine& commandLine, const std::set<std::string>& see
       throw UsageError(std::string(name) + " works only with --observed");
   if (commandLine.observed && commandLine.observed->empty() && !commandLine.preset)
     throw UsageError("--observed without a file takes the table of a --preset; give one of them");
-}
-
-[[noreturn]] void RefuseKeysFile(const std::string& path, int error) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  std::error_code ignored;
-  const bool folderMissing =
-      error == ENOTDIR || (!parent.empty() && !std::filesystem::is_directory(parent, ignored));
-  const int code = error == EMFILE || error == ENFILE ? kTooManyFiles
-                   : folderMissing                    ? kPathOrWriteError
-                                                      : kFileNotFound;
-  throw ProgramError(code, "cannot read the key script '" + path +
-                               "': " + (folderMissing ? "path not found" : std::strerror(error)));
-}
-
-// The script of --keys-file, read in chunks and refused as soon as it passes
-// kLargestKeyScriptBytes, so that a huge or endless file costs no more than
-// that. `path` is a regular file, or "-" for standard input (a pipe given on
-// purpose); a FIFO, a socket or a device by name is refused before a byte is
-// read.
-[[nodiscard]] std::string ReadKeyScriptFile(const std::string& path) {
-  const bool standardInput = path == "-";
-  errno = 0;
-  const int fd =
-      standardInput ? dup(STDIN_FILENO) : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) RefuseKeysFile(path, errno);
-  struct DescriptorCloser {
-    int fd;
-    ~DescriptorCloser() { close(fd); }
-  } closer{fd};
-  struct stat info {};
-  if (fstat(fd, &info) != 0) RefuseKeysFile(path, errno);
-  if (S_ISDIR(info.st_mode)) RefuseKeysFile(path, EISDIR);
-  if (!standardInput && !S_ISREG(info.st_mode))
-    throw ProgramError(kFileNotFound, "cannot read the key script '" + path + "': it is " +
-                                          KindOfFile(info.st_mode) +
-                                          ", not a file (--keys-file - reads standard input)");
-  if (!standardInput) {
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  }
-  std::string bytes;
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t count = read(fd, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) RefuseKeysFile(path, errno);
-    if (count == 0) return bytes;
-    if (bytes.size() + static_cast<std::size_t>(count) > kLargestKeyScriptBytes)
-      throw UsageError("--keys-file " + path + ": the key script is larger than " +
-                       std::to_string(kLargestKeyScriptBytes / (1024 * 1024)) + " MiB");
-    bytes.append(buffer, static_cast<std::size_t>(count));
-  }
 }
 
 }  // namespace
@@ -294,118 +224,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return commandLine;
 }
 
-std::vector<std::string> ScriptedKeys(const CommandLine& commandLine) {
-  if (commandLine.keysFile.empty()) return commandLine.keys;
-  return KeysFromScript(ReadKeyScriptFile(commandLine.keysFile),
-                        "--keys-file " + commandLine.keysFile);
-}
-
-std::string UsageText() {
-  return "usage: ebsim [-C DIR] [--lang CODE] [--preset NAME] [--keys TEXT | --keys-file FILE]"
-         " [--export FILE.csv] [--screenshot FILE.png] [--scale N] [--fullscreen]"
-         " [--run-seconds S] [--observed [FILE] [--band NAME] [--epoch T0]]\n"
-         "       ebsim --headless [--preset NAME] [--keys TEXT | --keys-file FILE]"
-         " [--export FILE.csv] [--screenshot FILE.png] [--log FILE] [-C DIR] [--lang CODE]"
-         " [--observed [FILE] [--band NAME] [--epoch T0]]\n"
-         "       ebsim [-C DIR] [--lang CODE] --list-presets\n"
-         "       ebsim [-C DIR] --observed FILE [--band NAME] --export-observed OUT.csv\n"
-         "       ebsim --help | --version\n";
-}
-
-namespace {
-
-// `words` filled into lines of at most 78 characters, the first one after
-// `lead`, the others after `indent`.
-[[nodiscard]] std::string WrappedParagraph(const std::string& lead, const std::string& indent,
-                                           std::string_view words) {
-  constexpr std::size_t kWidth = 78;
-  std::string text;
-  std::string line = lead;
-  bool lineEmpty = true;
-  std::size_t at = 0;
-  while (at < words.size()) {
-    const std::size_t end = std::min(words.find(' ', at), words.size());
-    const std::string_view word = words.substr(at, end - at);
-    if (!lineEmpty && line.size() + 1 + word.size() > kWidth) {
-      text += line + "\n";
-      line = indent;
-      lineEmpty = true;
-    }
-    if (!lineEmpty) line += ' ';
-    line += word;
-    lineEmpty = false;
-    at = end + 1;
-  }
-  return text + line + "\n";
-}
-
-}  // namespace
-
-std::string HelpText() {
-  std::string text =
-      "ebsim: a simulator of an eclipsing binary star for teaching.\n"
-      "Two stars on a Keplerian orbit; a run sweeps one revolution and draws the\n"
-      "separation, the light curve, the orbit on the sky and a close-up of the discs.\n"
-      "\n" +
-      UsageText() + "\nOptions:\n";
-  for (const Option& option : kOptions) {
-    text += "  " + OptionWithValue(option) + "\n";
-    std::string help = option.help;
-    std::size_t start = 0;
-    while (start <= help.size()) {
-      const std::size_t end = help.find('\n', start);
-      text += "      " + help.substr(start, end - start) + "\n";
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
-  }
-  text +=
-      "\n"
-      "Keys:\n"
-      "  R  r1 radius of star 1        r  r2 radius of star 2\n"
-      "  L  l1 light of star 1         l  l2 light of star 2\n"
-      "  t  period                     q  steps per radian of the orbit\n"
-      "  w  argument of periastron     i  inclination (90: edge-on)\n"
-      "  o  longitude of the node      e  eccentricity (0 to below 1)\n"
-      "  1 to 8  choose a colour and run the orbit\n"
-      "  c  clear the plots            a  help (then the program starts over)\n"
-      "  s  end the program\n"
-      "  A click on a button of the panel does what its key does; the button right of\n"
-      "  t opens the help. In the window F12 saves a picture of the screen in your\n"
-      "  pictures folder.\n"
-      "  A value is typed into its field and ended with Enter; Backspace takes back\n"
-      "  the last character. Angles are in degrees.\n"
-      "\n"
-      "Headless sessions end with status 0 when the keys run out and the program\n"
-      "would wait for one.\n"
-      "\n"
-      "Configuration:\n"
-      "  Config.ecl names the texts file and the help file. It is read from the\n"
-      "  working directory (after -C) when one is there, else from the installed\n"
-      "  data folder (" +
-      InstalledDataFolder().string() +
-      ").\n"
-      "  With --lang CODE it is read from CODE/ in the working directory, else from\n"
-      "  CODE/ in the installed data folder.\n"
-      "\n"
-      "Exit status:\n";
-  for (const ExitStatusMeaning& exit : kExitStatuses) {
-    std::string status = std::to_string(exit.status);
-    status.resize(4, ' ');
-    text += WrappedParagraph("  " + status, "      ", exit.meaning);
-  }
-  text += "  Errors are reported on stderr as 'ebsim: error N: message'.\n";
-  return text;
-}
-
-std::string VersionText() {
-#ifdef EBSIM_VERSION
-  return std::string("ebsim ") + EBSIM_VERSION + "\n";
-#else
-  return "ebsim\n";
-#endif
-}
-
 double RunSecondsValue(const std::string& value, const std::string& option) {
   char* end = nullptr;
   const double seconds = std::strtod(value.c_str(), &end);
@@ -415,6 +233,24 @@ double RunSecondsValue(const std::string& value, const std::string& option) {
                      std::to_string(static_cast<int>(kLongestRunSeconds)) + ", not '" + value +
                      "'");
   return seconds;
+}
+
+std::vector<std::string> KeysFromScript(const std::string& script, const std::string& origin) {
+  try {
+    return ParseKeyScript(script);
+  } catch (const KeyScriptError& error) {
+    throw UsageError(origin + ": " + error.what());
+  }
+}
+
+std::vector<OptionHelp> OptionHelps() {
+  std::vector<OptionHelp> helps;
+  for (const Option& option : kOptions) {
+    std::string named = option.name;
+    if (option.valueName != nullptr) named += std::string(" ") + option.valueName;
+    helps.push_back({named, option.help});
+  }
+  return helps;
 }
 
 }  // namespace ebsim
