@@ -162,8 +162,10 @@ TEST(WindowPicture, F12SavesTheScreenInThePicturesFolderWithoutOverwritingAndSay
        pictures.size() < 2 && Clock::now() < deadline;
        std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
     pictures.clear();
+    // A picture is written as a hidden temporary beside it and renamed
+    // when whole; the temporaries are not pictures.
     for (const auto& entry : fs::directory_iterator(home.path() / "Bilder"))
-      pictures.push_back(entry.path());
+      if (entry.path().filename().string().rfind('.', 0) != 0) pictures.push_back(entry.path());
   }
   ASSERT_EQ(pictures.size(), 2u) << "one picture per press, neither over the other";
   std::sort(pictures.begin(), pictures.end());
