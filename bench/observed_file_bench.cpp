@@ -17,17 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every light curve of the shared folder, else the one kept with the tests.
+// Every TESS light curve kept with the tests.
 std::vector<fs::path> LightCurveFiles() {
   std::vector<fs::path> files;
-  const fs::path shared = fs::path(EBSIM_SOURCE_DIR "/../shared/observations");
-  std::error_code error;
-  if (fs::is_directory(shared, error))
-    for (const fs::directory_entry& entry : fs::directory_iterator(shared, error))
-      if (entry.path().extension() == ".fits") files.push_back(entry.path());
-  if (files.empty())
-    files.push_back(fs::path(EBSIM_SOURCE_DIR) / "tests/data/observations" /
-                    "tess2020106103520-s0024-0000000199574208-0180-s_lc.fits");
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(fs::path(EBSIM_SOURCE_DIR) / "tests/data/observations"))
+    if (entry.path().extension() == ".fits") files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   return files;
 }

@@ -4,15 +4,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <numeric>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "services/fits_bytes.h"
 #include "services/observed_file.h"
+#include "support/file_bytes.h"
 
 namespace ebsim {
 namespace {
@@ -21,11 +20,10 @@ namespace fs = std::filesystem;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The light curve of CM Dra, sector 24, as the TESS archive gives it; kept
-// with the tests. The others are read where the shared folder of
-// observations is there.
+// The six TESS light curves of the shipped stars, as the archive gives them
+// (public domain), kept with the tests: CM Dra, sector 24, and the others.
 const char* const kCmDraFile = "tess2020106103520-s0024-0000000199574208-0180-s_lc.fits";
-const char* const kSharedFiles[] = {
+const char* const kOtherFiles[] = {
     "tess2019357164649-s0020-0000000011491822-0165-s_lc.fits",
     "tess2018292075959-s0004-0000000098853987-0124-s_lc.fits",
     "tess2019279210107-s0017-0000000026801525-0161-s_lc.fits",
@@ -33,16 +31,8 @@ const char* const kSharedFiles[] = {
     "tess2022164095748-s0053-0000000103098373-0226-s_lc.fits",
 };
 const fs::path kTestData = fs::path(EBSIM_SOURCE_DIR) / "tests/data/observations";
-const fs::path kSharedData = fs::path(EBSIM_SOURCE_DIR "/../shared/observations");
 
 #if EBSIM_FITS
-
-[[nodiscard]] std::string FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 [[nodiscard]] std::vector<float> ExpectedFlux(const std::vector<double>& flux) {
   std::vector<double> sorted = flux;
@@ -58,7 +48,7 @@ const fs::path kSharedData = fs::path(EBSIM_SOURCE_DIR "/../shared/observations"
 // the name the primary header gives.
 void ExpectTheRowsItsBytesCallGood(const fs::path& path) {
   SCOPED_TRACE(path.filename().string());
-  const std::string bytes = FileBytes(path);
+  const std::string bytes = ReadWholeFile(path);
   test::FitsLightCurveRows expected = test::ReadFitsRowsByHand(bytes);
   ASSERT_GT(expected.time.size(), expected.rows / 2);
   std::vector<std::size_t> order(expected.time.size());
@@ -97,9 +87,8 @@ TEST(ReadFitsLightCurve, CmDraKeepsTheRowsItsBytesCallGood) {
   EXPECT_EQ(ReadObservedFile((kTestData / kCmDraFile).string()).name, "TIC 199574208");
 }
 
-TEST(ReadFitsLightCurve, SharedLightCurvesKeepTheRowsTheirBytesCallGood) {
-  if (!fs::is_directory(kSharedData)) GTEST_SKIP() << "no folder " << kSharedData;
-  for (const char* file : kSharedFiles) ExpectTheRowsItsBytesCallGood(kSharedData / file);
+TEST(ReadFitsLightCurve, TheOtherLightCurvesKeepTheRowsTheirBytesCallGood) {
+  for (const char* file : kOtherFiles) ExpectTheRowsItsBytesCallGood(kTestData / file);
 }
 
 struct FitsCase {
