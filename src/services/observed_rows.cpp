@@ -1,9 +1,10 @@
 #include "services/observed_rows.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <string>
+
+#include "core/text/printable_text.h"
 
 namespace ebsim {
 
@@ -13,19 +14,7 @@ ProgramError BadObservations(std::string_view file, std::string_view what) {
 }
 
 std::string Escaped(std::string_view text, std::size_t mostBytes) {
-  std::string shown;
-  for (const char c : text.substr(0, mostBytes)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      shown += escape;
-    } else {
-      shown += c;
-    }
-  }
-  if (text.size() > mostBytes) shown += "...";
-  return shown;
+  return PrintableText(text.substr(0, mostBytes)) + (text.size() > mostBytes ? "..." : "");
 }
 
 std::string Quoted(std::string_view text, std::size_t mostBytes) {

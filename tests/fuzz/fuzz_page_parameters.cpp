@@ -127,8 +127,7 @@ void CheckRunSeconds(const std::string& value) {
     const double seconds = ebsim::PageRunSeconds(value);
     if (!(seconds >= 0 && seconds <= 3600)) Fail("a run time of ", seconds, " s was taken");
     if (value.empty()) {
-      if (seconds != ebsim::kDefaultPageRunSeconds)
-        Fail("the run time without a value is ", seconds);
+      if (seconds != ebsim::kDefaultRunSeconds) Fail("the run time without a value is ", seconds);
       return;
     }
     char* end = nullptr;

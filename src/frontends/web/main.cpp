@@ -60,7 +60,7 @@ struct StartScript {
 // language folder (none for the default language) and the pace of the runs.
 struct PageSettings {
   std::optional<std::string> language;
-  double runSeconds = kDefaultPageRunSeconds;
+  double runSeconds = kDefaultRunSeconds;
 };
 
 // The whole of the file at `path`, "" when it cannot be read.

@@ -16,7 +16,7 @@ std::optional<std::string> PageLanguage(const std::string& value) {
 }
 
 double PageRunSeconds(const std::string& value) {
-  if (value.empty()) return kDefaultPageRunSeconds;
+  if (value.empty()) return kDefaultRunSeconds;
   return RunSecondsValue(value, "run-seconds");
 }
 

@@ -22,9 +22,8 @@ namespace ebsim {
 // (ChooseDataFolder).
 [[nodiscard]] std::optional<std::string> PageLanguage(const std::string& value);
 
-// ?run-seconds=: how long a run takes, kDefaultPageRunSeconds without the
+// ?run-seconds=: how long a run takes, kDefaultRunSeconds without the
 // parameter; UsageError for anything but a number of seconds from 0 to 3600.
-inline constexpr double kDefaultPageRunSeconds = kDefaultRunSeconds;
 [[nodiscard]] double PageRunSeconds(const std::string& value);
 
 }  // namespace ebsim
