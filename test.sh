@@ -29,9 +29,9 @@ scripts/test-aarch64 build-test/ebsim
 scripts/memory-sweep
 
 # The fuzz targets (clang, libFuzzer, build-fuzz/): every checked-in seed case
-# once, then a short fixed run of each target.
+# once, then a short run of each target from a fixed seed, the same on every run.
 scripts/fuzz --replay
-scripts/fuzz 20
+scripts/fuzz --seed 1 20
 
 # The web page: its unit tests under node, the page itself in headless Chromium.
 scripts/test-web

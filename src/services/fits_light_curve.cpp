@@ -1,6 +1,7 @@
 #include "services/fits_light_curve.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -8,7 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
+
+#include "core/text/printable_text.h"
 
 #if EBSIM_FITS
 #include <fitsio.h>
@@ -51,6 +55,71 @@ class ErrorMessagesCleared {
   ErrorMessagesCleared& operator=(const ErrorMessagesCleared&) = delete;
   ~ErrorMessagesCleared() { fits_clear_errmsg(); }
 };
+
+constexpr std::size_t kCardBytes = 80;   // a header is made of cards of this size
+constexpr long long kMostColumns = 999;  // the most columns a table of the format may have
+
+[[nodiscard]] std::string_view TrimmedLeft(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(' ');
+  return start == std::string_view::npos ? std::string_view() : text.substr(start);
+}
+
+// The whole number a card's value field starts with (blanks before it, a
+// blank or a comment after it); none when it holds something else.
+[[nodiscard]] std::optional<long long> WholeNumber(std::string_view value) {
+  value = TrimmedLeft(value);
+  long long number = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (error != std::errc() || end == value.data()) return std::nullopt;
+  const std::string_view rest =
+      TrimmedLeft(value.substr(static_cast<std::size_t>(end - value.data())));
+  if (!rest.empty() && rest.front() != '/') return std::nullopt;
+  return number;
+}
+
+// Whether `name` is that of a table's column keyword whose value is text
+// (TTYPEn, TFORMn, TUNITn, TDISPn, TDIMn), whatever follows the stem.
+[[nodiscard]] bool IsColumnTextKeyword(std::string_view name) {
+  for (const std::string_view stem : {"TTYPE", "TFORM", "TUNIT", "TDISP", "TDIM"})
+    if (name.substr(0, stem.size()) == stem) return true;
+  return false;
+}
+
+// CFITSIO trusts two things of a header further than a damaged file
+// deserves: it copies a column name that is not a text in quotes into a
+// field of 70 bytes whatever its length, and it makes room at once for as
+// many column descriptions as TFIELDS says. Every place of the file where a
+// header may hold a card (each 80 bytes) is read first, the way CFITSIO
+// reads a card (the name up to a blank or "=", the value after "= " in
+// columns 9 and 10, else after the first "="), and a file that breaks
+// either rule of the format is refused before CFITSIO sees it. Data that
+// happen to read as such a card are refused too; no light curve holds them.
+void RefuseCardsCfitsioMisreads(std::string_view bytes, std::string_view file) {
+  for (std::size_t at = 0; at < bytes.size(); at += kCardBytes) {
+    std::string_view card = bytes.substr(at, kCardBytes);
+    card = card.substr(0, card.find('\0'));
+    const std::string_view name = card.substr(0, card.find_first_of(" ="));
+    const bool columnText = IsColumnTextKeyword(name);
+    if (!columnText && name != "TFIELDS") continue;
+    std::size_t valueStart = 10;
+    if (card.size() < 10 || card.substr(8, 2) != "= ") {
+      valueStart = card.find('=');
+      if (valueStart == std::string_view::npos) continue;
+      ++valueStart;
+    }
+    const std::string_view value = TrimmedLeft(card.substr(valueStart));
+    if (columnText && !value.empty() && value.front() != '\'')
+      throw BadObservations(file, "its header is damaged: " + std::string(PrintableText(name)) +
+                                      " is not a text in quotes");
+    if (name != "TFIELDS") continue;
+    const std::optional<long long> number = WholeNumber(value);
+    if (!(number && *number >= 0 && *number <= kMostColumns))
+      throw BadObservations(file, "its header is damaged: TFIELDS" +
+                                      (number ? " = " + std::to_string(*number) : std::string()) +
+                                      " is not a number of columns from 0 to " +
+                                      std::to_string(kMostColumns));
+  }
+}
 
 [[nodiscard]] std::string StatusText(int status) {
   char text[FLEN_STATUS] = {};
@@ -187,6 +256,7 @@ class LightCurveTable {
 
 ObservedRows ReadFitsLightCurve(std::string_view bytes, std::string_view file,
                                 std::size_t mostRows) {
+  RefuseCardsCfitsioMisreads(bytes, file);
   const ErrorMessagesCleared cleared;
   // CFITSIO reads from a buffer it may in principle write to: it gets a
   // copy, which costs far less than reading the table, padded with zeros to

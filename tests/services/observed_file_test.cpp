@@ -47,6 +47,21 @@ using MakePath = std::function<std::string(const ScratchFolder&)>;
   };
 }
 
+// A small light curve whose card `keyword` (the first of that name) is
+// replaced by `card`, padded to its 80 bytes.
+[[nodiscard]] std::string FitsWithCard(const std::string& keyword, const std::string& card) {
+  std::string bytes = test::FitsBytes(
+      {}, {{"TIME", "D", {1, 2}}, {"PDCSAP_FLUX", "E", {1, 1}}, {"X", "J", {0, 0}}});
+  const std::string padded = (keyword + "        ").substr(0, 8);
+  for (std::size_t at = 0; at + 80 <= bytes.size(); at += 80) {
+    if (bytes.compare(at, 8, padded) != 0) continue;
+    bytes.replace(at, 80, (card + std::string(80, ' ')).substr(0, 80));
+    return bytes;
+  }
+  ADD_FAILURE() << "no card " << keyword;
+  return bytes;
+}
+
 struct BadCase {
   const char* what;
   MakePath make;
@@ -154,6 +169,21 @@ TEST(ReadObservedFile, RefusesWhatHoldsNoUsableCurveSayingWhy) {
        Bytes(test::FitsBytes({}, {{"TIME", "D", {1}}, {"PDCSAP_FLUX", "E", {1}}}).substr(0, 5760),
              "x.fits"),
        kBadObservations, FitsFault("the file is shorter than its table of 1 row of 12 bytes")},
+      // Cards CFITSIO would copy past the end of its field, or take for
+      // millions of columns, are refused before it reads them.
+      {"a FITS column name of 70 letters out of quotes",
+       Bytes(FitsWithCard("TTYPE3", "TTYPE3  = " + std::string(70, 'Q')), "x.fits"),
+       kBadObservations, FitsFault("its header is damaged: TTYPE3 is not a text in quotes")},
+      {"a FITS column name out of quotes after an \"=\" without a blank",
+       Bytes(FitsWithCard("TTYPE1", "TTYPE1  =" + std::string(71, '\xff')), "x.fits"),
+       kBadObservations, FitsFault("its header is damaged: TTYPE1 is not a text in quotes")},
+      {"a FITS table of millions of columns",
+       Bytes(FitsWithCard("TFIELDS", "TFIELDS =     13892363"), "x.fits"), kBadObservations,
+       FitsFault("its header is damaged: TFIELDS = 13892363 is not a number of columns from 0 "
+                 "to 999")},
+      {"a FITS table whose number of columns is no number",
+       Bytes(FitsWithCard("TFIELDS", "TFIELDS = many"), "x.fits"), kBadObservations,
+       FitsFault("its header is damaged: TFIELDS is not a number of columns from 0 to 999")},
       {"only the start of a FITS header", Bytes("SIMPLE  = T", "x.fits"), kBadObservations,
        FitsFault("CFITSIO cannot read it")},
       {"a band asked of a FITS file",
