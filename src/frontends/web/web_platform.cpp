@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "app/text_pager.h"
+#include "app/typed_key.h"
 #include "core/panel/click_text.h"
 #include "core/panel/command_loop.h"
 #include "core/program_error.h"
@@ -424,18 +425,22 @@ void WebPlatform::Idle() {
 char WebPlatform::ReadKey() {
   const PageWait wait = help_ == Help::kNone ? PageWait::kEntry : PageWait::kHelp;
   SetPageWait(wait);
-  // A click does nothing in an entry field or in the help.
-  for (;;) {
-    std::string key = TakeKey();
-    if (key.empty()) {
-      PresentFrame();
-      key = WaitForKeyOrRequest(wait);
-    }
-    if (IsClickText(key)) continue;
-    // The key after the help's last page ends it.
-    if (help_ == Help::kLastKey) help_ = Help::kNone;
-    return key[0];
-  }
+  const char key = ReadTypedKey(
+      [this]() -> std::optional<std::string> {
+        std::string text = TakeKey();
+        if (text.empty()) return std::nullopt;
+        return text;
+      },
+      [this, wait] {
+        // The key waited for (never none outside the command loop) is the
+        // next one taken.
+        PresentFrame();
+        std::string text = WaitForKeyOrRequest(wait);
+        if (!text.empty()) scriptKeys_.push_back(std::move(text));
+      });
+  // The key after the help's last page ends it.
+  if (help_ == Help::kLastKey) help_ = Help::kNone;
+  return key;
 }
 
 void WebPlatform::PlayTone(const ToneRequest& tone) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/run_pacer.h"
+#include "app/typed_key.h"
 #include "core/panel/click_text.h"
 #include "core/program_error.h"
 #include "core/simulation/fit_text.h"
@@ -150,9 +151,12 @@ class WindowPlatform final : public Platform {
   // F12: the surface as an indexed PNG in the pictures folder, told in the title.
   void SavePictureOfSurface();
   void ShowTitle(const std::string& title, std::optional<Clock::time_point> until);
-  // The oldest waiting key text that is not a click, or "" when none waits;
-  // clicks before it are dropped (they do nothing in an entry field or the
-  // help), and a tap comes as a blank, the key that turns the help's page.
+  // The oldest waiting key text, taken, nullopt when none waits; a tap comes
+  // as a blank, the key that turns the help's page, when `tapTurnsPage`, else
+  // as the click (or "") it is.
+  [[nodiscard]] std::optional<std::string> TakeQueuedKey(bool tapTurnsPage);
+  // The oldest waiting typed key (TakeTypedKey), a tap turning the help's
+  // page, or "" when none waits.
   [[nodiscard]] std::string PollTypedKey();
   void Queue(std::string text, bool tap = false) { keys_.push_back({std::move(text), tap}); }
   // True when the window already shows exactly the surface.
@@ -482,15 +486,17 @@ void WindowPlatform::ShowTitle(const std::string& title, std::optional<Clock::ti
   titleUntil_ = until;
 }
 
+std::optional<std::string> WindowPlatform::TakeQueuedKey(bool tapTurnsPage) {
+  if (keys_.empty()) return std::nullopt;
+  QueuedKey key = std::move(keys_.front());
+  keys_.pop_front();
+  if (key.tap && tapTurnsPage) return " ";
+  return std::move(key.text);
+}
+
 std::string WindowPlatform::PollTypedKey() {
   PumpEvents();
-  while (!keys_.empty()) {
-    QueuedKey key = std::move(keys_.front());
-    keys_.pop_front();
-    if (key.tap) return " ";
-    if (!IsClickText(key.text)) return key.text;
-  }
-  return "";
+  return TakeTypedKey([this] { return TakeQueuedKey(true); }).value_or("");
 }
 
 bool WindowPlatform::FullScreen() const {
@@ -614,24 +620,14 @@ void WindowPlatform::Idle() {
 
 char WindowPlatform::ReadKey() {
   PumpEvents();
-  for (;;) {
-    // A click does nothing in an entry field, nor a tap on the surface there
-    // (the keypad's keys are keys); outside one (at the end of the help) a
-    // tap is the key that is waited for.
-    while (!keys_.empty() && (keys_.front().text.empty() || IsClickText(keys_.front().text))) {
-      if (keys_.front().tap && !entryOpen_) {
-        keys_.front() = {" ", false};
-        break;
-      }
-      keys_.pop_front();
-    }
-    if (!keys_.empty()) break;
-    PresentFrame();
-    WaitForEvents(std::nullopt);
-  }
-  const char first = keys_.front().text[0];
-  keys_.pop_front();
-  return first;
+  // A tap on the surface does nothing in an entry field (the keypad's keys
+  // are keys); outside one (at the end of the help) it is the key that is
+  // waited for.
+  return ReadTypedKey([this] { return TakeQueuedKey(!entryOpen_); },
+                      [this] {
+                        PresentFrame();
+                        WaitForEvents(std::nullopt);
+                      });
 }
 
 void WindowPlatform::PlayTone(const ToneRequest& tone) {
