@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/step_pacing.h"
 #include "app/text_pager.h"
 #include "app/typed_key.h"
 #include "core/panel/click_text.h"
@@ -466,22 +467,26 @@ void WebPlatform::RunShellCommand(const std::string& command, Graphics& graphics
 }
 
 void WebPlatform::StepDone(long long step, long long steps) {
-  const bool last = step + 1 >= steps;
-  auto now = Clock::now();
-  const auto due = pacer_.StepDone(step, steps, now);
-  if (last || pacer_.FrameDue(now)) {
-    PresentFrame();
+  // The page as a run sees it: it is handed a frame at every frame's turn
+  // of a wait (PresentFrame passes over a surface it already has), and
+  // every wait gives the browser back its thread.
+  class RunPage final : public RunDisplay {
+   public:
+    explicit RunPage(WebPlatform& page) : page_(page) {}
+    Clock::time_point Now() override { return Clock::now(); }
+    void Present() override { page_.PresentFrame(); }
+    bool ShowsSurface() override { return false; }
+    bool StillShown() override { return false; }
+    void Wait(Clock::duration span) override { ebsim_js_sleep(std::max(0.0, Milliseconds(span))); }
     // Back to the browser once per frame, also when no step has to wait, so
     // that the page draws the run as it goes and stays responsive.
-    if (now >= due) ebsim_js_sleep(0);
-  }
-  // Ahead of time: sleep until the step's turn, showing the surface when a
-  // frame falls due meanwhile.
-  for (now = Clock::now(); now < due; now = Clock::now()) {
-    if (pacer_.FrameDue(now)) PresentFrame();
-    const auto until = std::min(due, std::max(pacer_.nextFrame(), now));
-    ebsim_js_sleep(std::max(0.0, Milliseconds(until - now)));
-  }
+    void FrameShownWithoutWait() override { ebsim_js_sleep(0); }
+
+   private:
+    WebPlatform& page_;
+  };
+  RunPage display(*this);
+  PaceStep(pacer_, step, steps, Clock::now(), display);
 }
 
 void WebPlatform::Present() { PresentFrame(); }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/run_pacer.h"
+#include "app/step_pacing.h"
 #include "app/typed_key.h"
 #include "core/panel/click_text.h"
 #include "core/program_error.h"
@@ -665,34 +666,32 @@ void WindowPlatform::RunShellCommand(const std::string& command, Graphics& graph
 }
 
 void WindowPlatform::StepDone(long long step, long long steps) {
+  // The window as a run sees it: only an event can make it lose what it shows.
+  class RunWindow final : public RunDisplay {
+   public:
+    explicit RunWindow(WindowPlatform& window) : window_(window) {}
+    Clock::time_point Now() override { return Clock::now(); }
+    void Present() override { window_.PresentFrame(); }
+    bool ShowsSurface() override { return window_.ShowsSurface(); }
+    bool StillShown() override { return window_.shownValid_; }
+    void Wait(Clock::duration span) override {
+      // Events wait whole milliseconds; a frame due sooner is waited for
+      // asleep (events wait the fraction of a millisecond until the next turn).
+      if (span < Milliseconds{1})
+        std::this_thread::sleep_for(span);
+      else
+        window_.WaitForEvents(std::chrono::duration_cast<Milliseconds>(span));
+    }
+    Clock::duration ShortestWait() const override { return Milliseconds{1}; }
+
+   private:
+    WindowPlatform& window_;
+  };
   const bool last = step + 1 >= steps;
-  auto now = Clock::now();
+  const auto now = Clock::now();
   if (last || now - lastPump_ >= kRunPumpInterval) PumpEvents();
-  const auto due = pacer_.StepDone(step, steps, now);
-  if (last || pacer_.FrameDue(now)) PresentFrame();
-  // Ahead of time: wait for the step's turn, showing the surface when a frame
-  // falls due meanwhile.
-  // Nothing draws while it waits: the surface is compared with the window's
-  // once, and after that only an event can make the window need it again.
-  bool pending = !ShowsSurface();
-  for (now = Clock::now(); now < due; now = Clock::now(), pending = pending || !shownValid_) {
-    if (pending && pacer_.FrameDue(now)) {
-      PresentFrame();
-      pending = false;
-      continue;
-    }
-    const auto until = pending ? std::min(due, pacer_.nextFrame()) : due;
-    const auto wait = std::chrono::duration_cast<Milliseconds>(until - now);
-    if (wait.count() <= 0) {
-      // Less than a millisecond: the next steps make up for it; a frame due
-      // that soon is waited for asleep (events wait the fraction of a
-      // millisecond until the next turn).
-      if (!pending || until == due) break;
-      std::this_thread::sleep_until(until);
-      continue;
-    }
-    WaitForEvents(wait);
-  }
+  RunWindow display(*this);
+  PaceStep(pacer_, step, steps, now, display);
 }
 
 void WindowPlatform::Present() {
