@@ -88,12 +88,9 @@ void HeadlessPlatform::RunCommandInConsole(const std::string& command, Graphics&
   // Without the console the one command the program gives, the help viewer's
   // pager, is run by the built-in pager, which draws what the console's pager
   // would; the script's keys turn its pages.
-  const std::optional<std::string> name = PagedFileOfCommand(command);
-  if (!name)
-    throw ProgramError(kInvalidArgument,
-                       "this build has no shell console to run the command: " + command);
   static const BitmapFont font = LoadConsoleFont();
-  PageText(PagedFileText(*name), font, graphics, PagerHost{[this] { return ReadKey(); }});
+  PageInsteadOfCommand(command, font, graphics, PagerHost{[this] { return ReadKey(); }},
+                       "this build has no shell console to run the command: " + command);
 }
 #else
 void HeadlessPlatform::RunCommandInConsole(const std::string& command, Graphics& graphics) {

@@ -456,13 +456,12 @@ void WebPlatform::PlayTone(const ToneRequest& tone) {
 
 void WebPlatform::RunShellCommand(const std::string& command, Graphics& graphics) {
   // The page has no command interpreter; what it offers is the pager of the
-  // help viewer's command.
-  const std::optional<std::string> name = PagedFileOfCommand(command);
-  if (!name)
-    throw ProgramError(kInvalidArgument,
+  // help viewer's command, whose keys are read for the help.
+  PageInsteadOfCommand(command, font_, graphics, PagerHost{[this] {
+                         help_ = Help::kPaging;
+                         return ReadKey();
+                       }},
                        "the page has no command interpreter to run '" + command + "'");
-  help_ = Help::kPaging;
-  PageText(PagedFileText(*name), font_, graphics, PagerHost{[this] { return ReadKey(); }});
   help_ = Help::kLastKey;
 }
 
