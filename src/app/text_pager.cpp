@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "core/program_error.h"
 #include "core/raster/graphics.h"
 #include "core/text/cp437.h"
 
@@ -192,6 +193,13 @@ std::optional<std::string> PagedFileOfCommand(const std::string& command) {
     name += '\'';
     at += 3;
   }
+}
+
+void PageInsteadOfCommand(const std::string& command, const BitmapFont& font, Graphics& graphics,
+                          const PagerHost& host, const std::string& refusal) {
+  const std::optional<std::string> name = PagedFileOfCommand(command);
+  if (!name) throw ProgramError(kInvalidArgument, refusal);
+  PageText(PagedFileText(*name), font, graphics, host);
 }
 
 }  // namespace ebsim

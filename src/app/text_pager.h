@@ -41,4 +41,13 @@ void PageText(const std::string& text, const BitmapFont& font, Graphics& graphic
 // viewer writes it. nullopt for any other command.
 [[nodiscard]] std::optional<std::string> PagedFileOfCommand(const std::string& command);
 
+// Runs `command` for a front end without a command interpreter (the page, a
+// build without the shell console): the one command the program gives, the
+// help viewer's pager of a file, is run by PageText on the file's text
+// (PagedFileText), the host's keys turning its pages. Any other command is
+// refused before anything is drawn: ProgramError kInvalidArgument with
+// `refusal`, the front end's message.
+void PageInsteadOfCommand(const std::string& command, const BitmapFont& font, Graphics& graphics,
+                          const PagerHost& host, const std::string& refusal);
+
 }  // namespace ebsim

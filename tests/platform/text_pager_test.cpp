@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/program_error.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {
@@ -164,6 +165,43 @@ TEST(PagedFileOfCommand, GivesTheNameOfThePagerCommandBack) {
       {"more -- 'a'", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(PagedFileOfCommand(c.command), c.name) << c.command;
+}
+
+TEST(PageInsteadOfCommand, PagesTheFileOfThePagerCommandAndRefusesAnyOther) {
+  static const BitmapFont font = CodeFont();
+  const ScratchFolder folder("pager");
+  const std::string name = folder.Write("help.txt", NumberedLines(40));
+  Graphics graphics;
+  graphics.ClearScreen();
+  int keys = 0;
+  const PagerHost host{[&] {
+    ++keys;
+    return ' ';
+  }};
+  PageInsteadOfCommand("more -e -- '" + name + "'", font, graphics, host, "no interpreter");
+  EXPECT_EQ(keys, 1);
+  EXPECT_EQ(RowText(graphics, 28), "line 40");
+
+  // A file that cannot be opened is paged as the line that says so.
+  graphics.ClearScreen();
+  PageInsteadOfCommand("more -e -- '" + folder.Path("absent.txt") + "'", font, graphics, host,
+                       "no interpreter");
+  EXPECT_EQ(RowText(graphics, 0).substr(0, 12), "cannot open ");
+
+  // Any other command is refused with the front end's message, nothing drawn.
+  graphics.ClearScreen();
+  const Framebuffer cleared = graphics.pixels();
+  for (const std::string command : {"ls", "more -e -- 'open", ""}) {
+    try {
+      PageInsteadOfCommand(command, font, graphics, host, "cannot run " + command);
+      ADD_FAILURE() << "not refused: " << command;
+    } catch (const ProgramError& error) {
+      EXPECT_EQ(error.code(), kInvalidArgument) << command;
+      EXPECT_EQ(std::string(error.what()), "cannot run " + command);
+    }
+  }
+  EXPECT_EQ(graphics.pixels(), cleared);
+  EXPECT_EQ(keys, 1);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "app/typed_key.h"
 #include "core/numbers/float_text.h"
-#include "core/panel/click_text.h"
 #include "core/simulation/fit_text.h"
 #if EBSIM_CONSOLE
 #include "services/console/shell_console.h"
@@ -69,12 +69,8 @@ void HeadlessPlatform::Idle() {
 }
 
 char HeadlessPlatform::ReadKey() {
-  // A click does nothing in an entry field.
-  for (;;) {
-    const auto key = TakeKey();
-    if (!key) throw ScriptEnded{};
-    if (!IsClickText(*key)) return (*key)[0];
-  }
+  // Nothing can arrive later: with no typed key left the session is over.
+  return ReadTypedKey([this] { return TakeKey(); }, [] { throw ScriptEnded{}; });
 }
 
 void HeadlessPlatform::PlayTone(const ToneRequest& tone) {
@@ -92,12 +88,9 @@ void HeadlessPlatform::RunCommandInConsole(const std::string& command, Graphics&
   // Without the console the one command the program gives, the help viewer's
   // pager, is run by the built-in pager, which draws what the console's pager
   // would; the script's keys turn its pages.
-  const std::optional<std::string> name = PagedFileOfCommand(command);
-  if (!name)
-    throw ProgramError(kInvalidArgument,
-                       "this build has no shell console to run the command: " + command);
   static const BitmapFont font = LoadConsoleFont();
-  PageText(PagedFileText(*name), font, graphics, PagerHost{[this] { return ReadKey(); }});
+  PageInsteadOfCommand(command, font, graphics, PagerHost{[this] { return ReadKey(); }},
+                       "this build has no shell console to run the command: " + command);
 }
 #else
 void HeadlessPlatform::RunCommandInConsole(const std::string& command, Graphics& graphics) {
@@ -110,12 +103,9 @@ void HeadlessPlatform::RunCommandInConsole(const std::string& command, Graphics&
     std::string NextKey(const std::function<bool()>& commandWaits) override {
       ThrowIfStopSignalled();
       if (!commandWaits()) return "";
-      // A click does nothing in the help.
-      while (!queue_.empty() && IsClickText(queue_.front())) queue_.pop_front();
-      if (queue_.empty()) throw ScriptEnded{};
-      std::string key = std::move(queue_.front());
-      queue_.pop_front();
-      return key;
+      std::optional<std::string> key = TakeTypedKey([this] { return TakeOldest(); });
+      if (!key) throw ScriptEnded{};
+      return std::move(*key);
     }
     void ReturnKeys(const std::vector<std::string>& unread) override {
       queue_.insert(queue_.begin(), unread.begin(), unread.end());
@@ -123,6 +113,13 @@ void HeadlessPlatform::RunCommandInConsole(const std::string& command, Graphics&
     void Present() override {}
 
    private:
+    [[nodiscard]] std::optional<std::string> TakeOldest() {
+      if (queue_.empty()) return std::nullopt;
+      std::string key = std::move(queue_.front());
+      queue_.pop_front();
+      return key;
+    }
+
     std::deque<std::string>& queue_;
   };
   ScriptFeed feed(keys_);

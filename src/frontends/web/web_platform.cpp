@@ -13,7 +13,9 @@
 #include <optional>
 #include <utility>
 
+#include "app/step_pacing.h"
 #include "app/text_pager.h"
+#include "app/typed_key.h"
 #include "core/panel/click_text.h"
 #include "core/panel/command_loop.h"
 #include "core/program_error.h"
@@ -424,18 +426,22 @@ void WebPlatform::Idle() {
 char WebPlatform::ReadKey() {
   const PageWait wait = help_ == Help::kNone ? PageWait::kEntry : PageWait::kHelp;
   SetPageWait(wait);
-  // A click does nothing in an entry field or in the help.
-  for (;;) {
-    std::string key = TakeKey();
-    if (key.empty()) {
-      PresentFrame();
-      key = WaitForKeyOrRequest(wait);
-    }
-    if (IsClickText(key)) continue;
-    // The key after the help's last page ends it.
-    if (help_ == Help::kLastKey) help_ = Help::kNone;
-    return key[0];
-  }
+  const char key = ReadTypedKey(
+      [this]() -> std::optional<std::string> {
+        std::string text = TakeKey();
+        if (text.empty()) return std::nullopt;
+        return text;
+      },
+      [this, wait] {
+        // The key waited for (never none outside the command loop) is the
+        // next one taken.
+        PresentFrame();
+        std::string text = WaitForKeyOrRequest(wait);
+        if (!text.empty()) scriptKeys_.push_back(std::move(text));
+      });
+  // The key after the help's last page ends it.
+  if (help_ == Help::kLastKey) help_ = Help::kNone;
+  return key;
 }
 
 void WebPlatform::PlayTone(const ToneRequest& tone) {
@@ -450,33 +456,36 @@ void WebPlatform::PlayTone(const ToneRequest& tone) {
 
 void WebPlatform::RunShellCommand(const std::string& command, Graphics& graphics) {
   // The page has no command interpreter; what it offers is the pager of the
-  // help viewer's command.
-  const std::optional<std::string> name = PagedFileOfCommand(command);
-  if (!name)
-    throw ProgramError(kInvalidArgument,
+  // help viewer's command, whose keys are read for the help.
+  PageInsteadOfCommand(command, font_, graphics, PagerHost{[this] {
+                         help_ = Help::kPaging;
+                         return ReadKey();
+                       }},
                        "the page has no command interpreter to run '" + command + "'");
-  help_ = Help::kPaging;
-  PageText(PagedFileText(*name), font_, graphics, PagerHost{[this] { return ReadKey(); }});
   help_ = Help::kLastKey;
 }
 
 void WebPlatform::StepDone(long long step, long long steps) {
-  const bool last = step + 1 >= steps;
-  auto now = Clock::now();
-  const auto due = pacer_.StepDone(step, steps, now);
-  if (last || pacer_.FrameDue(now)) {
-    PresentFrame();
+  // The page as a run sees it: it is handed a frame at every frame's turn
+  // of a wait (PresentFrame passes over a surface it already has), and
+  // every wait gives the browser back its thread.
+  class RunPage final : public RunDisplay {
+   public:
+    explicit RunPage(WebPlatform& page) : page_(page) {}
+    Clock::time_point Now() override { return Clock::now(); }
+    void Present() override { page_.PresentFrame(); }
+    bool ShowsSurface() override { return false; }
+    bool StillShown() override { return false; }
+    void Wait(Clock::duration span) override { ebsim_js_sleep(std::max(0.0, Milliseconds(span))); }
     // Back to the browser once per frame, also when no step has to wait, so
     // that the page draws the run as it goes and stays responsive.
-    if (now >= due) ebsim_js_sleep(0);
-  }
-  // Ahead of time: sleep until the step's turn, showing the surface when a
-  // frame falls due meanwhile.
-  for (now = Clock::now(); now < due; now = Clock::now()) {
-    if (pacer_.FrameDue(now)) PresentFrame();
-    const auto until = std::min(due, std::max(pacer_.nextFrame(), now));
-    ebsim_js_sleep(std::max(0.0, Milliseconds(until - now)));
-  }
+    void FrameShownWithoutWait() override { ebsim_js_sleep(0); }
+
+   private:
+    WebPlatform& page_;
+  };
+  RunPage display(*this);
+  PaceStep(pacer_, step, steps, Clock::now(), display);
 }
 
 void WebPlatform::Present() { PresentFrame(); }

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "app/run_pacer.h"
+#include "app/step_pacing.h"
+#include "app/typed_key.h"
 #include "core/panel/click_text.h"
 #include "core/program_error.h"
 #include "core/simulation/fit_text.h"
@@ -150,9 +152,12 @@ class WindowPlatform final : public Platform {
   // F12: the surface as an indexed PNG in the pictures folder, told in the title.
   void SavePictureOfSurface();
   void ShowTitle(const std::string& title, std::optional<Clock::time_point> until);
-  // The oldest waiting key text that is not a click, or "" when none waits;
-  // clicks before it are dropped (they do nothing in an entry field or the
-  // help), and a tap comes as a blank, the key that turns the help's page.
+  // The oldest waiting key text, taken, nullopt when none waits; a tap comes
+  // as a blank, the key that turns the help's page, when `tapTurnsPage`, else
+  // as the click (or "") it is.
+  [[nodiscard]] std::optional<std::string> TakeQueuedKey(bool tapTurnsPage);
+  // The oldest waiting typed key (TakeTypedKey), a tap turning the help's
+  // page, or "" when none waits.
   [[nodiscard]] std::string PollTypedKey();
   void Queue(std::string text, bool tap = false) { keys_.push_back({std::move(text), tap}); }
   // True when the window already shows exactly the surface.
@@ -482,15 +487,17 @@ void WindowPlatform::ShowTitle(const std::string& title, std::optional<Clock::ti
   titleUntil_ = until;
 }
 
+std::optional<std::string> WindowPlatform::TakeQueuedKey(bool tapTurnsPage) {
+  if (keys_.empty()) return std::nullopt;
+  QueuedKey key = std::move(keys_.front());
+  keys_.pop_front();
+  if (key.tap && tapTurnsPage) return " ";
+  return std::move(key.text);
+}
+
 std::string WindowPlatform::PollTypedKey() {
   PumpEvents();
-  while (!keys_.empty()) {
-    QueuedKey key = std::move(keys_.front());
-    keys_.pop_front();
-    if (key.tap) return " ";
-    if (!IsClickText(key.text)) return key.text;
-  }
-  return "";
+  return TakeTypedKey([this] { return TakeQueuedKey(true); }).value_or("");
 }
 
 bool WindowPlatform::FullScreen() const {
@@ -614,24 +621,14 @@ void WindowPlatform::Idle() {
 
 char WindowPlatform::ReadKey() {
   PumpEvents();
-  for (;;) {
-    // A click does nothing in an entry field, nor a tap on the surface there
-    // (the keypad's keys are keys); outside one (at the end of the help) a
-    // tap is the key that is waited for.
-    while (!keys_.empty() && (keys_.front().text.empty() || IsClickText(keys_.front().text))) {
-      if (keys_.front().tap && !entryOpen_) {
-        keys_.front() = {" ", false};
-        break;
-      }
-      keys_.pop_front();
-    }
-    if (!keys_.empty()) break;
-    PresentFrame();
-    WaitForEvents(std::nullopt);
-  }
-  const char first = keys_.front().text[0];
-  keys_.pop_front();
-  return first;
+  // A tap on the surface does nothing in an entry field (the keypad's keys
+  // are keys); outside one (at the end of the help) it is the key that is
+  // waited for.
+  return ReadTypedKey([this] { return TakeQueuedKey(!entryOpen_); },
+                      [this] {
+                        PresentFrame();
+                        WaitForEvents(std::nullopt);
+                      });
 }
 
 void WindowPlatform::PlayTone(const ToneRequest& tone) {
@@ -669,34 +666,32 @@ void WindowPlatform::RunShellCommand(const std::string& command, Graphics& graph
 }
 
 void WindowPlatform::StepDone(long long step, long long steps) {
+  // The window as a run sees it: only an event can make it lose what it shows.
+  class RunWindow final : public RunDisplay {
+   public:
+    explicit RunWindow(WindowPlatform& window) : window_(window) {}
+    Clock::time_point Now() override { return Clock::now(); }
+    void Present() override { window_.PresentFrame(); }
+    bool ShowsSurface() override { return window_.ShowsSurface(); }
+    bool StillShown() override { return window_.shownValid_; }
+    void Wait(Clock::duration span) override {
+      // Events wait whole milliseconds; a frame due sooner is waited for
+      // asleep (events wait the fraction of a millisecond until the next turn).
+      if (span < Milliseconds{1})
+        std::this_thread::sleep_for(span);
+      else
+        window_.WaitForEvents(std::chrono::duration_cast<Milliseconds>(span));
+    }
+    Clock::duration ShortestWait() const override { return Milliseconds{1}; }
+
+   private:
+    WindowPlatform& window_;
+  };
   const bool last = step + 1 >= steps;
-  auto now = Clock::now();
+  const auto now = Clock::now();
   if (last || now - lastPump_ >= kRunPumpInterval) PumpEvents();
-  const auto due = pacer_.StepDone(step, steps, now);
-  if (last || pacer_.FrameDue(now)) PresentFrame();
-  // Ahead of time: wait for the step's turn, showing the surface when a frame
-  // falls due meanwhile.
-  // Nothing draws while it waits: the surface is compared with the window's
-  // once, and after that only an event can make the window need it again.
-  bool pending = !ShowsSurface();
-  for (now = Clock::now(); now < due; now = Clock::now(), pending = pending || !shownValid_) {
-    if (pending && pacer_.FrameDue(now)) {
-      PresentFrame();
-      pending = false;
-      continue;
-    }
-    const auto until = pending ? std::min(due, pacer_.nextFrame()) : due;
-    const auto wait = std::chrono::duration_cast<Milliseconds>(until - now);
-    if (wait.count() <= 0) {
-      // Less than a millisecond: the next steps make up for it; a frame due
-      // that soon is waited for asleep (events wait the fraction of a
-      // millisecond until the next turn).
-      if (!pending || until == due) break;
-      std::this_thread::sleep_until(until);
-      continue;
-    }
-    WaitForEvents(wait);
-  }
+  RunWindow display(*this);
+  PaceStep(pacer_, step, steps, now, display);
 }
 
 void WindowPlatform::Present() {
