@@ -1,22 +1,17 @@
 // The installed program: `cmake --install` of this build into a temporary
 // prefix, then the installed ebsim run from an empty folder.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "services/png_file.h"
+#include "support/child_process.h"
 #include "support/file_bytes.h"
 #include "support/scratch_folder.h"
 
@@ -32,45 +27,16 @@ struct Outcome {
   std::string out, err;
 };
 
-// Runs argv[0] (a path, not looked up) in `folder` with stdin from /dev/null
-// and waits for it, killing it by its process id after the time-out.
-[[nodiscard]] Outcome RunIn(std::vector<std::string> args, const fs::path& folder) {
-  const fs::path outPath = folder / ".stdout", errPath = folder / ".stderr";
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) return {};
-  if (pid == 0) {
-    const int none = open("/dev/null", O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (none < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(126);
-    dup2(none, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kTimeout_s));
-  int wstatus = 0;
-  while (waitpid(pid, &wstatus, WNOHANG) != pid) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &wstatus, 0);
-      ADD_FAILURE() << args[0] << " did not end within " << kTimeout_s << " s";
-      return {};
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  Outcome outcome;
-  if (WIFEXITED(wstatus)) outcome.status = WEXITSTATUS(wstatus);
-  outcome.out = ReadWholeFile(outPath);
-  outcome.err = ReadWholeFile(errPath);
-  fs::remove(outPath);
-  fs::remove(errPath);
-  return outcome;
+// Runs argv[0] in `folder` with stdin from /dev/null and waits for it,
+// killing it by its process id after the time-out.
+[[nodiscard]] Outcome RunIn(const std::vector<std::string>& args, const fs::path& folder) {
+  ChildProcess::Options options;
+  options.workingFolder = folder.string();
+  options.captureOutput = true;
+  options.captureError = true;
+  const ProgramOutcome ran = RunProgramToEnd(args, options, kTimeout_s);
+  if (ran.timedOut) ADD_FAILURE() << args[0] << " did not end within " << kTimeout_s << " s";
+  return {ran.status, ran.out, ran.err};
 }
 
 // One installation per test program, into a prefix other than the one the

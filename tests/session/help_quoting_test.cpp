@@ -2,10 +2,7 @@
 // it holds: run for real through /bin/sh, with a stand-in pager that writes
 // down the arguments it was given.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,12 +11,16 @@
 #include <vector>
 
 #include "core/panel/help_viewer.h"
+#include "support/child_process.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Far longer than the shell and the stand-in take.
+constexpr double kLongestRun_s = 60;
 
 // A folder with a `more` that writes each argument it gets, NUL-terminated,
 // to the file "args" beside it; the shell runs in the folder.
@@ -34,22 +35,13 @@ class StandInPager {
   // Runs the command line with the stand-in first on PATH; the arguments it got.
   std::vector<std::string> Run(const std::string& commandLine) const {
     fs::remove(folder_ / "args");
-    const std::string path = "PATH=" + folder_.string() + ":/usr/bin:/bin";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(folder_.c_str()) != 0) _exit(126);
-      const int none = open("/dev/null", O_RDWR);
-      dup2(none, 0);
-      dup2(none, 1);
-      dup2(none, 2);
-      char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
-                            const_cast<char*>(commandLine.c_str()), nullptr};
-      char* const envp[] = {const_cast<char*>(path.c_str()), nullptr};
-      execve("/bin/sh", argv, envp);
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    ChildProcess::Options options;
+    options.emptyEnvironment = true;
+    options.environment["PATH"] = folder_.string() + ":/usr/bin:/bin";
+    options.workingFolder = folder_.string();
+    options.inputPath = "/dev/null";
+    options.outputPath = "/dev/null";
+    (void)RunProgramToEnd({"/bin/sh", "-c", commandLine}, options, kLongestRun_s);
     std::ifstream file(folder_ / "args", std::ios::binary);
     std::stringstream bytes;
     bytes << file.rdbuf();

@@ -2,7 +2,6 @@
 // key after it, and the program started over with a fresh screen.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "session/session_checks.h"
+#include "support/child_process.h"
 
 namespace ebsim::session {
 namespace {
@@ -168,18 +168,22 @@ TEST(HelpSession, NoPagerKeyStartsAShellOrAnEditor) {
 // the message says so and does not blame the shell. The program runs in a
 // mount namespace of its own, where /dev/pts is an empty folder.
 TEST(HelpSession, NoTerminalDeviceIsToldAsSuch) {
-  if (std::system("unshare -m true 2>/dev/null") != 0)
+  ChildProcess::Options quiet;
+  quiet.errorPath = "/dev/null";
+  if (RunProgramToEnd({"unshare", "-m", "true"}, quiet, 60).status != 0)
     GTEST_SKIP() << "no mount namespace can be made here";
   const fs::path folder = HelpFolder("no-pts", "help.txt", "A short help text.\n");
   const fs::path err = folder / "err.txt";
-  const std::string command =
-      "unshare -m sh -c 'mount -t tmpfs none /dev/pts && exec \"$0\" "
-      "--headless -C \"$1\" --keys a' " EBSIM_BINARY " '" +
-      folder.string() + "' </dev/null >/dev/null 2>'" + err.string() + "'";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
+  ChildProcess::Options options;
+  options.errorPath = err.string();
+  const ProgramOutcome outcome =
+      RunProgramToEnd({"unshare", "-m", "sh", "-c",
+                       "mount -t tmpfs none /dev/pts && exec \"$0\" --headless -C \"$1\" --keys a",
+                       EBSIM_BINARY, folder.string()},
+                      options, 120);
+  ASSERT_FALSE(outcome.timedOut || outcome.signal);
   const std::string message = ReadText(err);
-  EXPECT_EQ(WEXITSTATUS(status), 53) << message;
+  EXPECT_EQ(outcome.status, 53) << message;
   EXPECT_NE(message.find("ebsim: error 53: no terminal device"), std::string::npos) << message;
   EXPECT_NE(message.find("/dev/pts"), std::string::npos) << message;
   EXPECT_EQ(message.find("/bin/sh"), std::string::npos) << message;

@@ -1,20 +1,14 @@
 #include "session/session_runner.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "services/png_file.h"
+#include "support/child_process.h"
 #include "support/file_bytes.h"
 
 namespace ebsim::session {
@@ -72,69 +66,23 @@ namespace {
   const std::string outPath = (folder / "stdout.txt").string();
   const std::string errPath = (folder / "stderr.txt").string();
 
-  std::vector<std::string> argvText = {EBSIM_BINARY};
-  argvText.insert(argvText.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : argvText) argv.push_back(arg.data());
-  argv.push_back(nullptr);
+  ChildProcess::Options options;
+  // The presets of the person running the tests stay out of the sessions.
+  options.environment["XDG_DATA_HOME"] = "/nonexistent";
+  for (const auto& [name, value] : setup.environment) options.environment[name] = value;
+  options.inputPath = setup.standardInput.value_or("/dev/null");
+  options.outputPath = setup.standardOutput.value_or(outPath);
+  options.errorPath = errPath;
+  options.outputToClosedPipe = setup.standardOutputClosedPipe;
+  options.fileSizeLimit = setup.fileSizeLimit;
+  options.fileSizeSignalKept = setup.fileSizeSignalKept;
+  options.openFilesLimit = setup.openFilesLimit;
 
-  const pid_t pid = fork();
-  if (pid < 0) {
-    ADD_FAILURE() << "cannot start " << EBSIM_BINARY;
-    return session;
-  }
-  if (pid == 0) {
-    int out =
-        open(setup.standardOutput.value_or(outPath).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int none = open(setup.standardInput.value_or("/dev/null").c_str(), O_RDONLY);
-    if (out < 0 || err < 0 || none < 0) _exit(126);
-    if (setup.standardOutputClosedPipe) {
-      int ends[2];
-      if (pipe(ends) != 0) _exit(126);
-      close(ends[0]);
-      out = ends[1];
-    }
-    dup2(none, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    // The presets of the person running the tests stay out of the sessions.
-    setenv("XDG_DATA_HOME", "/nonexistent", 1);
-    for (const auto& [name, value] : setup.environment) setenv(name.c_str(), value.c_str(), 1);
-    if (setup.fileSizeLimit) {
-      if (!setup.fileSizeSignalKept) signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{*setup.fileSizeLimit, *setup.fileSizeLimit};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
-    }
-    if (setup.openFilesLimit) {
-      // Only the three standard streams count against the limit.
-      for (int fd = 3; fd < 1024; ++fd) close(fd);
-      const rlimit limit{*setup.openFilesLimit, *setup.openFilesLimit};
-      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(125);
-    }
-    // A pipe whose reader is gone kills a writer that keeps SIGPIPE's default.
-    signal(SIGPIPE, SIG_DFL);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            std::chrono::duration<double>(timeout_s));
-  int wstatus = 0;
-  for (;;) {
-    const pid_t done = waitpid(pid, &wstatus, WNOHANG);
-    if (done == pid) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &wstatus, 0);
-      ADD_FAILURE() << "ebsim did not end within " << timeout_s << " s";
-      wstatus = -1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  if (wstatus != -1 && WIFEXITED(wstatus)) session.status = WEXITSTATUS(wstatus);
+  std::vector<std::string> argv = {EBSIM_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const ProgramOutcome outcome = RunProgramToEnd(argv, options, timeout_s);
+  if (outcome.timedOut) ADD_FAILURE() << "ebsim did not end within " << timeout_s << " s";
+  session.status = outcome.status;
   session.out = ReadWholeFile(outPath);
   session.err = ReadWholeFile(errPath);
   return session;

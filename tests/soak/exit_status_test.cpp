@@ -3,92 +3,49 @@
 // command line that cannot be used, and the error number for every error that
 // ends the program, with "ebsim: error N: " at the head of its report.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
+#include "support/child_process.h"
+#include "support/file_bytes.h"
 
 namespace ebsim {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr auto kLongestSession = std::chrono::seconds(60);
+constexpr double kLongestSession_s = 60;
 
 struct Result {
   int status = -1;  // -1: killed or ended by a signal
   std::string err;
 };
 
-// The environment of this process with some variables set or removed.
-[[nodiscard]] std::vector<std::string> Environment(
-    const std::map<std::string, std::optional<std::string>>& changes) {
-  std::vector<std::string> out;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    if (changes.count(text.substr(0, text.find('='))) == 0) out.push_back(text);
-  }
-  for (const auto& [name, value] : changes)
-    if (value) out.push_back(name + "=" + *value);
-  return out;
-}
-
 // Runs the program with `args` in `folder`, stdin from /dev/null and stderr
-// into a file, and waits for it; one still running after kLongestSession is
+// into a file, and waits for it; one still running after kLongestSession_s is
 // killed by its process id.
 [[nodiscard]] Result RunProgram(const std::vector<std::string>& args, const fs::path& folder,
                                 const std::map<std::string, std::optional<std::string>>& env) {
   const fs::path errFile = folder / "stderr.txt";
-  std::vector<std::string> argStrings = {EBSIM_BINARY};
-  argStrings.insert(argStrings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argStrings) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envStrings = Environment(env);
-  std::vector<char*> envp;
-  for (std::string& e : envStrings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  std::vector<std::string> argv = {EBSIM_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ChildProcess::Options options;
+  options.environment = env;
+  options.workingFolder = folder.string();
+  options.errorPath = errFile.string();
+  const ProgramOutcome outcome = RunProgramToEnd(argv, options, kLongestSession_s);
   Result result;
-  if (spawned != 0) return result;
-
-  const auto deadline = std::chrono::steady_clock::now() + kLongestSession;
-  int wstatus = 0;
-  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &wstatus, 0);
-      return result;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-  std::ifstream err(errFile);
-  result.err.assign(std::istreambuf_iterator<char>(err), {});
+  if (outcome.timedOut) return result;
+  result.status = outcome.status;
+  result.err = ReadWholeFile(errFile);
   return result;
 }
 

@@ -9,8 +9,9 @@
 #include <thread>
 
 #include "services/png_file.h"
+#include "support/child_process.h"
+#include "support/file_bytes.h"
 #include "support/scratch_folder.h"
-#include "window/child_process.h"
 #include "window/virtual_display.h"
 #include "window/window_program.h"
 

@@ -11,7 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "window/child_process.h"
+#include "support/child_process.h"
+#include "support/file_bytes.h"
 #include "window/virtual_display.h"
 #include "window/window_program.h"
 

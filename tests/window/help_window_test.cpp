@@ -8,7 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "window/child_process.h"
+#include "support/child_process.h"
+#include "support/file_bytes.h"
 #include "window/virtual_display.h"
 #include "window/window_program.h"
 

@@ -34,8 +34,9 @@
 #include <vector>
 
 #include "services/png_file.h"
+#include "support/child_process.h"
+#include "support/file_bytes.h"
 #include "support/process_counts.h"
-#include "window/child_process.h"
 #include "window/virtual_display.h"
 #include "window/window_program.h"
 

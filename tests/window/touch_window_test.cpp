@@ -6,8 +6,6 @@
 // handlers (SDL's display libraries leave blocks the leak checker would report).
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +20,7 @@
 #include "core/raster/graphics.h"
 #include "frontends/window/sdl_platform.h"
 #include "frontends/window/window_scale.h"
+#include "support/child_process.h"
 #include "window/virtual_display.h"
 #include "window/window_program.h"
 
@@ -124,30 +123,35 @@ TEST(WindowTouch, TapsClickTheButtonsTypeOnTheKeypadAndTurnTheHelpsPages) {
 
   int report[2];
   ASSERT_EQ(pipe(report), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(report[0]);
-    setenv("DISPLAY", display.name().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    unsetenv("WAYLAND_DISPLAY");
-    std::string found;
-    try {
-      found = TouchSession(helpFile);
-    } catch (...) {
-      found = "the session ended with an exception";
-    }
-    const std::string line = found.empty() ? "ok" : found;
-    const ssize_t written = write(report[1], line.data(), line.size());
-    _exit(written == static_cast<ssize_t>(line.size()) ? 0 : 1);
-  }
+  ChildProcess::Options options;
+  options.environment["DISPLAY"] = display.name();
+  options.environment["SDL_VIDEODRIVER"] = "x11";
+  options.environment["SDL_AUDIODRIVER"] = "dummy";
+  options.environment["WAYLAND_DISPLAY"] = std::nullopt;
+  // The copy of the test process keeps the test's own standard streams.
+  options.inputPath = "";
+  options.outputPath = "";
+  ChildProcess child(
+      [&]() {
+        close(report[0]);
+        std::string found;
+        try {
+          found = TouchSession(helpFile);
+        } catch (...) {
+          found = "the session ended with an exception";
+        }
+        const std::string line = found.empty() ? "ok" : found;
+        const ssize_t written = write(report[1], line.data(), line.size());
+        return written == static_cast<ssize_t>(line.size()) ? 0 : 1;
+      },
+      options);
+  ASSERT_GT(child.pid(), 0);
   close(report[1]);
 
   // While the field is open the keypad's grey keys stand beside the surface,
   // which shows the typed characters in red and no grey at all; then Enter
   // from the keyboard ends the field.
-  const unsigned long window = display.WaitForWindow(child, kChildTimeout_s);
+  const unsigned long window = display.WaitForWindow(child.pid(), kChildTimeout_s);
   EXPECT_NE(window, 0u);
   if (window != 0) {
     const SurfacePlacement place =
@@ -172,16 +176,9 @@ TEST(WindowTouch, TapsClickTheButtonsTypeOnTheKeypadAndTurnTheHelpsPages) {
     display.Type("\r");
   }
 
-  int status = 0;
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::duration<double>(kChildTimeout_s);
-  pid_t ended = 0;
-  while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (ended == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
+  const std::optional<int> status = child.Wait(kChildTimeout_s);
+  if (!status) {
+    child.Stop();
     close(report[0]);
     FAIL() << "the touch session did not end within " << kChildTimeout_s << " s";
   }
@@ -190,7 +187,7 @@ TEST(WindowTouch, TapsClickTheButtonsTypeOnTheKeypadAndTurnTheHelpsPages) {
   for (ssize_t got = 0; (got = read(report[0], buffer, sizeof buffer)) > 0;)
     found.append(buffer, static_cast<std::size_t>(got));
   close(report[0]);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(found, "ok");
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/raster/graphics.h"
-#include "window/child_process.h"
+#include "support/child_process.h"
 
 // Xlib's types stay out of the tests' headers.
 struct _XDisplay;

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "services/png_file.h"
+#include "support/file_bytes.h"
 
 namespace ebsim::window {
 
@@ -34,7 +35,9 @@ std::optional<Framebuffer> HeadlessFrame(const std::string& folder, const std::s
   std::vector<std::string> args = {EBSIM_BINARY, "--headless", "-C",           folder,
                                    "--keys",     script,       "--screenshot", path};
   args.insert(args.end(), options.begin(), options.end());
-  const auto status = RunToEnd(args, {{}, log}, 120);
+  ChildProcess::Options logged;
+  logged.outputPath = log;
+  const auto status = RunToEnd(args, logged, 120);
   if (status != 0) {
     ADD_FAILURE() << "the headless program ended with " << (status ? *status : -2) << "\n"
                   << ReadWholeFile(log);

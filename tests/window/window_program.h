@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/raster/graphics.h"
-#include "window/child_process.h"
+#include "support/child_process.h"
 #include "window/virtual_display.h"
 
 namespace ebsim::window {

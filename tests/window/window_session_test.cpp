@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "services/png_file.h"
-#include "window/child_process.h"
+#include "support/child_process.h"
+#include "support/file_bytes.h"
 #include "window/virtual_display.h"
 #include "window/window_program.h"
 
