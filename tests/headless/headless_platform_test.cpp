@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/program_error.h"
 #include "core/tone.h"
+#include "support/file_bytes.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {
@@ -50,10 +49,7 @@ TEST(HeadlessPlatform, ToneAndShellCallsAreLoggedOneLineEach) {
     EXPECT_EQ(platform.logLines().size(), 4u);
     platform.CommitLog();
   }
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  EXPECT_EQ(text.str(),
+  EXPECT_EQ(ReadWholeFile(path),
             "tone 1000 0.8\n"
             "tone 1000 0\n"
             "shell more -- 'help en.txt'\n"
@@ -86,10 +82,7 @@ TEST(HeadlessPlatform, ALogNotCommittedLeavesTheEarlierFileAsItWas) {
     HeadlessPlatform platform({}, path);
     PlayTone(platform, 1000, 0.8f);
   }
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  EXPECT_EQ(text.str(), "an earlier log\n");
+  EXPECT_EQ(ReadWholeFile(path), "an earlier log\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
                           std::filesystem::directory_iterator()),
             1)

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "session/session_checks.h"
+#include "support/file_bytes.h"
+#include "support/scratch_folder.h"
 
 namespace ebsim::session {
 namespace {
@@ -18,12 +20,7 @@ namespace fs = std::filesystem;
   return text.rfind(start, 0) == 0;
 }
 
-[[nodiscard]] fs::path EmptyFolder(const std::string& name) {
-  const fs::path folder = fs::path(EBSIM_TEST_OUTPUT_DIR) / (name + "-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
+[[nodiscard]] fs::path EmptyFolder(const std::string& name) { return KeptFolder(name); }
 
 TEST(EndingSession, HelpAndVersionPrintToStdoutAndEndWithZero) {
   const Session help = RunProgram({"--help"});
@@ -97,9 +94,8 @@ TEST(EndingSession, KeysFileDrivesTheSessionLikeKeysOnTheCommandLine) {
       {"--headless", "-C", FixtureFolder(), "--keys", "i90\\r\\r3c", "--screenshot", fromLine});
   ASSERT_EQ(a.status, 0) << a.err;
   ASSERT_EQ(b.status, 0) << b.err;
-  std::ifstream fileA(fromFile, std::ios::binary), fileB(fromLine, std::ios::binary);
-  const std::string bytesA((std::istreambuf_iterator<char>(fileA)), {});
-  const std::string bytesB((std::istreambuf_iterator<char>(fileB)), {});
+  const std::string bytesA = ReadWholeFile(fromFile);
+  const std::string bytesB = ReadWholeFile(fromLine);
   EXPECT_FALSE(bytesA.empty());
   EXPECT_EQ(bytesA, bytesB);
 }

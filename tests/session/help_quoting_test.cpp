@@ -6,12 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/panel/help_viewer.h"
 #include "support/child_process.h"
+#include "support/file_bytes.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {
@@ -42,12 +42,9 @@ class StandInPager {
     options.inputPath = "/dev/null";
     options.outputPath = "/dev/null";
     (void)RunProgramToEnd({"/bin/sh", "-c", commandLine}, options, kLongestRun_s);
-    std::ifstream file(folder_ / "args", std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
     std::vector<std::string> args;
     std::string arg;
-    for (const char c : bytes.str()) {
+    for (const char c : ReadWholeFile(folder_ / "args")) {
       if (c == '\0') {
         args.push_back(arg);
         arg.clear();

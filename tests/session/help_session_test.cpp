@@ -14,6 +14,7 @@
 
 #include "session/session_checks.h"
 #include "support/child_process.h"
+#include "support/file_bytes.h"
 
 namespace ebsim::session {
 namespace {
@@ -22,13 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTexts =
     "PERIOD\nLIGHT\nSEPARATION\nEXIT\nCLEAR\nBINARY STAR\nFOR THE CLASS\nTIME\nINFO\n";
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 // A folder of its own with Config.ecl, the texts and the help file.
 fs::path HelpFolder(const std::string& name, const std::string& helpName,
@@ -182,7 +176,7 @@ TEST(HelpSession, NoTerminalDeviceIsToldAsSuch) {
                        EBSIM_BINARY, folder.string()},
                       options, 120);
   ASSERT_FALSE(outcome.timedOut || outcome.signal);
-  const std::string message = ReadText(err);
+  const std::string message = ReadWholeFile(err);
   EXPECT_EQ(outcome.status, 53) << message;
   EXPECT_NE(message.find("ebsim: error 53: no terminal device"), std::string::npos) << message;
   EXPECT_NE(message.find("/dev/pts"), std::string::npos) << message;
@@ -246,7 +240,7 @@ TEST(HelpSession, HundredRestartsLeakNoDescriptorProcessOrMemory) {
 
   // A descriptor the program is closing just then may be counted once; what
   // stays open shows in the least of the counts, which must not grow.
-  std::istringstream lines(ReadText(record));
+  std::istringstream lines(ReadWholeFile(record));
   std::vector<std::pair<int, int>> counts;
   for (int descriptors = 0, children = 0; lines >> descriptors >> children;)
     counts.emplace_back(descriptors, children);

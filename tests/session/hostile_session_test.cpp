@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -321,10 +320,8 @@ TEST(HostileSession, AKeyScriptFromStandardInputDrivesTheSession) {
   const Session s = RunProgram(
       {"--headless", "-C", FixtureFolder(), "--keys-file", "-", "--export", table}, 60, setup);
   EXPECT_EQ(s.status, 0) << s.err;
-  EXPECT_EQ(std::count(std::istreambuf_iterator<char>(*std::make_unique<std::ifstream>(table)),
-                       std::istreambuf_iterator<char>(), '\n'),
-            316)
-      << "the header and one run";
+  const std::string written = ReadWholeFile(table);
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 316) << "the header and one run";
 }
 
 }  // namespace

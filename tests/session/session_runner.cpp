@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 
 #include "services/png_file.h"
 #include "support/child_process.h"
@@ -15,10 +14,6 @@ namespace ebsim::session {
 namespace {
 
 namespace fs = std::filesystem;
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A fresh folder for the files of one session, kept for a look after a failure.
 [[nodiscard]] fs::path NewSessionFolder() {
@@ -47,9 +42,9 @@ const std::string& FixtureFolder() {
   static const std::string folder = [] {
     const fs::path path = fs::path(EBSIM_TEST_OUTPUT_DIR) / ("fixture-" + std::to_string(getpid()));
     fs::create_directories(path);
-    WriteFile(path / "Config.ecl", "texts.txt\nhelp.txt\n");
-    WriteFile(path / "texts.txt", kFixtureTexts);
-    WriteFile(path / "help.txt", "A short help text.\n");
+    WriteWholeFile(path / "Config.ecl", "texts.txt\nhelp.txt\n");
+    WriteWholeFile(path / "texts.txt", kFixtureTexts);
+    WriteWholeFile(path / "help.txt", "A short help text.\n");
     return path.string();
   }();
   return folder;

@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +15,7 @@
 
 #include "support/child_process.h"
 #include "support/file_bytes.h"
+#include "support/scratch_folder.h"
 
 namespace ebsim {
 namespace {
@@ -49,19 +49,13 @@ struct Result {
   return result;
 }
 
-[[nodiscard]] fs::path FreshFolder(const std::string& name) {
-  const fs::path folder =
-      fs::path(EBSIM_TEST_OUTPUT_DIR) / ("exit-" + name + "-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
+[[nodiscard]] fs::path FreshFolder(const std::string& name) { return KeptFolder("exit-" + name); }
 
 // A folder with a Config.ecl of the given text and the nine captions.
 void WriteFiles(const fs::path& folder, const std::string& config, const std::string& texts) {
-  if (!config.empty()) std::ofstream(folder / "Config.ecl", std::ios::binary) << config;
-  std::ofstream(folder / "texts.txt", std::ios::binary) << texts;
-  std::ofstream(folder / "help.txt") << "help\n";
+  if (!config.empty()) WriteWholeFile(folder / "Config.ecl", config);
+  WriteWholeFile(folder / "texts.txt", texts);
+  WriteWholeFile(folder / "help.txt", "help\n");
 }
 
 [[nodiscard]] bool HasLineStartingWith(const std::string& text, const std::string& start) {

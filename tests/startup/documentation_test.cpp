@@ -7,7 +7,6 @@
 
 #include <cctype>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -17,14 +16,15 @@
 
 #include "app/command_line.h"
 #include "core/program_error.h"
+#include "support/file_bytes.h"
 
 namespace ebsim {
 namespace {
 
 [[nodiscard]] std::string ReadSource(const std::string& relative) {
-  std::ifstream file(std::string(EBSIM_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  EXPECT_TRUE(file) << relative;
-  return {std::istreambuf_iterator<char>(file), {}};
+  const std::string path = std::string(EBSIM_SOURCE_DIR) + "/" + relative;
+  EXPECT_TRUE(std::ifstream(path, std::ios::binary)) << relative;
+  return ReadWholeFile(path);
 }
 
 [[nodiscard]] std::vector<std::string> Lines(const std::string& text) {

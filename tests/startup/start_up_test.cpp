@@ -19,6 +19,7 @@
 #include "core/simulation/simulator.h"
 #include "core/text/glyph_table.h"
 #include "frontends/headless/headless_platform.h"
+#include "support/file_bytes.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {
@@ -41,7 +42,7 @@ class WorkingFolder {
   }
 
   static void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
+    WriteWholeFile(name, bytes);
   }
 
  private:

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "services/png_file.h"
 #include "support/file_bytes.h"
@@ -17,10 +16,11 @@ namespace fs = std::filesystem;
 std::string WriteDataFolder(const std::string& name, const std::string& helpText) {
   const fs::path folder = fs::path(EBSIM_TEST_OUTPUT_DIR) / (name + "-" + std::to_string(getpid()));
   fs::create_directories(folder);
-  std::ofstream(folder / "Config.ecl") << "Texts.txt\nHelp.txt\n";
-  std::ofstream(folder / "Texts.txt")
-      << "PERIOD\nLIGHT\nSEPARATION\nEXIT\nCLEAR\nBINARY STAR\nFOR THE CLASS\nTIME\nINFO\n";
-  std::ofstream(folder / "Help.txt") << helpText;
+  WriteWholeFile(folder / "Config.ecl", "Texts.txt\nHelp.txt\n");
+  WriteWholeFile(
+      folder / "Texts.txt",
+      "PERIOD\nLIGHT\nSEPARATION\nEXIT\nCLEAR\nBINARY STAR\nFOR THE CLASS\nTIME\nINFO\n");
+  WriteWholeFile(folder / "Help.txt", helpText);
   return folder.string();
 }
 
