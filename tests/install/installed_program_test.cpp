@@ -13,6 +13,7 @@
 #include "services/png_file.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
+#include "support/fixture_data.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {
@@ -103,7 +104,7 @@ ScratchFolder* InstalledProgram::prefix_ = nullptr;
 int InstalledProgram::installStatus_ = -1;
 std::string* InstalledProgram::installLog_ = nullptr;
 
-const std::string kSourceData = std::string(EBSIM_SOURCE_DIR) + "/data";
+const std::string kSourceData = ShippedDataFolder();
 
 TEST_F(InstalledProgram, PutsEveryFileInItsPlace) {
   const char* const files[] = {

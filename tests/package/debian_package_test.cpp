@@ -18,6 +18,7 @@
 #include "services/png_file.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
+#include "support/fixture_data.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {
@@ -316,7 +317,7 @@ struct SessionCase {
 };
 
 TEST_F(DebianPackage, UnpackedProgramDrawsWhatTheBuildDraws) {
-  const std::string data = std::string(EBSIM_SOURCE_DIR) + "/data";
+  const std::string data = ShippedDataFolder();
   const SessionCase cases[] = {
       {"3", {}, ""},
       {"i90\\r3e.5\\r2", {}, ""},

@@ -15,14 +15,14 @@
 #include "session/session_checks.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
+#include "support/fixture_data.h"
 
 namespace ebsim::session {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kTexts =
-    "PERIOD\nLIGHT\nSEPARATION\nEXIT\nCLEAR\nBINARY STAR\nFOR THE CLASS\nTIME\nINFO\n";
+constexpr const char* kTexts = kFixtureCaptions;
 
 // A folder of its own with Config.ecl, the texts and the help file.
 fs::path HelpFolder(const std::string& name, const std::string& helpName,

@@ -9,6 +9,7 @@
 #include "services/png_file.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
+#include "support/fixture_data.h"
 
 namespace ebsim::session {
 namespace {
@@ -25,17 +26,6 @@ namespace fs = std::filesystem;
   return folder;
 }
 
-constexpr const char* kFixtureTexts =
-    "PERIOD\n"
-    "LIGHT\n"
-    "SEPARATION\n"
-    "EXIT\n"
-    "CLEAR\n"
-    "BINARY STAR\n"
-    "FOR THE CLASS\n"
-    "TIME\n"
-    "INFO\n";
-
 }  // namespace
 
 const std::string& FixtureFolder() {
@@ -43,14 +33,12 @@ const std::string& FixtureFolder() {
     const fs::path path = fs::path(EBSIM_TEST_OUTPUT_DIR) / ("fixture-" + std::to_string(getpid()));
     fs::create_directories(path);
     WriteWholeFile(path / "Config.ecl", "texts.txt\nhelp.txt\n");
-    WriteWholeFile(path / "texts.txt", kFixtureTexts);
+    WriteWholeFile(path / "texts.txt", kFixtureCaptions);
     WriteWholeFile(path / "help.txt", "A short help text.\n");
     return path.string();
   }();
   return folder;
 }
-
-std::string ShippedDataFolder() { return std::string(EBSIM_SOURCE_DIR) + "/data"; }
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/raster/graphics.h"
+#include "support/fixture_data.h"
 
 namespace ebsim::session {
 
@@ -25,9 +26,6 @@ struct Session {
 // file, written once per test process. Sessions in it do not change when the
 // shipped captions are reworded.
 [[nodiscard]] const std::string& FixtureFolder();
-
-// The data folder that ships with the program.
-[[nodiscard]] std::string ShippedDataFolder();
 
 // What a run changes about the process it starts in: variables set on top of
 // the test's environment (XDG_DATA_HOME is /nonexistent unless set here), and

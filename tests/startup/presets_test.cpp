@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/program_error.h"
+#include "support/fixture_data.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {
@@ -16,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 [[nodiscard]] std::string Shipped(const std::string& path) {
-  return std::string(EBSIM_SOURCE_DIR) + "/data/" + path;
+  return ShippedDataFolder() + "/" + path;
 }
 
 [[nodiscard]] int ErrorOf(const std::string& fileName, std::string* message = nullptr) {

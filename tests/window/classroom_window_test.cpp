@@ -11,6 +11,7 @@
 #include "services/png_file.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
+#include "support/fixture_data.h"
 #include "support/scratch_folder.h"
 #include "window/virtual_display.h"
 #include "window/window_program.h"
@@ -100,7 +101,7 @@ TEST(WindowKeys, KeysOfTheCommandLineAreTypedFirstThenThePersonCarriesOn) {
 
 TEST(WindowObservations, DrawTheFrameOfTheHeadlessProgramAndTellTheFitInTheTitle) {
   // CM Dra's values and its shipped light curve, a run in green.
-  const std::string observed = std::string(EBSIM_SOURCE_DIR) + "/data/observations/cm-dra.csv";
+  const std::string observed = ShippedDataFolder() + "/observations/cm-dra.csv";
   const std::string keys =
       "R.06717\\rr.06347\\rL.5313\\rl.4687\\rt1.2683892\\re.00526\\rw108.06\\ri89.5514\\rq200\\r3";
   const std::string headlessLog = OutputPath("observed-fit.log");

@@ -8,6 +8,7 @@
 
 #include "services/png_file.h"
 #include "support/file_bytes.h"
+#include "support/fixture_data.h"
 
 namespace ebsim::window {
 
@@ -17,9 +18,7 @@ std::string WriteDataFolder(const std::string& name, const std::string& helpText
   const fs::path folder = fs::path(EBSIM_TEST_OUTPUT_DIR) / (name + "-" + std::to_string(getpid()));
   fs::create_directories(folder);
   WriteWholeFile(folder / "Config.ecl", "Texts.txt\nHelp.txt\n");
-  WriteWholeFile(
-      folder / "Texts.txt",
-      "PERIOD\nLIGHT\nSEPARATION\nEXIT\nCLEAR\nBINARY STAR\nFOR THE CLASS\nTIME\nINFO\n");
+  WriteWholeFile(folder / "Texts.txt", kFixtureCaptions);
   WriteWholeFile(folder / "Help.txt", helpText);
   return folder.string();
 }
