@@ -10,7 +10,7 @@
 namespace ebsim::session {
 
 // An inclusive rectangle of screen pixels; the views are those of
-// platform/screen_regions.h.
+// core/panel/screen_regions.h.
 using Rect = ScreenRect;
 
 inline constexpr Rect kTqEntryField{522, 430, 558, 444};

@@ -1,6 +1,6 @@
 // The PNG files of the tests when they run under node (em++ builds): the page
 // has no libpng, so node's own zlib reads and writes them. Same contract as
-// platform/headless/png_file.h.
+// services/png_file.h.
 
 #include <emscripten.h>
 
