@@ -10,7 +10,8 @@ import os
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "frontends", "web"))
 from devtools import Browser  # noqa: E402
 
 WAITING = "window.ebsim && window.ebsim.state === 'waiting'"

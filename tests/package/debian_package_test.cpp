@@ -5,9 +5,7 @@
 // of EBSIM_DEB_ARCH, whose program then runs under qemu-user.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +16,9 @@
 #include <vector>
 
 #include "services/png_file.h"
+#include "support/child_process.h"
 #include "support/file_bytes.h"
+#include "support/fixture_data.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {
@@ -46,31 +46,24 @@ const std::string kPackage =
   return {};
 }
 
-[[nodiscard]] std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+// lintian over the whole package is the longest of the commands.
+constexpr double kLongestCommand_s = 600;
 
 struct Outcome {
   int status = -1;
   std::string output;  // stdout and stderr together
 };
 
-// Runs the words as one command through the shell, without a terminal.
-[[nodiscard]] Outcome RunCommand(const std::vector<std::string>& words) {
-  std::string command;
-  for (const std::string& word : words) command += Quoted(word) + " ";
-  command += "</dev/null 2>&1";
-  Outcome outcome;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return outcome;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.output.append(buffer, got);
-  const int wstatus = pclose(pipe);
-  if (wstatus != -1 && WIFEXITED(wstatus)) outcome.status = WEXITSTATUS(wstatus);
-  return outcome;
+// Runs the words as one command, without a terminal.
+[[nodiscard]] Outcome RunCommand(const std::vector<std::string>& words,
+                                 const std::string& folder = "") {
+  ChildProcess::Options options;
+  options.workingFolder = folder;
+  options.captureOutput = true;
+  const ProgramOutcome ran = RunProgramToEnd(words, options, kLongestCommand_s);
+  if (ran.timedOut)
+    ADD_FAILURE() << words[0] << " did not end within " << kLongestCommand_s << " s";
+  return {ran.status, ran.out};
 }
 
 [[nodiscard]] std::string Field(const std::string& name) {
@@ -104,12 +97,10 @@ class DebianPackage : public testing::Test {
                                                          const std::string& keys,
                                                          const std::vector<std::string>& extra) {
     const ScratchFolder empty("empty");
-    std::vector<std::string> words = {"sh", "-c", "cd \"$1\" && shift && exec \"$@\"", "sh",
-                                      empty.path().string()};
-    words.insert(words.end(), program.begin(), program.end());
+    std::vector<std::string> words = program;
     words.insert(words.end(), {"--headless", "--keys", keys, "--screenshot", empty.Path("s.png")});
     words.insert(words.end(), extra.begin(), extra.end());
-    const Outcome outcome = RunCommand(words);
+    const Outcome outcome = RunCommand(words, empty.path().string());
     EXPECT_EQ(outcome.status, 0) << program.back() << ": " << outcome.output;
     return ReadPng(empty.Path("s.png"));
   }
@@ -326,7 +317,7 @@ struct SessionCase {
 };
 
 TEST_F(DebianPackage, UnpackedProgramDrawsWhatTheBuildDraws) {
-  const std::string data = std::string(EBSIM_SOURCE_DIR) + "/data";
+  const std::string data = ShippedDataFolder();
   const SessionCase cases[] = {
       {"3", {}, ""},
       {"i90\\r3e.5\\r2", {}, ""},

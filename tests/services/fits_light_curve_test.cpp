@@ -12,6 +12,7 @@
 #include "services/fits_bytes.h"
 #include "services/observed_file.h"
 #include "support/file_bytes.h"
+#include "support/fixture_data.h"
 
 namespace ebsim {
 namespace {
@@ -30,7 +31,7 @@ const char* const kOtherFiles[] = {
     "tess2022138205153-s0052-0000000103098373-0224-s_lc.fits",
     "tess2022164095748-s0053-0000000103098373-0226-s_lc.fits",
 };
-const fs::path kTestData = fs::path(EBSIM_SOURCE_DIR) / "tests/data/observations";
+const fs::path kTestData = TestDataPath("observations");
 
 #if EBSIM_FITS
 

@@ -13,6 +13,7 @@
 
 #include "core/program_error.h"
 #include "services/fits_bytes.h"
+#include "support/fixture_data.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {
@@ -244,8 +245,8 @@ TEST(ObservedTableText, ReadsBackToTheSameValues) {
   ExpectReadsBackTheSame(awkward);
 #if EBSIM_FITS
   ExpectReadsBackTheSame(
-      ReadObservedFile(EBSIM_SOURCE_DIR "/tests/data/observations/"
-                                        "tess2020106103520-s0024-0000000199574208-0180-s_lc.fits"));
+      ReadObservedFile(TestDataPath("observations/"
+                                    "tess2020106103520-s0024-0000000199574208-0180-s_lc.fits")));
 #endif
 }
 

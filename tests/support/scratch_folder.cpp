@@ -1,10 +1,12 @@
 #include "support/scratch_folder.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
+
+#include "support/file_bytes.h"
 
 namespace ebsim {
 
@@ -27,10 +29,15 @@ ScratchFolder::~ScratchFolder() {
 std::string ScratchFolder::Write(const std::string& name, const std::string& bytes) const {
   const fs::path file = path_ / name;
   fs::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary);
-  out << bytes;
-  if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
+  WriteWholeFile(file, bytes);
   return file.string();
+}
+
+fs::path KeptFolder(const std::string& name) {
+  const fs::path folder = fs::path(EBSIM_TEST_OUTPUT_DIR) / (name + "-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
 }
 
 }  // namespace ebsim

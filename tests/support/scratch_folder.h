@@ -28,4 +28,9 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// A folder under the tests' output folder, named `name` and the test
+// process's id, emptied first and kept after the test for a look at what a
+// failed test left.
+[[nodiscard]] std::filesystem::path KeptFolder(const std::string& name);
+
 }  // namespace ebsim

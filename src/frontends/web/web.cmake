@@ -87,18 +87,35 @@ if(EBSIM_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
   endif()
 
   add_library(ebsim_web_test_support STATIC
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/file_bytes.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/golden.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/scratch_folder.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/tests/web/png_file_node.cpp")
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/frontends/web/png_file_node.cpp")
   target_include_directories(ebsim_web_test_support PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   target_link_libraries(ebsim_web_test_support PUBLIC ebsim_services gtest)
   target_compile_definitions(ebsim_web_test_support PUBLIC
     EBSIM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     EBSIM_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden"
+    EBSIM_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     EBSIM_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/tests/output")
-  foreach(folder platform text toolkit simulation panel)
-    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/${folder}/*.cpp")
-    set(target ebsim_web_${folder}_tests)
+  # Every test of the core's folders; of tests/core, tests/app and
+  # tests/services only those of plain code (the tone is played through the
+  # headless platform, the start-up runs the native program, PNG and FITS
+  # files need libpng and CFITSIO).
+  set(web_tests_core assertion_test.cpp)
+  set(web_tests_app key_script_test.cpp run_pacer_test.cpp step_pacing_test.cpp text_pager_test.cpp
+      typed_key_test.cpp)
+  set(web_tests_services indexed_png_test.cpp text_file_test.cpp)
+  foreach(folder core core/raster core/numbers core/text core/toolkit core/simulation core/panel app
+                 services)
+    string(REPLACE "/" "_" name ${folder})
+    if(DEFINED web_tests_${name})
+      list(TRANSFORM web_tests_${name} PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/tests/${folder}/"
+        OUTPUT_VARIABLE sources)
+    else()
+      file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/${folder}/*.cpp")
+    endif()
+    set(target ebsim_web_${name}_tests)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ebsim_app ebsim_web_test_support gmock gtest_main)
     target_compile_options(${target} PRIVATE ${ebsim_warnings})
@@ -107,8 +124,8 @@ if(EBSIM_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
     target_compile_options(${target} PRIVATE -Wno-sign-conversion)
     target_link_options(${target} PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1
       -sENVIRONMENT=node -sEXIT_RUNTIME=1)
-    add_test(NAME web_${folder}_tests COMMAND ${node_command} "$<TARGET_FILE:${target}>"
+    add_test(NAME web_${name}_tests COMMAND ${node_command} "$<TARGET_FILE:${target}>"
       WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
-    set_tests_properties(web_${folder}_tests PROPERTIES LABELS web)
+    set_tests_properties(web_${name}_tests PROPERTIES LABELS web)
   endforeach()
 endif()
