@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "core/panel/run_views.h"
 #include "core/simulation/orbit_sweep.h"
 #include "core/simulation/system_params.h"
 
@@ -42,7 +43,8 @@ void RunRepeatedly(benchmark::State& state, float q, float iDeg) {
   const auto sim = ReadySimulator(platform, q, iDeg);
   for (auto _ : state) {
     sim->run.connectFlag = 0;
-    SweepOrbit(*sim);
+    RunViews views(*sim);
+    SweepOrbit(*sim, views);
     benchmark::DoNotOptimize(sim->graphics.pixels().data());
   }
   state.counters["steps"] = static_cast<double>(CountSweepSteps(sim->params));
@@ -73,7 +75,8 @@ void RunAtQ200(benchmark::State& state, std::size_t observedPoints) {
   }
   for (auto _ : state) {
     sim->run.connectFlag = 0;
-    SweepOrbit(*sim);
+    RunViews views(*sim);
+    SweepOrbit(*sim, views);
     benchmark::DoNotOptimize(sim->graphics.pixels().data());
   }
   state.counters["observed"] = static_cast<double>(observedPoints);

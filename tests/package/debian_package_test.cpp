@@ -126,9 +126,11 @@ TEST_F(DebianPackage, NamesItselfAndItsArchitecture) {
 TEST_F(DebianPackage, DependsOnTheLibrariesAndWhatTheProgramRuns) {
   const std::string depends = Field("Depends");
   // The libraries from the binary, then the console font of the help and its pager.
-  for (const char* package : {"libc6", "libstdc++6", "libsdl2-2.0-0", "libpng16-16", "libvterm0",
-                              "zlib1g", "console-setup-linux", "util-linux ("})
+  for (const char* package : {"libc6", "libstdc++6", "libsdl2-2.0-0", "libvterm0", "zlib1g",
+                              "console-setup-linux", "util-linux ("})
     EXPECT_NE(depends.find(package), std::string::npos) << package << " in " << depends;
+  // The program writes its PNG files itself, on zlib; libpng is for the tests.
+  EXPECT_EQ(depends.find("libpng"), std::string::npos) << depends;
 }
 
 // Every file under /usr, and the folder of the school's presets, empty.

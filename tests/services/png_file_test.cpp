@@ -79,7 +79,17 @@ TEST(PngFile, UnwritablePathRaisesAnErrorAndLeavesNoFile) {
 TEST(PngFile, PixelOutsideThePaletteIsRefused) {
   auto pixels = std::make_unique<Framebuffer>();
   (*pixels)[1234] = 16;
-  EXPECT_THROW(WritePng(*pixels, TempPath("bad_index.png")), ProgramError);
+  const std::string path = TempPath("bad_index.png");
+  std::filesystem::remove(path);
+  try {
+    WritePng(*pixels, path);
+    FAIL() << "no error for a pixel of 16";
+  } catch (const ProgramError& error) {
+    EXPECT_EQ(error.code(), kPathOrWriteError);
+    EXPECT_NE(std::string(error.what()).find("not a palette index"), std::string::npos)
+        << error.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(PngFile, ReadGivesNothingForFilesThatAreNotFrames) {

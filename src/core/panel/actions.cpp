@@ -4,8 +4,8 @@
 #include "core/panel/command_loop.h"
 #include "core/panel/layout.h"
 #include "core/panel/plot_frames.h"
+#include "core/panel/run_views.h"
 #include "core/panel/screen_regions.h"
-#include "core/simulation/orbit_sweep.h"
 #include "core/tone.h"
 #include "core/toolkit/buttons.h"
 
@@ -76,7 +76,8 @@ void ChooseColour(Simulator& sim, const PaletteButton& button) {
                  button.label, 4);
   sim.params.colour = button.colour;
   sim.run.connectFlag = 0;
-  SweepOrbit(sim);
+  RunViews views(sim);
+  SweepOrbit(sim, views);
 }
 
 void ClearPlots(Simulator& sim) {

@@ -3,15 +3,10 @@
 #include <optional>
 #include <vector>
 
-#include "core/raster/graphics.h"
 #include "core/simulation/observed_curve.h"
 #include "core/simulation/system_params.h"
 
 namespace ebsim {
-
-// The palette index the observed points are drawn in: dark grey, which no
-// palette button gives a run, so that every run's curve stands out on top.
-inline constexpr int kObservedColour = colour::kDarkGrey;
 
 // Observations as a session holds them: the curve and the time of primary
 // minimum it is folded on (in the curve's own time scale).

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <vector>
+
+#include "core/simulation/observed_fold.h"
+#include "core/simulation/orbit_position.h"
 #include "core/simulation/simulator.h"
 
 namespace ebsim {
 
-// The most steps one run draws. A run at q = 50,000 (314,160 steps) runs in
+// The most steps one run makes. A run at q = 50,000 (314,160 steps) runs in
 // full; beyond this a run ends early, at nu = kMaxSweepSteps / q.
 inline constexpr long long kMaxSweepSteps = 1'000'000;
 
@@ -14,13 +18,28 @@ inline constexpr long long kMaxSweepSteps = 1'000'000;
 // kMaxSweepSteps is reached.
 [[nodiscard]] long long CountSweepSteps(const SystemParams& params);
 
-// One run: star 2 once around its relative orbit, drawing the separation plot,
-// the sky view, the light curve and the eclipse view at every step, in the run
-// colour, over what earlier runs left. Expects the layout to be drawn and
-// connectFlag to be 0. Calls sim.platform().StepDone(step, steps) after each
-// step. A view whose world window would have no extent or non-finite bounds
-// (a period of 0, l1 + l2 = 0, both radii 0, overflowed values) is left
-// undrawn for the run; the other views are drawn.
-void SweepOrbit(Simulator& sim);
+// What shows a run, told by the sweep as it goes; the panel's RunViews draws
+// it into the four views.
+class RunDrawing {
+ public:
+  virtual ~RunDrawing() = default;
+  // First of a run (also of a run that makes no step), once SeparationFrame
+  // and eclipseScale are the run's. `colour` is the run colour, rounded.
+  virtual void RunStarted(int colour) = 0;
+  // The observations folded on the run's period, before its first step; only
+  // in a session with observations.
+  virtual void ObservedFolded(const std::vector<FoldedPoint>& points) = 0;
+  // One step, star 2 at `pos`. The run state still holds the step before
+  // (prevSep, prevLight, connectFlag); the sweep moves them on after the call.
+  virtual void StepReached(const Position& pos) = 0;
+};
+
+// One run: star 2 once around its relative orbit, every step shown by
+// `drawing`. Rewrites SeparationFrame and eclipseScale first (StartRun).
+// Expects connectFlag to be 0; every step sets prevSep and prevLight to its
+// points and connectFlag to 1. Calls sim.platform().StepDone(step, steps)
+// after each step, tells sim.stepObserver of the run and, in a session with
+// observations, gives the fit of the run to sim.platform().RunFitted.
+void SweepOrbit(Simulator& sim, RunDrawing& drawing);
 
 }  // namespace ebsim

@@ -384,10 +384,11 @@ var ebsimPage = (function () {
     return new Uint8Array(await new Response(out).arrayBuffer());
   }
 
-  // The program's PNG (its image data in stored deflate blocks) with the
-  // image data compressed by the browser's deflate: the same chunks, the
-  // same palette indexes, a file some thirty times smaller. As it is where
-  // the browser has no CompressionStream.
+  // The program's PNG as it is when the program deflated its image data
+  // (a page built with zlib). Where the program wrote the image data in
+  // stored deflate blocks, the image data compressed by the browser's
+  // deflate: the same chunks, the same palette indexes, a file some thirty
+  // times smaller; as it is where the browser has no CompressionStream.
   async function compressedPng(png) {
     if (!window.CompressionStream || !window.DecompressionStream) return png;
     const view = new DataView(png.buffer, png.byteOffset, png.byteLength);
@@ -405,6 +406,9 @@ var ebsimPage = (function () {
       }
       at += 12 + length;
     }
+    // The first deflate block's type, after the two bytes of the zlib header: 0 is stored.
+    const stored = data.length > 0 && data[0].length > 2 && (data[0][2] & 6) === 0;
+    if (!stored) return png;
     const raw = await through(new DecompressionStream("deflate"), new Blob(data));
     const packed = await through(new CompressionStream("deflate"), raw);
     const parts = [png.subarray(0, 8)];

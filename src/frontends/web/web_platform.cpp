@@ -22,7 +22,7 @@
 #include "core/simulation/fit_text.h"
 #include "core/text/cp437.h"
 #include "core/tone.h"
-#include "services/indexed_png.h"
+#include "services/png_file.h"
 
 // The page's side (page.js): every call below is a call into it.
 // clang-format off

@@ -99,7 +99,7 @@ std::string SavePicture(const Framebuffer& surface, const fs::path& folder, cons
     close(fd);
     try {
       WritePng(surface, path.string());
-    } catch (const ProgramError&) {
+    } catch (...) {
       // The empty file is the program's own: it goes, and no other.
       unlink(path.c_str());
       throw;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/numbers/checked_convert.h"
+#include "core/panel/run_views.h"
 #include "core/panel/screen_regions.h"
 #include "core/simulation/system_params.h"
 
@@ -58,12 +59,48 @@ struct Bench {
     sim->params.colour = kRunColour;
   }
 
-  // The command loop's end of a pass, then the run.
+  // The command loop's end of a pass, then the run as the screen shows it.
   void Run() {
     ApplyAngleRule(sim->params);
     sim->run.connectFlag = 0;
-    SweepOrbit(*sim);
+    RunViews views(*sim);
+    SweepOrbit(*sim, views);
   }
+};
+
+// Records what the sweep tells the drawing of a run, and the run state then.
+class RecordingDrawing final : public RunDrawing {
+ public:
+  explicit RecordingDrawing(const Simulator& sim) : sim_(sim) {}
+
+  struct Step {
+    Position pos;
+    RunState before;
+  };
+  std::vector<std::string> calls;
+  int colour = -1;
+  SeparationFrame frameAtStart;
+  float eclipseScaleAtStart = 0;
+  std::vector<FoldedPoint> observed;
+  std::vector<Step> steps;
+
+  void RunStarted(int runColour) override {
+    calls.push_back("started");
+    colour = runColour;
+    frameAtStart = sim_.params.separationFrame;
+    eclipseScaleAtStart = sim_.run.eclipseScale;
+  }
+  void ObservedFolded(const std::vector<FoldedPoint>& points) override {
+    calls.push_back("observed");
+    observed = points;
+  }
+  void StepReached(const Position& pos) override {
+    if (calls.back() != "step") calls.push_back("step");
+    steps.push_back({pos, sim_.run});
+  }
+
+ private:
+  const Simulator& sim_;
 };
 
 using Region = ScreenRect;
@@ -85,6 +122,58 @@ long long LightRow(float light) {
                        kLightCurvePlot.bottom);
   graphics.SetWorldWindow(-2.5f, -0.2f, 25, 2.2f, false);
   return graphics.MapToPixel(0, light).y;
+}
+
+// The sweep alone: what it tells the drawing, in which order, and the run
+// state the drawing sees at each step, with and without observations.
+TEST(SweepOrbit, TellsTheDrawingTheRunStepByStep) {
+  for (const bool observing : {false, true}) {
+    Bench bench;
+    Simulator& sim = *bench.sim;
+    sim.params.colour = 12.6f;
+    sim.params.t = 20;  // the run's frame comes from t and a at its start
+    sim.params.r2 = 0.2f;
+    sim.run.prevSep = sim.run.prevLight = {3, 4};
+    if (observing) {
+      ObservedLight observed;
+      observed.curve.name = "three points";
+      observed.curve.time_days = {0, 1, 2};
+      observed.curve.flux = {1, 0.5f, 1};
+      sim.observed = observed;
+    }
+    ApplyAngleRule(sim.params);
+    RecordingDrawing drawing(sim);
+    SweepOrbit(sim, drawing);
+    const std::vector<std::string> calls =
+        observing ? std::vector<std::string>{"started", "observed", "step"}
+                  : std::vector<std::string>{"started", "step"};
+    EXPECT_EQ(drawing.calls, calls) << observing;
+    EXPECT_EQ(drawing.colour, 13) << "the run colour rounded";
+    EXPECT_EQ(drawing.frameAtStart.xMax, 20.0f);
+    EXPECT_FLOAT_EQ(drawing.eclipseScaleAtStart, 0.3f) << "1.5 times the larger radius";
+    EXPECT_EQ(drawing.observed.size(), observing ? 3u : 0u);
+    ASSERT_EQ(drawing.steps.size(), 315u);
+    ASSERT_EQ(bench.platform.samples.size(), 315u);
+    EXPECT_EQ(drawing.steps[0].before.connectFlag, 0.0f);
+    EXPECT_EQ(drawing.steps[0].before.prevSep.x, 3.0f) << "the points of the run before";
+    for (std::size_t k = 0; k < drawing.steps.size(); ++k) {
+      const Position& pos = drawing.steps[k].pos;
+      // Told after the drawing: the run state holds this step's points.
+      const auto& sample = bench.platform.samples[k];
+      EXPECT_EQ(sample.separation.x, pos.tau) << k;
+      EXPECT_EQ(sample.separation.y, pos.d) << k;
+      EXPECT_EQ(sample.light.y, pos.light) << k;
+      if (k == 0) continue;
+      const RunState& before = drawing.steps[k].before;
+      const Position& previous = drawing.steps[k - 1].pos;
+      EXPECT_EQ(before.connectFlag, 1.0f) << k;
+      EXPECT_EQ(before.prevSep.x, previous.tau) << k;
+      EXPECT_EQ(before.prevSep.y, previous.d) << k;
+      EXPECT_EQ(before.prevLight.y, previous.light) << k;
+    }
+    EXPECT_EQ(CountColour(sim.graphics, kScreen, 0), kScreenWidth * kScreenHeight)
+        << "the sweep itself draws nothing";
+  }
 }
 
 TEST(SweepOrbit, DefaultRunMakes315StepsOnAStraightLightCurve) {

@@ -1,6 +1,7 @@
-// The PNG files of the tests when they run under node (em++ builds): the page
-// has no libpng, so node's own zlib reads and writes them. Same contract as
-// services/png_file.h.
+// ReadPng of services/png_file.h when the tests run under node (em++
+// builds): the page has no libpng, so node's own zlib reads the files, a
+// decoder apart from the encoder it checks. The files are written by the
+// services' own WritePng, as everywhere.
 
 #include <emscripten.h>
 
@@ -9,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "core/program_error.h"
 #include "services/png_file.h"
 
 // clang-format off
@@ -87,43 +87,6 @@ EM_JS(char*, ebsim_node_read_png, (const char* path, std::uint8_t* indexes, cons
   }
   return 0;
 });
-
-// Gives 0, or a malloc'ed text saying why the file could not be written.
-EM_JS(char*, ebsim_node_write_png, (const char* path, const std::uint8_t* indexes, const std::uint8_t* palette), {
-  const zlib = require("zlib");
-  const fs = require("fs");
-  const chunk = (kind, body) => {
-    const head = Buffer.alloc(8);
-    head.writeUInt32BE(body.length, 0);
-    head.write(kind, 4, "latin1");
-    const crc = Buffer.alloc(4);
-    crc.writeUInt32BE(zlib.crc32 ? zlib.crc32(Buffer.concat([head.subarray(4), body])) >>> 0 : crc32(Buffer.concat([head.subarray(4), body])), 0);
-    return Buffer.concat([head, body, crc]);
-  };
-  function crc32(bytes) {
-    let c = ~0;
-    for (const byte of bytes) {
-      c ^= byte;
-      for (let k = 0; k < 8; ++k) c = (c >>> 1) ^ (0xedb88320 & -(c & 1));
-    }
-    return ~c >>> 0;
-  }
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(640, 0); header.writeUInt32BE(480, 4);
-  header[8] = 8; header[9] = 3;
-  const raw = Buffer.alloc(480 * 641);
-  for (let y = 0; y < 480; ++y) raw.set(HEAPU8.subarray(indexes + y * 640, indexes + (y + 1) * 640), y * 641 + 1);
-  const png = Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk("IHDR", header), chunk("PLTE", Buffer.from(HEAPU8.subarray(palette, palette + 48))),
-    chunk("IDAT", zlib.deflateSync(raw)), chunk("IEND", Buffer.alloc(0))]);
-  try { fs.writeFileSync(UTF8ToString(path), png); } catch (error) {
-    const size = lengthBytesUTF8(error.message) + 1;
-    const text = _malloc(size);
-    stringToUTF8(error.message, text, size);
-    return text;
-  }
-  return 0;
-});
 // clang-format on
 
 namespace ebsim {
@@ -147,12 +110,6 @@ struct PaletteBytes {
 }
 
 }  // namespace
-
-void WritePng(const Framebuffer& pixels, const std::string& path) {
-  const PaletteBytes palette;
-  if (char* failure = ebsim_node_write_png(path.c_str(), pixels.data(), palette.rgb))
-    throw ProgramError(kPathOrWriteError, "cannot write '" + path + "': " + TakeText(failure));
-}
 
 std::optional<Framebuffer> ReadPng(const std::string& path, std::string* whyNot) {
   const PaletteBytes palette;

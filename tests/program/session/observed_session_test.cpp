@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/presets.h"
+#include "core/panel/run_views.h"
 #include "core/panel/screen_regions.h"
-#include "core/simulation/observed_fold.h"
 #include "program/session/session_checks.h"
 #include "services/png_file.h"
 #include "support/file_bytes.h"
