@@ -6,7 +6,7 @@
 
 namespace ebsim {
 
-// A tone the layer accepted (see PlayTone in platform/tone.h, which applies the
+// A tone the layer accepted (see PlayTone in core/tone.h, which applies the
 // rules and raises error 5 before a platform ever sees a bad request).
 struct ToneRequest {
   float frequency_hz = 0;      // as requested
@@ -26,9 +26,11 @@ struct RunFit {
   std::string name;  // the observations' name: "CM Dra"
 };
 
-// What the core needs of the machine it runs on. Two implementations: the SDL
-// window (platform/sdl) and the headless one (platform/headless). The core
-// never includes either; main picks one.
+// What the core needs of the machine it runs on. Three implementations, the
+// front ends: the SDL window (frontends/window), the headless one
+// (frontends/headless) and the page (frontends/web). The core never includes
+// any of them; the program picks the window or the headless one, the page is
+// a program of its own.
 //
 // Every call may throw WindowClosed (the user closed the window) or, headless,
 // ScriptEnded (the key script is used up); both unwind to main as a normal end.

@@ -8,7 +8,7 @@
 namespace ebsim {
 
 // StoreReal, the one rounding on store, is one of the checked conversions of
-// platform/checked_convert.h; these are the other helpers of the formulas.
+// core/numbers/checked_convert.h; these are the other helpers of the formulas.
 
 // n / d, with a zero divisor giving what IEEE division gives (an infinity of
 // the quotient's sign, NaN for 0 / 0) without dividing by zero.
