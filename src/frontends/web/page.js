@@ -587,6 +587,19 @@ var ebsimPage = (function () {
   if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", start);
   else start();
 
+  // The program's WebAssembly compiles from the moment the page holds it
+  // (unpack.js, ahead of this script); here it is instantiated. Only a
+  // module that cannot be made ends in the fault's words; the program that
+  // starts in `receive` runs on its own.
+  Module["instantiateWasm"] = function (imports, receive) {
+    window.ebsimProgram
+        .then((module) => WebAssembly.instantiate(module, imports)
+            .then((instance) => ({ instance: instance, module: module })))
+        .then((made) => receive(made.instance, made.module),
+              (error) => abort("the program cannot start: " + error));
+    return {};
+  };
+
   // A fault of the program itself (the runtime aborts) still ends in words
   // on the canvas, never in a frozen picture.
   Module["onAbort"] = function (what) {
