@@ -25,8 +25,14 @@ window.ebsimProgram = (function () {
     return new Response(code).arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
   }
 
+  const mark = (name) => {
+    if (typeof performance !== "undefined" && performance.mark) performance.mark("ebsim:" + name);
+  };
+  mark("unpacking");
   try {
-    return compiled();
+    const module = compiled();
+    module.then(() => mark("compiled"), () => {});
+    return module;
   } catch (error) {
     return Promise.reject(error);
   }
