@@ -2,7 +2,9 @@
 """What the page costs in a headless Chromium: the first frame from a cold
 start (a new browser each time, the page opened from disk, to the program
 waiting for its first key) and a run at q = Q with run-seconds=0, from the key
-to the program waiting again. Prints one line per figure, the median of RUNS.
+to the program waiting again. Prints one line per figure, the median of RUNS, and the
+stages of the first frame that the page marks (milliseconds from the start
+of the navigation, each the median of RUNS).
 
 Usage: bench/page_cost.py PAGE [RUNS] [Q]"""
 
@@ -15,6 +17,14 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from devtools import Browser  # noqa: E402
 
 WAITING = "window.ebsim && window.ebsim.state === 'waiting'"
+# The page's own marks of its start, the end of the response and the first paint.
+STAGES = """[
+  ...performance.getEntriesByType('mark').filter((m) => m.name.startsWith('ebsim:'))
+      .map((m) => [m.name.slice(6), m.startTime]),
+  ['response end', performance.getEntriesByType('navigation')[0].responseEnd],
+  ...performance.getEntriesByType('paint').filter((p) => p.name === 'first-paint')
+      .map((p) => [p.name, p.startTime]),
+]"""
 
 
 def page_url(page, query):
@@ -40,7 +50,7 @@ def main():
     page = sys.argv[1]
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     q = sys.argv[3] if len(sys.argv) > 3 else "20000"
-    first, run = [], []
+    first, run, stages = [], [], {}
     for _ in range(runs):
         begin = time.monotonic()
         browser = Browser()
@@ -50,6 +60,8 @@ def main():
             browser.navigate(page_url(page, "run-seconds=0"))
             browser.wait_for(WAITING, timeout=120)
             first.append(time.monotonic() - opened)
+            for name, at in browser.evaluate(STAGES) or []:
+                stages.setdefault(name, []).append(at)
             typed(browser, "q" + q + "\r")
             begin = time.monotonic()
             typed(browser, "3")
@@ -58,6 +70,9 @@ def main():
             browser.close()
     print(f"page first frame: {median(first) * 1000:.0f} ms (navigation to waiting, new browser)")
     print(f"page run q={q}: {median(run) * 1000:.0f} ms (key to waiting again, run-seconds=0)")
+    order = sorted(stages, key=lambda name: median(stages[name]))
+    print("page start stages (ms from navigation start): " +
+          ", ".join(f"{name} {median(stages[name]):.0f}" for name in order))
 
 
 if __name__ == "__main__":

@@ -3,6 +3,8 @@
 // "s", the page says so, and a key starts it again. Files of observations and
 // presets chosen on the page come in between commands.
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -65,20 +66,26 @@ struct PageSettings {
 
 // The whole of the file at `path`, "" when it cannot be read.
 [[nodiscard]] std::string FileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return PageFileBytes(path).value_or("");
 }
 
 // The codes of the further languages the page carries: the folders of the
 // data folder that hold a Config.ecl, in order.
 [[nodiscard]] std::vector<std::string> PageLanguages() {
   std::vector<std::string> codes;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(kPageDataFolder, error)) {
-    const std::string code = entry.path().filename().string();
-    if (IsPlainLanguageCode(code) && std::filesystem::is_regular_file(entry.path() / "Config.ecl"))
+  // The folder is read with the system's calls, which cost the page far
+  // less before its first frame than a directory_iterator.
+  DIR* folder = opendir(kPageDataFolder);
+  if (folder == nullptr) return codes;
+  while (const dirent* entry = readdir(folder)) {
+    const std::string code = entry->d_name;
+    struct stat info {};
+    if (IsPlainLanguageCode(code) &&
+        stat((std::string(kPageDataFolder) + "/" + code + "/Config.ecl").c_str(), &info) == 0 &&
+        S_ISREG(info.st_mode))
       codes.push_back(code);
   }
+  closedir(folder);
   std::sort(codes.begin(), codes.end());
   return codes;
 }

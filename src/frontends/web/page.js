@@ -12,6 +12,15 @@ var ebsimPage = (function () {
   const shown = { state: "loading", exitStatus: null };
   window.ebsim = shown;
 
+  // The stages of the page's start, each marked once for the performance
+  // timeline (bench/page_cost.py prints them; unpack.js marks the first).
+  const marked = new Set();
+  function stage(name) {
+    if (marked.has(name) || typeof performance === "undefined" || !performance.mark) return;
+    marked.add(name);
+    performance.mark("ebsim:" + name);
+  }
+
   let canvas = null;
   let context = null;
   let image = null;
@@ -106,6 +115,7 @@ var ebsimPage = (function () {
   }
 
   function setState(state, exitStatus) {
+    if (state === "waiting") stage("waiting");
     shown.exitStatus = state === "ended" ? exitStatus : null;
     shown.state = state;
   }
@@ -313,6 +323,7 @@ var ebsimPage = (function () {
       for (let k = 0; k < pixels.length; ++k) rgba[k] = palette[pixels[k] & 15];
       context.putImageData(image, 0, 0);
       frameDirty = false;
+      stage("frame drawn");
     }
     const waiters = frameWaiters;
     frameWaiters = [];
@@ -591,6 +602,22 @@ var ebsimPage = (function () {
   if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", start);
   else start();
 
+  // The program's WebAssembly compiles from the moment the page holds it
+  // (unpack.js, ahead of this script); here it is instantiated. Only a
+  // module that cannot be made ends in the fault's words; the program that
+  // starts in `receive` runs on its own.
+  Module["instantiateWasm"] = function (imports, receive) {
+    window.ebsimProgram
+        .then((module) => WebAssembly.instantiate(module, imports)
+            .then((instance) => ({ instance: instance, module: module })))
+        .then((made) => {
+          stage("instantiated");
+          receive(made.instance, made.module);
+        }, (error) => abort("the program cannot start: " + error));
+    return {};
+  };
+  Module["onRuntimeInitialized"] = () => stage("main");
+
   // A fault of the program itself (the runtime aborts) still ends in words
   // on the canvas, never in a frozen picture.
   Module["onAbort"] = function (what) {
@@ -614,6 +641,7 @@ var ebsimPage = (function () {
       }
     },
     present(pointer) {
+      stage("frame presented");
       framePointer = pointer;
       frameDirty = true;
       if (!frameRequested) {

@@ -56,17 +56,28 @@ endif()
 set(web_shell "${CMAKE_CURRENT_BINARY_DIR}/shell.html")
 configure_file("${web_dir}/shell.html" "${web_shell}" @ONLY)
 
-add_executable(ebsim_page "${web_dir}/main.cpp")
-target_compile_options(ebsim_page PRIVATE ${ebsim_warnings})
-set_target_properties(ebsim_page PROPERTIES OUTPUT_NAME ebsim SUFFIX ".html")
-add_dependencies(ebsim_page ebsim_web_font)
-target_link_libraries(ebsim_page PRIVATE ebsim_web)
-target_link_options(ebsim_page PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1
-  -sMINIFY_HTML=0 -sENVIRONMENT=web -sEXIT_RUNTIME=0
-  "--shell-file=${web_shell}" "--pre-js=${web_dir}/page.js" ${web_embed})
-set_property(TARGET ebsim_page APPEND PROPERTY LINK_DEPENDS
-  "${web_shell}" "${web_dir}/page.js" ${web_data} "${web_font}")
+# The program: its script and its WebAssembly, which one_file.py then puts
+# into the shell as the one file of the page.
+add_executable(ebsim_program "${web_dir}/main.cpp")
+target_compile_options(ebsim_program PRIVATE ${ebsim_warnings})
+set_target_properties(ebsim_program PROPERTIES OUTPUT_NAME ebsim-program SUFFIX ".js")
+add_dependencies(ebsim_program ebsim_web_font)
+target_link_libraries(ebsim_program PRIVATE ebsim_web)
+target_link_options(ebsim_program PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1
+  -sENVIRONMENT=web -sEXIT_RUNTIME=0 "--pre-js=${web_dir}/page.js" ${web_embed})
+set_property(TARGET ebsim_program APPEND PROPERTY LINK_DEPENDS
+  "${web_dir}/page.js" ${web_data} "${web_font}")
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(web_page "${CMAKE_CURRENT_BINARY_DIR}/ebsim.html")
+add_custom_command(OUTPUT "${web_page}"
+  COMMAND Python3::Interpreter "${web_dir}/one_file.py" "${web_shell}" "${web_dir}/unpack.js"
+    "$<TARGET_FILE_DIR:ebsim_program>/ebsim-program.js"
+    "$<TARGET_FILE_DIR:ebsim_program>/ebsim-program.wasm" "${web_page}"
+  DEPENDS ebsim_program "${web_dir}/one_file.py" "${web_dir}/unpack.js" "${web_shell}"
+  COMMENT "Putting the page together as one file")
+add_custom_target(ebsim_page ALL DEPENDS "${web_page}")
 
 # The core's unit tests, built with em++ and run under node: the same tests as
 # the native ones, so that the page's arithmetic is checked where it runs

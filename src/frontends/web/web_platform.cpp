@@ -1,13 +1,15 @@
 #include "frontends/web/web_platform.h"
 
 #include <emscripten.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <new>
 #include <optional>
@@ -349,11 +351,31 @@ std::string PageParameter(const std::string& name) {
   return text;
 }
 
+std::optional<std::string> PageFileBytes(const std::string& path) {
+  // Read by size in one call: a stream read byte by byte costs the page
+  // a call through its runtime for each byte.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  std::optional<std::string> bytes;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    bytes.emplace(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t size = 0;
+    while (size < bytes->size()) {
+      const ssize_t count = read(fd, bytes->data() + size, bytes->size() - size);
+      if (count <= 0) break;
+      size += static_cast<std::size_t>(count);
+    }
+    if (size != bytes->size()) bytes.reset();
+  }
+  close(fd);
+  return bytes;
+}
+
 BitmapFont LoadPageFont(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  const std::optional<std::string> file = PageFileBytes(path);
   if (!file) throw ProgramError(kFileNotFound, "console font not found: " + path);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                        std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> bytes(file->begin(), file->end());
   std::string error;
   std::optional<BitmapFont> font = ParsePsf(bytes, error);
   if (!font) throw ProgramError(kFileNotFound, "console font unusable: " + path + ": " + error);

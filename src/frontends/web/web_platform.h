@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,10 @@ class WebPlatform : public Platform {
   const BitmapFont& font_;
   PageRequested requested_;
 };
+
+// The whole of the page's own file at `path` (the files of its data
+// folder, its font), read at once; none when it cannot be read.
+[[nodiscard]] std::optional<std::string> PageFileBytes(const std::string& path);
 
 // The console font the page carries, an uncompressed PC Screen Font at
 // `path`. ProgramError 53 when it cannot be read or is no usable font.
