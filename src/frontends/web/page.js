@@ -598,7 +598,13 @@ var ebsimPage = (function () {
     document.getElementById("copy-link").addEventListener("click", copyLink);
     acceptDrops();
     canvas.focus();
+    pageStarted();
   }
+  // The program draws on what start() sets up, so it starts only after it,
+  // however soon its module is made (a module the browser has compiled
+  // before may be ready while the page is still being read).
+  let pageStarted = null;
+  const started = new Promise((resolve) => { pageStarted = resolve; });
   if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", start);
   else start();
 
@@ -610,6 +616,7 @@ var ebsimPage = (function () {
     window.ebsimProgram
         .then((module) => WebAssembly.instantiate(module, imports)
             .then((instance) => ({ instance: instance, module: module })))
+        .then((made) => started.then(() => made))
         .then((made) => {
           stage("instantiated");
           receive(made.instance, made.module);

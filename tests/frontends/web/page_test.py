@@ -265,6 +265,24 @@ def main():
             if why:
                 failures.append("the page served over http")
 
+            # A browser without DecompressionStream (Safari before 16.4) unpacks
+            # the program with the page's own inflate and draws the same.
+            added = browser.call("Page.addScriptToEvaluateOnNewDocument",
+                                 {"source": "delete window.DecompressionStream;"})
+            try:
+                open_and_wait(browser, page_url(page, {"run-seconds": "0", "keys": "i80%5Cr3"}))
+                lacking = browser.evaluate("typeof DecompressionStream")
+                why = difference(native_frame(ebsim, data, r"i80\r3", None, folder),
+                                 canvas_frame(browser))
+            finally:
+                browser.call("Page.removeScriptToEvaluateOnNewDocument",
+                             {"identifier": added["identifier"]})
+            ok = lacking == "undefined" and not why
+            print(f"{'ok  ' if ok else 'FAIL'} a browser without DecompressionStream: "
+                  f"{lacking} {why}")
+            if not ok:
+                failures.append("a browser without DecompressionStream")
+
             # The end key ends the program; the page says so and a key starts it again.
             open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
             type_keys(browser, "3s")
