@@ -4,8 +4,9 @@
 // of a session, must only enter values: no run, no tone, no shell command, no
 // exit, and no entry field left open when its keys are used up. The session
 // then holds the values the preset's entries give, each its text (as the
-// entry field takes it, Backspace taking back a character) read as a number,
-// the defaults elsewhere.
+// entry field takes it, Backspace taking back a character) read as a number
+// the way the entry field reads it (a comma may be the decimal point), the
+// defaults elsewhere.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +17,7 @@
 #include <vector>
 
 #include "app/presets.h"
-#include "core/numbers/number_text.h"
+#include "core/panel/edit_field.h"
 #include "core/panel/run_simulator.h"
 #include "core/program_error.h"
 #include "core/simulation/simulator.h"
@@ -74,7 +75,7 @@ class PresetPlatform : public ebsim::Platform {
         text += keys[at];
       }
     }
-    const float value = ebsim::TextToNumber(text);
+    const float value = ebsim::EnteredNumber(text);
     switch (entry) {
       case 'R':
         params.r1 = value;
