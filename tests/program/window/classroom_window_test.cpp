@@ -26,7 +26,6 @@ constexpr int kDisplayWidth_px = 1600;
 constexpr int kDisplayHeight_px = 1200;
 constexpr int kScale = 2;
 constexpr double kStartTimeout_s = 60;
-constexpr double kSettleTimeout_s = 60;
 constexpr double kEndTimeout_s = 20;
 
 [[nodiscard]] std::string DataFolder() { return WriteDataFolder("classroom", "THE HELP TEXT\n"); }
@@ -35,18 +34,12 @@ constexpr double kEndTimeout_s = 20;
 // `keepPath`) when it does not within the time allowed.
 [[nodiscard]] bool SettlesOn(VirtualDisplay& display, unsigned long window,
                              const Framebuffer& expected, const std::string& keepPath) {
-  const auto deadline = Clock::now() + std::chrono::duration<double>(kSettleTimeout_s);
   std::optional<Framebuffer> frame;
-  while (Clock::now() < deadline) {
-    frame = display.Capture(window, kScale);
-    if (frame == expected) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  if (frame) {
-    for (auto& pixel : *frame)
-      if (pixel > 15) pixel = 13;
-    WritePng(*frame, keepPath);
-  }
+  if (WaitForFrame(
+          display, window, kScale, [&](const Framebuffer& shown) { return shown == expected; },
+          &frame))
+    return true;
+  if (frame) KeepFrame(*frame, keepPath);
   return false;
 }
 

@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kStartTimeout_s = 60;
-constexpr double kSettleTimeout_s = 60;
 constexpr double kEndTimeout_s = 20;
 constexpr int kScale = 1;
 constexpr int kHelpLines = 50;  // two pages of the 30-row console
@@ -30,20 +29,6 @@ constexpr int kHelpLines = 50;  // two pages of the 30-row console
   std::string help;
   for (int line = 1; line <= kHelpLines; ++line) help += "help line " + std::to_string(line) + "\n";
   return WriteDataFolder("window-help", help);
-}
-
-// Waits until `ready` holds for the window's frame; false when it never does.
-template <typename Condition>
-[[nodiscard]] bool WaitForFrame(VirtualDisplay& display, unsigned long window, Condition ready,
-                                std::optional<Framebuffer>* last = nullptr) {
-  const auto deadline = Clock::now() + std::chrono::duration<double>(kSettleTimeout_s);
-  for (;;) {
-    const auto frame = display.Capture(window, kScale);
-    if (last != nullptr) *last = frame;
-    if (frame && ready(*frame)) return true;
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
 }
 
 // Light grey console text on black, and nothing of the control panel.
@@ -81,10 +66,11 @@ TEST(WindowHelp, PagerKeysThenOneMoreKeyStartTheProgramOverAndARunFollows) {
   // The first page, with the pager waiting for its key.
   display.Type("a");
   std::optional<Framebuffer> firstPage;
-  ASSERT_TRUE(WaitForFrame(display, window, ShowsConsoleText, &firstPage)) << ReadWholeFile(log);
+  ASSERT_TRUE(WaitForFrame(display, window, kScale, ShowsConsoleText, &firstPage))
+      << ReadWholeFile(log);
   // The last page; the pager has ended and the text stays.
   display.Type(" ");
-  ASSERT_TRUE(WaitForFrame(display, window, [&](const Framebuffer& frame) {
+  ASSERT_TRUE(WaitForFrame(display, window, kScale, [&](const Framebuffer& frame) {
     return ShowsConsoleText(frame) && firstPage && Differing(frame, *firstPage) > 100;
   })) << "the second page never came";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -96,7 +82,8 @@ TEST(WindowHelp, PagerKeysThenOneMoreKeyStartTheProgramOverAndARunFollows) {
   display.Type("3");
   std::optional<Framebuffer> shown;
   EXPECT_TRUE(WaitForFrame(
-      display, window, [&](const Framebuffer& frame) { return frame == *expected; }, &shown))
+      display, window, kScale, [&](const Framebuffer& frame) { return frame == *expected; },
+      &shown))
       << (shown ? std::to_string(Differing(*shown, *expected)) + " pixels differ" : "no frame");
 
   display.RequestClose(window);
@@ -123,7 +110,8 @@ TEST(WindowHelp, KeysTypedAheadOfThePagerAreKeptForIt) {
   display.Type("a x3", 0);
   std::optional<Framebuffer> shown;
   EXPECT_TRUE(WaitForFrame(
-      display, window, [&](const Framebuffer& frame) { return frame == *expected; }, &shown))
+      display, window, kScale, [&](const Framebuffer& frame) { return frame == *expected; },
+      &shown))
       << (shown ? std::to_string(Differing(*shown, *expected)) + " pixels differ" : "no frame");
   display.RequestClose(window);
   EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
@@ -152,15 +140,15 @@ TEST(WindowHelp, PagerKeysStartNoShellAndNoEditor) {
 
   display.Type("a");
   std::optional<Framebuffer> page;
-  ASSERT_TRUE(WaitForFrame(display, window, ShowsConsoleText, &page)) << ReadWholeFile(log);
+  ASSERT_TRUE(WaitForFrame(display, window, kScale, ShowsConsoleText, &page)) << ReadWholeFile(log);
   // Each escape is typed where the pager waits for a command; the pager's
   // answer on its prompt line shows that it took the keys.
   for (const char* keys : {"!touch escaped\r", "v"}) {
     const Framebuffer before = *page;
     display.Type(keys);
     EXPECT_TRUE(WaitForFrame(
-        display, window, [&](const Framebuffer& frame) { return Differing(frame, before) > 20; },
-        &page))
+        display, window, kScale,
+        [&](const Framebuffer& frame) { return Differing(frame, before) > 20; }, &page))
         << "the pager never answered " << keys;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(page);

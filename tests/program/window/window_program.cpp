@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "services/png_file.h"
 #include "support/file_bytes.h"
@@ -60,6 +62,26 @@ ChildProcess::Options WindowProgramOptions(const VirtualDisplay& display,
                                         (asan != nullptr && *asan ? ":" : "") + "detect_leaks=0";
   options.outputPath = outputPath;
   return options;
+}
+
+bool WaitForFrame(VirtualDisplay& display, unsigned long window, int scale,
+                  const std::function<bool(const Framebuffer&)>& ready,
+                  std::optional<Framebuffer>* last) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::duration<double>(kSettleTimeout_s);
+  for (;;) {
+    const auto frame = display.Capture(window, scale);
+    if (last != nullptr) *last = frame;
+    if (frame && ready(*frame)) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+void KeepFrame(Framebuffer frame, const std::string& path) {
+  for (auto& pixel : frame)
+    if (pixel > 15) pixel = 13;
+  WritePng(frame, path);
 }
 
 }  // namespace ebsim::window

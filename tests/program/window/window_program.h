@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,5 +35,19 @@ namespace ebsim::window {
 // checked headless.
 [[nodiscard]] ChildProcess::Options WindowProgramOptions(const VirtualDisplay& display,
                                                          const std::string& outputPath);
+
+// How long a test waits for the window to show what it should.
+inline constexpr double kSettleTimeout_s = 60;
+
+// Waits until `ready` holds for the window's frame at `scale`, looking every
+// 50 ms; false when it does not within kSettleTimeout_s. `last`, when given,
+// receives the last frame looked at (nothing when it could not be read).
+[[nodiscard]] bool WaitForFrame(VirtualDisplay& display, unsigned long window, int scale,
+                                const std::function<bool(const Framebuffer&)>& ready,
+                                std::optional<Framebuffer>* last = nullptr);
+
+// Keeps what the window showed at `path` for a look after a failure; pixels
+// that are no palette colour are drawn in light magenta.
+void KeepFrame(Framebuffer frame, const std::string& path);
 
 }  // namespace ebsim::window

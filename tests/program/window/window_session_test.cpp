@@ -28,7 +28,6 @@ constexpr int kDisplayWidth_px = 1600;
 constexpr int kDisplayHeight_px = 1200;
 // The sanitizer build starts slowly; generous limits keep a loaded machine from failing.
 constexpr double kStartTimeout_s = 60;
-constexpr double kSettleTimeout_s = 60;
 constexpr double kEndTimeout_s = 20;
 
 [[nodiscard]] std::string DataFolder() { return WriteDataFolder("window", "THE HELP TEXT\n"); }
@@ -43,39 +42,31 @@ constexpr double kEndTimeout_s = 20;
   return count;
 }
 
-// Keeps what the window showed for a look after a failure; pixels that are no
-// palette colour are drawn in light magenta.
-void KeepFrame(Framebuffer frame, const std::string& path) {
-  for (auto& pixel : frame)
-    if (pixel > 15) pixel = 13;
-  WritePng(frame, path);
-}
-
 // Waits until the window shows `expected` and gives the differences left at
 // the end (0 once it shows it); the last frame seen is kept at `keepPath`.
 [[nodiscard]] std::size_t SettleOn(VirtualDisplay& display, unsigned long window, int scale,
                                    const Framebuffer& expected, const std::string& keepPath,
                                    std::string* report) {
-  const auto deadline = Clock::now() + std::chrono::duration<double>(kSettleTimeout_s);
   std::size_t differing = expected.size(), first = 0;
-  for (;;) {
-    const auto frame = display.Capture(window, scale);
-    if (frame) {
-      differing = DifferingPixels(*frame, expected, &first);
-      if (differing == 0) return 0;
-      *report = "first at (" + std::to_string(first % kScreenWidth) + ", " +
-                std::to_string(first / kScreenWidth) + "): window " +
-                std::to_string((*frame)[first]) + ", headless " + std::to_string(expected[first]) +
-                "; the window's frame is kept in " + keepPath;
-    } else {
-      *report = "the window could not be read at scale " + std::to_string(scale);
-    }
-    if (Clock::now() >= deadline) {
-      if (frame) KeepFrame(*frame, keepPath);
-      return differing;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::optional<Framebuffer> frame;
+  const bool shown = WaitForFrame(
+      display, window, scale,
+      [&](const Framebuffer& seen) {
+        differing = DifferingPixels(seen, expected, &first);
+        return differing == 0;
+      },
+      &frame);
+  if (shown) return 0;
+  if (frame) {
+    *report = "first at (" + std::to_string(first % kScreenWidth) + ", " +
+              std::to_string(first / kScreenWidth) + "): window " +
+              std::to_string((*frame)[first]) + ", headless " + std::to_string(expected[first]) +
+              "; the window's frame is kept in " + keepPath;
+    KeepFrame(*frame, keepPath);
+  } else {
+    *report = "the window could not be read at scale " + std::to_string(scale);
   }
+  return differing;
 }
 
 [[nodiscard]] double SecondsSince(Clock::time_point start) {
