@@ -23,15 +23,22 @@ using Real = long double;
 
 OrbitConstants MakeOrbitConstants(const SystemParams& p) {
   const Real e = p.e, a = p.a, i = p.i, o = p.o;
-  return {e,
-          Extended(Extended(1 - e * e) * a),
-          Extended(std::sin(i)),
-          Extended(std::cos(i)),
-          Extended(std::sin(o)),
-          Extended(std::cos(o))};
+  OrbitConstants k{};
+  k.e = e;
+  k.semiLatus = Extended(Extended(1 - e * e) * a);
+  k.sinI = Extended(std::sin(i));
+  k.cosI = Extended(std::cos(i));
+  k.sinO = Extended(std::sin(o));
+  k.cosO = Extended(std::cos(o));
+  k.semiLatusInDouble = FromExtended(k.semiLatus);
+  k.sinIInDouble = FromExtended(k.sinI);
+  k.cosIInDouble = FromExtended(k.cosI);
+  k.sinOInDouble = FromExtended(k.sinO);
+  k.cosOInDouble = FromExtended(k.cosO);
+  return k;
 }
 
-Position PositionAt(const SystemParams& p, const OrbitConstants& k, float nu) {
+Position PositionInExtendedPrecision(const SystemParams& p, const OrbitConstants& k, float nu) {
   // Every intermediate keeps a 64-bit significand (Extended), whatever the
   // width of long double.
   const Real sinNu = Extended(std::sin(static_cast<Real>(nu)));
@@ -59,6 +66,67 @@ Position PositionAt(const SystemParams& p, const OrbitConstants& k, float nu) {
   pos.frontSign = FrontSign(k.sinI * sinAlong);
   pos.light = SystemLight(p, pos.d, pos.frontSign);
   return pos;
+}
+
+namespace {
+
+// nu + w when double holds it exactly (then so does extended precision).
+[[nodiscard]] bool ExactSum(float nu, float w, double& sum) {
+  const double a = nu, b = w;
+  sum = a + b;
+  const double bPart = sum - a;
+  const double lost = (a - (sum - bPart)) + (b - bPart);
+  return lost == 0;
+}
+
+// The formulas of PositionInExtendedPrecision taken in double: true, with
+// `pos` set, where every float they store is sure to be the one the extended
+// formulas store (see BoundedReal).
+[[nodiscard]] bool SurePosition(const SystemParams& p, const OrbitConstants& k, float nu,
+                                Position& pos) {
+  const BoundedReal sinNu = Sine(Exactly(nu)), cosNu = Cosine(Exactly(nu));
+  double along = 0;
+  if (!ExactSum(nu, p.w, along)) return false;
+  // The angle from the ascending node is nu itself exactly when w is zero.
+  const bool fromPeriastron = p.w == 0;
+  const BoundedReal sinAlong = fromPeriastron ? sinNu : Sine(Exactly(along));
+  const BoundedReal cosAlong = fromPeriastron ? cosNu : Cosine(Exactly(along));
+
+  if (!SureTimeFromAnomaly(nu, sinNu, cosNu, p.e, p.t, p.pi, pos.tau)) return false;
+  const BoundedReal projected = ((sinAlong * sinAlong) * k.sinIInDouble) * k.sinIInDouble;
+  float N = 0, D = 0, r = 0;
+  if (!SureFloat(k.semiLatusInDouble * SquareRoot(Exactly(1) - projected), N)) return false;
+  const BoundedReal denominator = (cosNu * Exactly(p.e)) + Exactly(1);
+  if (!SureFloat(denominator, D)) return false;
+  if (!SureFloat(Exactly(N) / Exactly(D), pos.d)) return false;
+  if (!SureFloat(k.semiLatusInDouble / denominator, r)) return false;
+  if (!SureFloat(((k.cosOInDouble * cosAlong) - ((k.sinOInDouble * sinAlong) * k.cosIInDouble)) *
+                     Exactly(r),
+                 pos.sky.x) ||
+      !SureFloat(((k.sinOInDouble * cosAlong) + ((k.cosOInDouble * sinAlong) * k.cosIInDouble)) *
+                     Exactly(r),
+                 pos.sky.y)) {
+    return false;
+  }
+  // The sign of sin(i) sin(nu + w); sin(i) is zero in both precisions or in
+  // neither.
+  if (k.sinIInDouble.value == 0) {
+    pos.frontSign = 0;
+  } else {
+    float sign = 0;
+    if (!SureSign(sinAlong, sign)) return false;
+    pos.frontSign = k.sinIInDouble.value > 0 ? sign : -sign;
+  }
+  pos.light = SystemLight(p, pos.d, pos.frontSign);
+  return true;
+}
+
+}  // namespace
+
+Position PositionAt(const SystemParams& p, const OrbitConstants& k, float nu) {
+  Position pos{};
+  if (SurePosition(p, k, nu, pos)) return pos;
+  return PositionInExtendedPrecision(p, k, nu);
 }
 
 }  // namespace ebsim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/simulation/bounded_real.h"
 #include "core/simulation/system_params.h"
 
 namespace ebsim {
@@ -9,6 +10,8 @@ namespace ebsim {
 struct OrbitConstants {
   long double e, semiLatus;  // (1 - e^2) a
   long double sinI, cosI, sinO, cosO;
+  // The same as the nearest doubles, for the formulas taken in double.
+  BoundedReal semiLatusInDouble, sinIInDouble, cosIInDouble, sinOInDouble, cosOInDouble;
 };
 
 [[nodiscard]] OrbitConstants MakeOrbitConstants(const SystemParams& params);
@@ -27,6 +30,12 @@ struct Position {
 // the orbit, the orbit tilted by i about the line of nodes, which lies at the
 // angle o on the sky. Computed in extended precision, each result stored in
 // single precision. `constants` must be MakeOrbitConstants(params).
+[[nodiscard]] Position PositionInExtendedPrecision(const SystemParams& params,
+                                                   const OrbitConstants& constants, float nu);
+
+// The same position, bit for bit. Where the formulas taken in double are sure
+// to store the same floats (nearly always) they give it; elsewhere the
+// extended formulas do.
 [[nodiscard]] Position PositionAt(const SystemParams& params, const OrbitConstants& constants,
                                   float nu);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/simulation/bounded_real.h"
 #include "core/simulation/stored_real.h"
 
 namespace ebsim {
@@ -28,6 +29,9 @@ struct EccentricityTerms {
   long double onePlusE = 0;   // 1 + e
   long double atanScale = 0;  // (1 / (e^2 - 1)) (2 / root)
   long double rootCubed = 0;  // (1 - e^2)^1.5
+  // The same as the nearest doubles, for the formulas taken in double.
+  BoundedReal squareMinusOneInDouble, rootCubedInDouble;
+  double rootInDouble = 0, onePlusEInDouble = 0, atanScaleInDouble = 0;
 };
 
 [[nodiscard]] const EccentricityTerms& TermsOf(float e) {
@@ -45,27 +49,12 @@ struct EccentricityTerms {
   terms.onePlusE = Extended(ee + 1);
   terms.atanScale = Extended(Extended(1 / terms.squareMinusOne) * Extended(2 / terms.root));
   terms.rootCubed = Extended(terms.oneMinusSquare * terms.root);
+  terms.squareMinusOneInDouble = FromExtended(terms.squareMinusOne);
+  terms.rootCubedInDouble = FromExtended(terms.rootCubed);
+  terms.rootInDouble = static_cast<double>(terms.root);
+  terms.onePlusEInDouble = static_cast<double>(terms.onePlusE);
+  terms.atanScaleInDouble = static_cast<double>(terms.atanScale);
   return terms;
-}
-
-// The float nearest v when it is sure to be the float nearest the value v
-// stands for, which lies within `error` of v: no midpoint between two floats
-// is that near. False for zero (its sign is not sure), the ends of the range
-// and values that are no number.
-[[nodiscard]] bool SureFloat(double v, double error, float& stored) {
-  constexpr double kLargest = std::numeric_limits<float>::max();
-  if (!(std::fabs(v) < kLargest)) return false;
-  const auto nearest = static_cast<float>(v);
-  if (nearest == 0) return false;
-  const float above = std::nextafter(nearest, std::numeric_limits<float>::infinity());
-  const float below = std::nextafter(nearest, -std::numeric_limits<float>::infinity());
-  if (!std::isfinite(above) || !std::isfinite(below)) return false;
-  // Exact in double: the sum of two neighbouring floats, halved.
-  const double midAbove = (static_cast<double>(nearest) + above) / 2;
-  const double midBelow = (static_cast<double>(nearest) + below) / 2;
-  if (!(v + error < midAbove && v - error > midBelow)) return false;
-  stored = nearest;
-  return true;
 }
 
 // The relative distance from a midpoint between floats that the double
@@ -79,6 +68,23 @@ constexpr double kSureDistance = 0x1p-32;
 // far from every multiple of pi that the libraries reduce by.
 constexpr float kSureAngle = 8;
 
+// B = tan(nu / 2) root / (1 + e) and C = scale atan(B), stored in single
+// precision: where the double values are sure to round to the same floats,
+// the extended ones need not be computed.
+void HalfAngleTerms(float nu, const EccentricityTerms& k, float& B, float& C) {
+  const bool sureAngle = std::fabs(nu) <= kSureAngle;
+  const double quickB = std::tan(static_cast<double>(nu) / 2) * k.rootInDouble / k.onePlusEInDouble;
+  if (!sureAngle || !SureFloat(quickB, std::fabs(quickB) * kSureDistance, B)) {
+    const long double tangent = Extended(std::tan(static_cast<long double>(nu) / 2));
+    B = StoreReal(Extended(Extended(tangent * k.root) / k.onePlusE));
+  }
+  const double quickC = k.atanScaleInDouble * std::atan(static_cast<double>(B));
+  if (!sureAngle || !SureFloat(quickC, std::fabs(quickC) * kSureDistance, C)) {
+    const long double atanB = Extended(std::atan(static_cast<long double>(B)));
+    C = StoreReal(Extended(k.atanScale * atanB));
+  }
+}
+
 }  // namespace
 
 float TimeFromAnomaly(float nu, long double sinNu, long double cosNu, float e, float t, float pi) {
@@ -89,28 +95,38 @@ float TimeFromAnomaly(float nu, long double sinNu, long double cosNu, float e, f
 
   const float A = StoreReal(
       Extended(Extended(ee * s) / Extended(Extended(1 + Extended(ee * c)) * k.squareMinusOne)));
-  // B and C are stored in single precision: where the double values are sure
-  // to round to the same floats, the extended ones need not be computed.
-  const bool sureAngle = std::fabs(nu) <= kSureAngle;
-  float B = 0;
-  const double quickB = std::tan(static_cast<double>(nu) / 2) * static_cast<double>(k.root) /
-                        static_cast<double>(k.onePlusE);
-  if (!sureAngle || !SureFloat(quickB, std::fabs(quickB) * kSureDistance, B)) {
-    const long double tangent = Extended(std::tan(static_cast<long double>(nu) / 2));
-    B = StoreReal(Extended(Extended(tangent * k.root) / k.onePlusE));
-  }
-  float C = 0;
-  const double quickC = static_cast<double>(k.atanScale) * std::atan(static_cast<double>(B));
-  if (!sureAngle || !SureFloat(quickC, std::fabs(quickC) * kSureDistance, C)) {
-    const long double atanB = Extended(std::atan(static_cast<long double>(B)));
-    C = StoreReal(Extended(k.atanScale * atanB));
-  }
+  float B = 0, C = 0;
+  HalfAngleTerms(nu, k, B, C);
   const long double difference = Extended(static_cast<long double>(A) - C);
   const long double share = Extended(Extended(static_cast<long double>(t) * difference) /
                                      Extended(static_cast<long double>(pi) * 2));
   const float result = StoreReal(Extended(share * k.rootCubed));  // (1 - e^2)^1.5
   if (pi < nu) return StoreReal(Extended(static_cast<long double>(t) + result));
   return result;
+}
+
+bool SureTimeFromAnomaly(float nu, BoundedReal sinNu, BoundedReal cosNu, float e, float t, float pi,
+                         float& tau) {
+  if (!(e >= 0 && e < 1) || !(pi > 0)) return false;
+  const EccentricityTerms& k = TermsOf(e);
+  const BoundedReal ee = Exactly(e);
+  // On a circle A is a zero whose sign never shows: C is not zero wherever
+  // the result is sure, and A - C is -C exactly.
+  float A = 0;
+  if (e != 0 &&
+      !SureFloat((ee * sinNu) / ((Exactly(1) + ee * cosNu) * k.squareMinusOneInDouble), A)) {
+    return false;
+  }
+  float B = 0, C = 0;
+  HalfAngleTerms(nu, k, B, C);
+  const BoundedReal difference = Exactly(A) - Exactly(C);
+  // pi * 2 is exact in either precision.
+  const BoundedReal share = (Exactly(t) * difference) / Exactly(static_cast<double>(pi) * 2);
+  float result = 0;
+  if (!SureFloat(share * k.rootCubedInDouble, result)) return false;
+  if (pi < nu) return SureFloat(Exactly(t) + Exactly(result), tau);
+  tau = result;
+  return true;
 }
 
 }  // namespace ebsim

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/simulation/bounded_real.h"
+
 namespace ebsim {
 
 // Time since periastron at true anomaly nu (radians) of an orbit of
@@ -18,5 +20,12 @@ namespace ebsim {
 // extended precision); gives exactly the result of the form above.
 [[nodiscard]] float TimeFromAnomaly(float nu, long double sinNu, long double cosNu, float e,
                                     float t, float pi);
+
+// The same from sin(nu) and cos(nu) taken in double: true, with `tau` set,
+// where every float the formulas store is sure to be the one the form above
+// stores; false where that is not sure, for zero among them and for the
+// cases that give NaN.
+[[nodiscard]] bool SureTimeFromAnomaly(float nu, BoundedReal sinNu, BoundedReal cosNu, float e,
+                                       float t, float pi, float& tau);
 
 }  // namespace ebsim

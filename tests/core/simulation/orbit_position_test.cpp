@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
 
 #include "core/simulation/system_params.h"
 
@@ -105,6 +109,78 @@ TEST(PositionAt, EdgeOnTransitAndEclipseDimTheLight) {
   EXPECT_LT(eclipse.d, 1e-3f);
   EXPECT_LT(transit.light, full);
   EXPECT_LT(eclipse.light, transit.light) << "star 2, the smaller, wholly hidden";
+}
+
+[[nodiscard]] std::uint32_t Bits(float value) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// Orbits whose formulas run near their cancellations (edge-on, e near 1, an
+// angle from the node that a float sum cannot hold) and plain ones.
+struct Orbit {
+  float e, iDeg, wDeg, oDeg, a, t;
+};
+
+constexpr Orbit kOrbits[] = {
+    {0, 0, 0, 0, 1, 1},
+    {0, 90, 0, 0, 1, 1},
+    {0.5f, 60, 0, 0, 3, 2.5f},
+    {0.3f, 75, 40, 120, 2, 10},
+    {0.95f, 85, 200, 30, 1, 1},
+    {0.1f, 30, 0, 250, 7, 0.5f},
+    {0.999f, 89.9f, 90, 0, 1, 1},
+    {0.2f, 90, 270, 180, 1, 1},
+    {0.6f, 45, 1e-4f, 0, 1, 1},
+    {0, 89.99f, 0, 90, 1e3f, 1e-3f},
+    {0.9999f, 90, 180, 359, 1e-3f, 1e3f},
+    {0.01f, 1, 359.9f, 1, 1, 1},
+};
+
+// Where the formulas are taken in double, the floats stored are the extended
+// formulas' to the last bit, in every orbit, along a whole sweep, at random
+// anomalies well beyond it and at the anomalies right around the quarter
+// turns, where sines and cosines pass zero and one.
+TEST(PositionAt, StoresWhatTheExtendedFormulasStore) {
+  std::mt19937 random(20261226);
+  std::uniform_real_distribution<float> anomaly(-20, 20);
+  for (const Orbit& orbit : kOrbits) {
+    SystemParams p;
+    SetDefaults(p);
+    p.e = orbit.e;
+    p.iDeg = orbit.iDeg;
+    p.wDeg = orbit.wDeg;
+    p.oDeg = orbit.oDeg;
+    p.a = orbit.a;
+    p.t = orbit.t;
+    ApplyAngleRule(p);
+    const OrbitConstants k = MakeOrbitConstants(p);
+    std::vector<float> anomalies;
+    for (float nu = 0; nu <= p.anomalyEnd; nu += 1.0f / 300) anomalies.push_back(nu);
+    for (int n = 0; n < 2000; ++n) anomalies.push_back(anomaly(random));
+    for (int quarter = -8; quarter <= 8; ++quarter) {
+      float nu = static_cast<float>(quarter) * p.pi / 2;
+      for (int n = 0; n < 20; ++n) nu = std::nextafter(nu, -100.0f);
+      for (int n = 0; n < 40; ++n, nu = std::nextafter(nu, 100.0f)) anomalies.push_back(nu);
+    }
+    for (const float nu : anomalies) {
+      const Position quick = PositionAt(p, k, nu);
+      const Position extended = PositionInExtendedPrecision(p, k, nu);
+      const auto same = [&](float a, float b, const char* what) {
+        EXPECT_EQ(Bits(a), Bits(b))
+            << what << " e=" << orbit.e << " i=" << orbit.iDeg << " w=" << orbit.wDeg
+            << " o=" << orbit.oDeg << " nu=" << nu << ": " << a << " vs " << b;
+        return Bits(a) == Bits(b);
+      };
+      if (!(same(quick.tau, extended.tau, "tau") && same(quick.d, extended.d, "d") &&
+            same(quick.sky.x, extended.sky.x, "x") && same(quick.sky.y, extended.sky.y, "y") &&
+            same(quick.frontSign, extended.frontSign, "front") &&
+            same(quick.light, extended.light, "light"))) {
+        return;
+      }
+    }
+  }
 }
 
 }  // namespace
