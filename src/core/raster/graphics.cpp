@@ -498,11 +498,18 @@ void Graphics::SetPixel(float x, float y, int colour) {
 void Graphics::DrawCircle(float x, float y, float radius, int colour) {
   const MappedPixel centre = MapToPixel(x, y);
   if (!centre.valid) return;
-  const long double scaled = world_.enabled ? static_cast<long double>(radius) * world_.yScale
-                                            : static_cast<long double>(radius);
-  const RoundedInteger rounded = RoundPixel(scaled);
-  if (!rounded.valid || rounded.value < 0 || rounded.value >= kMaxCircleRadius) return;
-  const long long r = Larger(rounded.value, 1LL);
+  // The product of two floats is exact in double as in long double, so only
+  // a radius of exactly a half and a pixel needs the long double rounding.
+  const double scaled =
+      world_.enabled ? static_cast<double>(radius) * world_.yScale : static_cast<double>(radius);
+  long long nearest = 0;
+  if (!SureNearest(scaled, 0, nearest)) {
+    const RoundedInteger rounded = RoundPixel(static_cast<long double>(scaled));
+    if (!rounded.valid) return;
+    nearest = rounded.value;
+  }
+  if (nearest < 0 || nearest >= kMaxCircleRadius) return;
+  const long long r = Larger(nearest, 1LL);
   const Viewport& vp = viewport_;
   // Clip first: an outline that misses the viewport draws nothing, and one that
   // lies wholly inside needs no test per pixel.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/simulation/bounded_real.h"
 #include "core/simulation/stored_real.h"
 
 namespace ebsim {
@@ -92,8 +93,13 @@ void EclipseAreas(float r1, float r2, float d, float& visible1, float& visible2,
 
 float SystemLight(const SystemParams& params, float d, float frontSign) {
   const Real l1 = params.l1, l2 = params.l2;
-  const float apart = StoreReal(Extended(l2 + l1));
-  if (!(Extended(static_cast<Real>(params.r2) + params.r1) > d)) return apart;
+  // Sums of two floats that double holds exactly (nearly all) are the sums
+  // extended precision holds; only the others are taken in long double.
+  const float apart = StoredSum(params.l2, params.l1);
+  const BoundedReal reach = Exactly(params.r2) + Exactly(params.r1);
+  const bool overlap =
+      reach.error == 0 ? reach.value > d : Extended(static_cast<Real>(params.r2) + params.r1) > d;
+  if (!overlap) return apart;
   float visible1 = 0, visible2 = 0;
   EclipseAreas(params.r1, params.r2, d, visible1, visible2, frontSign);
   const Real pi = params.pi;

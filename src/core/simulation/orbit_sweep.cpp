@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/numbers/checked_convert.h"
+#include "core/simulation/bounded_real.h"
 #include "core/simulation/stored_real.h"
 
 namespace ebsim {
@@ -35,7 +36,10 @@ long long Sweep(const SystemParams& params, long long maxSteps, Visit&& visit) {
   while (steps < maxSteps && SweepGoesOn(nu, step, limit)) {
     visit(steps, nu);
     ++steps;
-    const float next = StoreReal(static_cast<Real>(step) + nu);
+    // Through double wherever that is sure to store the same float.
+    float next = 0;
+    if (!SureFloat(Exactly(step) + Exactly(nu), next))
+      next = StoreReal(static_cast<Real>(step) + nu);
     if (next == nu) break;  // nu no longer advances in single precision
     nu = next;
   }
