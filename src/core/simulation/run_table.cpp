@@ -31,21 +31,23 @@ void RunTable::StepDrawn(long long step, const StepValues& values) {
 void RunTable::RunEnded() { sink_.Flush(); }
 
 void KeptRunTable::RunStarted(int colour) {
-  runs_.push_back({static_cast<long long>(runs_.size()) + 1, colour, steps_.size()});
+  runs_.push_back({static_cast<long long>(runs_.size()) + 1, colour, stepCount_});
 }
 
 void KeptRunTable::StepDrawn(long long step, const StepValues& values) {
-  steps_.push_back({values, step});
+  if (stepCount_ % kBlockSteps == 0) blocks_.push_back(std::make_unique<Step[]>(kBlockSteps));
+  blocks_.back()[stepCount_ % kBlockSteps] = {values, step};
+  ++stepCount_;
 }
 
-void KeptRunTable::RunEnded() { endedSteps_ = steps_.size(); }
+void KeptRunTable::RunEnded() { endedSteps_ = stepCount_; }
 
 void KeptRunTable::WriteTo(TableSink& sink) const {
   sink.Write(std::string(kRunTableHeader) + "\n");
   std::size_t run = 0;
   for (std::size_t at = 0; at < endedSteps_; ++at) {
     while (run + 1 < runs_.size() && runs_[run + 1].firstStep <= at) ++run;
-    const Step& step = steps_[at];
+    const Step& step = blocks_[at / kBlockSteps][at % kBlockSteps];
     sink.Write(RunTableRow(runs_[run].run, runs_[run].colour, step.step + 1, step.values));
   }
   sink.Flush();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,7 +55,8 @@ class RunTable final : public StepObserver {
 };
 
 // The table of every run of a session kept as numbers, 32 bytes a step (in
-// blocks, so that no growth of one array doubles it for a while), and
+// blocks of a fixed size, so that no growth of one array copies or doubles
+// it, and a long run asks for memory a few hundred times at most), and
 // written out as text only when it is wanted (the page's download). What it
 // writes is what a RunTable over the same runs has flushed by then: the
 // header and every row drawn before the last end of a run.
@@ -74,15 +75,17 @@ class KeptRunTable final : public StepObserver {
   struct Run {
     long long run;
     int colour;
-    std::size_t firstStep;  // where its steps begin in steps_
+    std::size_t firstStep;  // the number of steps kept before its first
   };
   struct Step {
     StepValues values;
     long long step;  // counted from 0 within the run
   };
   static_assert(sizeof(Step) <= 32, "a kept step takes 32 bytes");
+  static constexpr std::size_t kBlockSteps = 1024;
   std::vector<Run> runs_;
-  std::deque<Step> steps_;
+  std::vector<std::unique_ptr<Step[]>> blocks_;
+  std::size_t stepCount_ = 0;
   std::size_t endedSteps_ = 0;  // the steps drawn before the last end of a run
 };
 
