@@ -15,10 +15,15 @@ RunPacer::Clock::duration RunPacer::Offset(long long step, long long steps) cons
       std::chrono::duration<double>(run_seconds_ * fraction));
 }
 
+bool RunPacer::DueBy(long long step, long long steps, Clock::time_point time) const {
+  if (StartsRun(step)) return false;
+  return runStart_ + Offset(step, steps) <= time;
+}
+
 RunPacer::Clock::time_point RunPacer::StepDone(long long step, long long steps,
                                                Clock::time_point now) {
   // A run met in its middle is taken as being on time at this step.
-  if (lastStep_ < 0 || step <= 0 || step <= lastStep_) runStart_ = now - Offset(step, steps);
+  if (StartsRun(step)) runStart_ = now - Offset(step, steps);
   lastStep_ = step;
   return runStart_ + Offset(step, steps);
 }

@@ -20,12 +20,20 @@ class RunPacer {
   // first. Step 0, or a step not after the last one, starts a new run.
   [[nodiscard]] Clock::time_point StepDone(long long step, long long steps, Clock::time_point now);
 
+  // Whether step `step` of `steps`, going on with the run of the last step,
+  // is due by `time`, so that it waits for nothing whatever the time is now.
+  // False for a step that would start a new run.
+  [[nodiscard]] bool DueBy(long long step, long long steps, Clock::time_point time) const;
+
   [[nodiscard]] bool FrameDue(Clock::time_point now) const { return now >= nextFrame_; }
   [[nodiscard]] Clock::time_point nextFrame() const { return nextFrame_; }
   void FramePresented(Clock::time_point now) { nextFrame_ = now + frameInterval_; }
 
  private:
   [[nodiscard]] Clock::duration Offset(long long step, long long steps) const;
+  [[nodiscard]] bool StartsRun(long long step) const {
+    return lastStep_ < 0 || step <= 0 || step <= lastStep_;
+  }
 
   double run_seconds_;
   Clock::duration frameInterval_;

@@ -12,6 +12,10 @@ void PaceStep(RunPacer& pacer, long long step, long long steps, RunPacer::Clock:
     display.Present();
     if (now >= due) display.FrameShownWithoutWait();
   }
+  // A step due already waits for nothing: the clock, which never runs back,
+  // need not be asked again (in the page every reading is a call out of the
+  // program).
+  if (due <= now) return;
   // The surface is compared with what is shown once; after that only the
   // display can lose it, since nothing draws while the step waits.
   bool pending = !display.ShowsSurface();

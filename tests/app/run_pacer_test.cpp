@@ -50,6 +50,30 @@ TEST(RunPacer, LateStepIsDueAtOnceAndTheRunKeepsItsSchedule) {
   EXPECT_EQ(pacer.StepDone(3, 4, late), kStart + milliseconds{3000});
 }
 
+TEST(RunPacer, TellsWhetherAStepOfTheRunIsDueByATime) {
+  RunPacer pacer(4, kFrame);
+  EXPECT_FALSE(pacer.DueBy(1, 4, kStart)) << "no run yet";
+  (void)pacer.StepDone(0, 4, kStart);
+  (void)pacer.StepDone(1, 4, kStart + milliseconds{1000});
+  const struct {
+    const char* what;
+    long long step;
+    Clock::time_point time;
+    bool due;
+  } cases[] = {
+      {"the next step at its time", 2, kStart + milliseconds{2000}, true},
+      {"the next step after its time", 2, kStart + milliseconds{2500}, true},
+      {"the next step before its time", 2, kStart + milliseconds{1999}, false},
+      {"a later step", 3, kStart + milliseconds{3000}, true},
+      {"the last step again starts a run", 1, kStart + milliseconds{9000}, false},
+      {"step zero starts a run", 0, kStart + milliseconds{9000}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pacer.DueBy(c.step, 4, c.time), c.due) << c.what;
+  RunPacer untimed(0, kFrame);
+  (void)untimed.StepDone(0, 4, kStart);
+  EXPECT_TRUE(untimed.DueBy(3, 4, kStart)) << "without a run time every step is due at once";
+}
+
 TEST(RunPacer, StepZeroStartsANewRun) {
   RunPacer pacer(4, kFrame);
   (void)pacer.StepDone(0, 4, kStart);

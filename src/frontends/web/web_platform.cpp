@@ -117,6 +117,9 @@ namespace {
 
 using Clock = RunPacer::Clock;
 
+// A fast run reads the clock at least once in this many steps (a few
+// microseconds of the page's work).
+constexpr long long kStepsPerReading = 32;
 // The page presents once per animation frame.
 constexpr auto kFrameInterval = std::chrono::microseconds(16667);
 // The page's tick: one clock tick of the tone is 65536 / 1193182 s.
@@ -238,6 +241,14 @@ std::vector<std::uint8_t> picture;
 
 [[nodiscard]] double Milliseconds(Clock::duration span) {
   return std::chrono::duration<double, std::milli>(span).count();
+}
+
+// The page's time: the browser's monotonic clock, read straight (the C
+// library's clock reaches the same reading through two more layers, and a
+// run reads it at every step).
+[[nodiscard]] Clock::time_point PageNow() {
+  return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double, std::milli>(emscripten_get_now())));
 }
 
 }  // namespace
@@ -421,7 +432,7 @@ std::string WebPlatform::TakeKey() {
 void WebPlatform::PresentFrame() {
   // Only a surface that changed goes to the page, which draws it at its next
   // animation frame.
-  pacer_.FramePresented(Clock::now());
+  pacer_.FramePresented(PageNow());
   if (shownValid_ && shown_ == surface_) return;
   shown_ = surface_;
   shownValid_ = true;
@@ -494,7 +505,7 @@ void WebPlatform::StepDone(long long step, long long steps) {
   class RunPage final : public RunDisplay {
    public:
     explicit RunPage(WebPlatform& page) : page_(page) {}
-    Clock::time_point Now() override { return Clock::now(); }
+    Clock::time_point Now() override { return PageNow(); }
     void Present() override { page_.PresentFrame(); }
     bool ShowsSurface() override { return false; }
     bool StillShown() override { return false; }
@@ -506,8 +517,17 @@ void WebPlatform::StepDone(long long step, long long steps) {
    private:
     WebPlatform& page_;
   };
+  // Each reading of the clock is a call out of the program, dear at every
+  // step of a fast run. A step due by the last reading waits for nothing
+  // whatever the time is now, so that reading serves it; the clock is read
+  // afresh at every step that may be ahead of its time (a run's first among
+  // them) and every kStepsPerReading steps, so that a frame falls due at most
+  // that many steps late.
+  if (!pacer_.DueBy(step, steps, lastReading_) || step % kStepsPerReading == 0) {
+    lastReading_ = PageNow();
+  }
   RunPage display(*this);
-  PaceStep(pacer_, step, steps, Clock::now(), display);
+  PaceStep(pacer_, step, steps, lastReading_, display);
 }
 
 void WebPlatform::Present() { PresentFrame(); }

@@ -148,6 +148,7 @@ class WebPlatform : public Platform {
   bool shownValid_ = false;
   std::deque<std::string> scriptKeys_;
   RunPacer pacer_;
+  RunPacer::Clock::time_point lastReading_{};  // the clock as a step last read it
   const BitmapFont& font_;
   PageRequested requested_;
 };
