@@ -15,8 +15,9 @@ namespace ebsim {
 // so it stays far below the bound, which counts every rounding of double as a
 // whole unit in the last place (twice its largest error) for that reason.
 //
-// Only the sums, products, quotients and roots of the orbit formulas, the
-// sine and cosine of the library, and values given exactly are needed.
+// Only the sums, products, quotients and roots of the orbit and eclipse
+// formulas, the sine, cosine and arc tangent of the library, and values given
+// exactly are needed.
 struct BoundedReal {
   double value = 0;
   double error = 0;  // |value - exact| <= error
@@ -29,16 +30,12 @@ namespace bounded {
 constexpr double kUnit = 0x1p-52;
 constexpr double kTiniest = std::numeric_limits<double>::denorm_min();
 
-[[nodiscard]] inline double Rounding(double value) {
-  return std::fabs(value) * kUnit + kTiniest;
-}
+[[nodiscard]] inline double Rounding(double value) { return std::fabs(value) * kUnit + kTiniest; }
 
 }  // namespace bounded
 
 // A value the formula takes as it is (a float, a sum of floats known exact).
-[[nodiscard]] inline BoundedReal Exactly(double value) {
-  return {value, 0};
-}
+[[nodiscard]] inline BoundedReal Exactly(double value) { return {value, 0}; }
 
 // An extended constant as the nearest double: off by half a unit in its last
 // place.
@@ -104,10 +101,20 @@ constexpr double kExtendedLibraryError = 0x1p-62;
   return {cosine, a.error + kLibraryUlps * bounded::Rounding(cosine) + kExtendedLibraryError};
 }
 
+[[nodiscard]] inline BoundedReal ArcTangent(BoundedReal a) {
+  const double angle = std::atan(a.value);
+  return {angle, a.error + kLibraryUlps * bounded::Rounding(angle) + kExtendedLibraryError};
+}
+
+// The square of a float, exact in double (24 significant bits twice).
+[[nodiscard]] inline BoundedReal SquareOf(float value) {
+  return Exactly(static_cast<double>(value) * value);
+}
+
 // The float nearest v when it is sure to be the float nearest the value v
 // stands for, which lies within `error` of v: no midpoint between two floats
-// is that near, or v is that value (error 0). False for zero (its sign is not sure), the ends of the range
-// and values that are no number.
+// is that near, or v is that value (error 0). False for zero (its sign is not sure), the ends of
+// the range and values that are no number.
 [[nodiscard]] inline bool SureFloat(double v, double error, float& stored) {
   constexpr double kLargest = std::numeric_limits<float>::max();
   if (!(std::fabs(v) < kLargest) || !(error < kLargest)) return false;

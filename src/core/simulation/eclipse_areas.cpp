@@ -69,6 +69,75 @@ void ContainedAreas(float r1, float r2, bool star1IsLarger, float frontSign, flo
   return StoreReal(Extended(static_cast<Real>(s2) + s1));
 }
 
+// The formulas above taken in double: true, with the results set, where
+// every float they store is sure to be the one the formulas above store (see
+// BoundedReal); false elsewhere, and for a zero among them.
+[[nodiscard]] bool SureDiscArea(float radius, float& area) {
+  return SureFloat(SquareOf(radius) * Exactly(kProgramPi), area);
+}
+
+[[nodiscard]] bool SureHalfChordAngle(float c, float& angle) {
+  if (c == 0) {
+    angle = HalfChordAngle(c);
+    return true;
+  }
+  const BoundedReal square = SquareOf(c);
+  if (square.value >= 1) {
+    angle = 0;
+    return true;
+  }
+  return SureFloat(ArcTangent(SquareRoot(Exactly(1) / square - Exactly(1))), angle);
+}
+
+[[nodiscard]] bool SureSegmentArea(float radius, float angle, float& area) {
+  const BoundedReal a = Exactly(angle);
+  return SureFloat(SquareOf(radius) * (a - Cosine(a) * Sine(a)), area);
+}
+
+[[nodiscard]] bool SureContainedAreas(float r1, float r2, bool star1IsLarger, float frontSign,
+                                      float& visible1, float& visible2) {
+  const BoundedReal pi = Exactly(kProgramPi);
+  if (frontSign > 0) {
+    visible1 = 0;
+    return (!star1IsLarger || SureFloat((SquareOf(r1) - SquareOf(r2)) * pi, visible1)) &&
+           SureDiscArea(r2, visible2);
+  }
+  visible2 = 0;
+  return SureDiscArea(r1, visible1) &&
+         (star1IsLarger || SureFloat((SquareOf(r2) - SquareOf(r1)) * pi, visible2));
+}
+
+[[nodiscard]] bool SureLensArea(float R, float rho, float d, float& lens) {
+  const BoundedReal squares = (SquareOf(d) + SquareOf(R)) - SquareOf(rho);
+  float x = 0, c1 = 0, c2 = 0, alpha = 0, beta = 0, s1 = 0, s2 = 0;
+  if (!SureFloat(squares / Exactly(2 * static_cast<double>(d)), x) ||
+      !SureFloat((Exactly(d) - Exactly(x)) / Exactly(rho), c2) ||
+      !SureFloat(Exactly(x) / Exactly(R), c1) || !SureHalfChordAngle(c1, alpha) ||
+      !SureHalfChordAngle(c2, beta) || !SureSegmentArea(rho, beta, s2)) {
+    return false;
+  }
+  if (c2 < 0 && !SureFloat(SquareOf(rho) * Exactly(kProgramPi) - Exactly(s2), s2)) return false;
+  return SureSegmentArea(R, alpha, s1) && SureFloat(Exactly(s2) + Exactly(s1), lens);
+}
+
+[[nodiscard]] bool SureEclipseAreas(float r1, float r2, float d, float& visible1, float& visible2,
+                                    float frontSign) {
+  const float R = r2 >= r1 ? r2 : r1;
+  const float rho = r2 >= r1 ? r1 : r2;
+  const bool star1IsLarger = r1 == R;
+  // Differences and sums of two floats: exact in double, or not taken here.
+  const BoundedReal reach = Exactly(R) - Exactly(rho);
+  const BoundedReal span = Exactly(R) + Exactly(rho);
+  if (reach.error != 0 || span.error != 0) return false;
+  if (reach.value >= d)
+    return SureContainedAreas(r1, r2, star1IsLarger, frontSign, visible1, visible2);
+  if (!(d < span.value)) return SureDiscArea(r1, visible1) && SureDiscArea(r2, visible2);
+  float lens = 0;
+  const BoundedReal pi = Exactly(kProgramPi);
+  return SureLensArea(R, rho, d, lens) && SureFloat(SquareOf(r1) * pi - Exactly(lens), visible1) &&
+         SureFloat(SquareOf(r2) * pi - Exactly(lens), visible2);
+}
+
 }  // namespace
 
 void EclipseAreas(float r1, float r2, float d, float& visible1, float& visible2, float frontSign) {
@@ -91,7 +160,7 @@ void EclipseAreas(float r1, float r2, float d, float& visible1, float& visible2,
   visible2 = StoreReal(Extended(Extended(static_cast<Real>(r2) * r2 * kProgramPi) - overlap));
 }
 
-float SystemLight(const SystemParams& params, float d, float frontSign) {
+float SystemLightInExtendedPrecision(const SystemParams& params, float d, float frontSign) {
   const Real l1 = params.l1, l2 = params.l2;
   // Sums of two floats that double holds exactly (nearly all) are the sums
   // extended precision holds; only the others are taken in long double.
@@ -111,6 +180,35 @@ float SystemLight(const SystemParams& params, float d, float frontSign) {
   const Real area2 = Extended(static_cast<Real>(params.r2) * params.r2 * pi);
   if (area2 == 0) return StoreReal(l1);
   return StoreReal(Extended(Extended(Extended(visible2 * l2) / area2) + l1));
+}
+
+namespace {
+
+[[nodiscard]] bool SureSystemLight(const SystemParams& params, float d, float frontSign,
+                                   float& light) {
+  const BoundedReal reach = Exactly(params.r2) + Exactly(params.r1);
+  if (reach.error != 0) return false;
+  if (!(reach.value > d)) return SureFloat(Exactly(params.l2) + Exactly(params.l1), light);
+  float visible1 = 0, visible2 = 0;
+  if (!SureEclipseAreas(params.r1, params.r2, d, visible1, visible2, frontSign)) return false;
+  const BoundedReal pi = Exactly(params.pi);
+  // A star without area behind the other is left to the extended formulas.
+  if (frontSign == 1) {
+    const BoundedReal area1 = SquareOf(params.r1) * pi;
+    return area1.value != 0 &&
+           SureFloat((Exactly(visible1) * Exactly(params.l1)) / area1 + Exactly(params.l2), light);
+  }
+  const BoundedReal area2 = SquareOf(params.r2) * pi;
+  return area2.value != 0 &&
+         SureFloat((Exactly(visible2) * Exactly(params.l2)) / area2 + Exactly(params.l1), light);
+}
+
+}  // namespace
+
+float SystemLight(const SystemParams& params, float d, float frontSign) {
+  float light = 0;
+  if (SureSystemLight(params, d, frontSign, light)) return light;
+  return SystemLightInExtendedPrecision(params, d, frontSign);
 }
 
 }  // namespace ebsim

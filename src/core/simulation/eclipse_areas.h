@@ -24,6 +24,14 @@ void EclipseAreas(float r1, float r2, float d, float& visible1, float& visible2,
 // A star of radius 0 behind the other has no area to divide by: it is a point
 // that lies within the front disc (d < r1 + r2 = the front radius), hence
 // hidden, and only the front star's light is counted.
+//
+// Computed in extended precision, each result stored in single precision.
+[[nodiscard]] float SystemLightInExtendedPrecision(const SystemParams& params, float d,
+                                                   float frontSign);
+
+// The same light, bit for bit. Where the formulas taken in double are sure to
+// store the same floats (nearly always) they give it; elsewhere the extended
+// formulas do.
 [[nodiscard]] float SystemLight(const SystemParams& params, float d, float frontSign);
 
 }  // namespace ebsim

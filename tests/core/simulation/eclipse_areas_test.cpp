@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "float_ulps.h"
 
@@ -217,6 +221,53 @@ TEST(SystemLight, KeepsHugeLuminositiesWithinRange) {
   params.l1 = 3e38f;
   params.l2 = 3e38f;
   EXPECT_EQ(SystemLight(params, 0.5f, 1), std::numeric_limits<float>::infinity());
+}
+
+[[nodiscard]] std::uint32_t Bits(float value) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// Where the formulas are taken in double, the light stored is the extended
+// formulas' to the last bit: for discs far apart in size and nearly equal,
+// with each star in front, at separations through the whole overlap, at
+// random and right around the contacts, where the lens is a sliver or the
+// smaller disc just inside, and across the centres' meeting.
+TEST(SystemLight, StoresWhatTheExtendedFormulasStore) {
+  const struct {
+    float r1, r2, l1, l2;
+  } pairs[] = {
+      {0.1f, 0.01f, 1, 0.2f},    {0.1f, 0.1f, 0.5f, 0.5f},   {0.3f, 0.2999f, 0.7f, 0.3f},
+      {1e-3f, 0.5f, 0.9f, 0.1f}, {0.2f, 0.19f, 1e-4f, 1e4f}, {0.0737f, 0.0709f, 0.53f, 0.47f},
+      {2, 1e-4f, 1, 1},          {0.25f, 0.0f, 1, 0.1f},
+  };
+  std::mt19937 random(1226);
+  for (const auto& pair : pairs) {
+    SystemParams params = Stars(pair.r1, pair.r2);
+    params.l1 = pair.l1;
+    params.l2 = pair.l2;
+    const float outer = pair.r1 + pair.r2;
+    const float inner = std::fabs(pair.r1 - pair.r2);
+    std::vector<float> separations;
+    for (int n = 0; n <= 3000; ++n) separations.push_back(outer * static_cast<float>(n) / 3000);
+    std::uniform_real_distribution<float> anywhere(0, outer * 1.01f);
+    for (int n = 0; n < 3000; ++n) separations.push_back(anywhere(random));
+    for (const float contact : {0.0f, inner, outer}) {
+      float d = contact;
+      for (int n = 0; n < 200; ++n) d = std::nextafter(d, 0.0f);
+      for (int n = 0; n < 400; ++n, d = std::nextafter(d, 10.0f)) separations.push_back(d);
+    }
+    for (const float d : separations) {
+      for (const float frontSign : {-1.0f, 0.0f, 1.0f}) {
+        const float quick = SystemLight(params, d, frontSign);
+        const float extended = SystemLightInExtendedPrecision(params, d, frontSign);
+        ASSERT_EQ(Bits(quick), Bits(extended))
+            << "r1=" << pair.r1 << " r2=" << pair.r2 << " d=" << d << " front=" << frontSign << ": "
+            << quick << " vs " << extended;
+      }
+    }
+  }
 }
 
 }  // namespace
