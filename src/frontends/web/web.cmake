@@ -63,7 +63,14 @@ target_compile_options(ebsim_program PRIVATE ${ebsim_warnings})
 set_target_properties(ebsim_program PROPERTIES OUTPUT_NAME ebsim-program SUFFIX ".js")
 add_dependencies(ebsim_program ebsim_web_font)
 target_link_libraries(ebsim_program PRIVATE ebsim_web)
+# The browser first runs a function in baseline code and uses the optimized
+# code from its next call on: a loop inside a function that runs for long
+# (the program's start, which runs every command) never gets it. The
+# optimizer would fold every function with only one caller into it, the sweep
+# of a run and the formulas of each step among them; larger ones stay
+# functions of their own, called at every run or step.
 target_link_options(ebsim_program PRIVATE
+  -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=100
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web -sEXIT_RUNTIME=0 "--pre-js=${web_dir}/page.js" ${web_embed})
 set_property(TARGET ebsim_program APPEND PROPERTY LINK_DEPENDS
