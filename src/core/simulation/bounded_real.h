@@ -128,6 +128,8 @@ constexpr double kExtendedLibraryError = 0x1p-62;
   // way in either precision, a midpoint included.
   if (error != 0) {
     const double reach = std::fmax(error, std::fabs(v) * bounded::kUnit);
+    // Both ends within the range of float, so that they convert.
+    if (!(std::fabs(v) + reach < kLargest)) return false;
     if (!(static_cast<float>(v - reach) == nearest && static_cast<float>(v + reach) == nearest)) {
       return false;
     }

@@ -118,7 +118,8 @@ TEST(PositionAt, EdgeOnTransitAndEclipseDimTheLight) {
 }
 
 // Orbits whose formulas run near their cancellations (edge-on, e near 1, an
-// angle from the node that a float sum cannot hold) and plain ones.
+// angle from the node that a float sum cannot hold), at the ends of the
+// float range, and plain ones.
 struct Orbit {
   float e, iDeg, wDeg, oDeg, a, t;
 };
@@ -136,6 +137,8 @@ constexpr Orbit kOrbits[] = {
     {0, 89.99f, 0, 90, 1e3f, 1e-3f},
     {0.9999f, 90, 180, 359, 1e-3f, 1e3f},
     {0.01f, 1, 359.9f, 1, 1, 1},
+    {0.5f, 60, 30, 10, 3e38f, 1e30f},
+    {0.2f, 80, 10, 10, 1e-30f, 1e-30f},
 };
 
 // Where the formulas are taken in double, the floats stored are the extended
