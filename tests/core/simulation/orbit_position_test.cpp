@@ -39,6 +39,22 @@ struct Expected {
   return {mean / (2 * pi) * p.t, x, y, tz};
 }
 
+// The defaults with the orbit's elements (angles in degrees), its size and
+// its period.
+[[nodiscard]] SystemParams OrbitParams(float e, float iDeg, float wDeg, float oDeg, float a,
+                                       float t) {
+  SystemParams p;
+  SetDefaults(p);
+  p.e = e;
+  p.iDeg = iDeg;
+  p.wDeg = wDeg;
+  p.oDeg = oDeg;
+  p.a = a;
+  p.t = t;
+  ApplyAngleRule(p);
+  return p;
+}
+
 struct Case {
   const char* name;
   float e, iDeg, wDeg, oDeg;
@@ -61,13 +77,7 @@ constexpr Case kCases[] = {
 TEST(PositionAt, AgreesWithTheRotatedOrbitAndKeplersEquation) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    SystemParams p;
-    SetDefaults(p);
-    p.e = c.e;
-    p.iDeg = c.iDeg;
-    p.wDeg = c.wDeg;
-    p.oDeg = c.oDeg;
-    ApplyAngleRule(p);
+    const SystemParams p = OrbitParams(c.e, c.iDeg, c.wDeg, c.oDeg, 1, 25);
     const Position pos = PositionAt(p, MakeOrbitConstants(p), c.nu);
     const Expected want = Reference(p, c.nu);
     const double tolerance = 2e-5 * p.a;
@@ -149,15 +159,8 @@ TEST(PositionAt, StoresWhatTheExtendedFormulasStore) {
   std::mt19937 random(20261226);
   std::uniform_real_distribution<float> anomaly(-20, 20);
   for (const Orbit& orbit : kOrbits) {
-    SystemParams p;
-    SetDefaults(p);
-    p.e = orbit.e;
-    p.iDeg = orbit.iDeg;
-    p.wDeg = orbit.wDeg;
-    p.oDeg = orbit.oDeg;
-    p.a = orbit.a;
-    p.t = orbit.t;
-    ApplyAngleRule(p);
+    const SystemParams p =
+        OrbitParams(orbit.e, orbit.iDeg, orbit.wDeg, orbit.oDeg, orbit.a, orbit.t);
     const OrbitConstants k = MakeOrbitConstants(p);
     std::vector<float> anomalies;
     for (float nu = 0; nu <= p.anomalyEnd; nu += 1.0f / 300) anomalies.push_back(nu);
