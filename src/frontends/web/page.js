@@ -23,9 +23,7 @@ var ebsimPage = (function () {
 
   let canvas = null;
   let context = null;
-  let image = null;
-  let rgba = null;                   // the image's pixels, one word each
-  const palette = new Uint32Array(16);
+  let image = null;                  // on the program's memory (ebsim_rgba's pixels)
   let framePointer = 0;              // the surface in the program's memory
   let frameDirty = false;
   let frameRequested = false;
@@ -319,8 +317,13 @@ var ebsimPage = (function () {
   function draw() {
     frameRequested = false;
     if (frameDirty && context !== null) {
-      const pixels = HEAPU8.subarray(framePointer, framePointer + kWidth * kHeight);
-      for (let k = 0; k < pixels.length; ++k) rgba[k] = palette[pixels[k] & 15];
+      // The program puts the surface in colours; the image is made anew only
+      // when its memory has grown (which leaves the old view empty).
+      const pointer = Module["_ebsim_rgba"](framePointer);
+      if (image === null || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== pointer) {
+        image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pointer, 4 * kWidth * kHeight),
+                              kWidth, kHeight);
+      }
       context.putImageData(image, 0, 0);
       frameDirty = false;
       stage("frame drawn");
@@ -557,8 +560,6 @@ var ebsimPage = (function () {
   function start() {
     canvas = document.getElementById("screen");
     context = canvas.getContext("2d");
-    image = context.createImageData(kWidth, kHeight);
-    rgba = new Uint32Array(image.data.buffer);
     const scale = new URLSearchParams(window.location.search).get("scale");
     if (new URLSearchParams(window.location.search).getAll("scale").length > 1) {
       badParameters["scale"] = { text: "bad-repeated", value: "scale",
@@ -640,13 +641,6 @@ var ebsimPage = (function () {
   };
 
   return {
-    setPalette(rgb) {
-      // ImageData words are bytes R, G, B, A in memory order.
-      const bytes = new Uint8Array(palette.buffer);
-      for (let k = 0; k < 16; ++k) {
-        bytes.set([rgb[3 * k], rgb[3 * k + 1], rgb[3 * k + 2], 255], 4 * k);
-      }
-    },
     present(pointer) {
       stage("frame presented");
       framePointer = pointer;

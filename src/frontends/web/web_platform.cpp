@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -28,9 +29,6 @@
 
 // The page's side (page.js): every call below is a call into it.
 // clang-format off
-EM_JS(void, ebsim_js_set_palette, (const std::uint8_t* rgb), {
-  ebsimPage.setPalette(HEAPU8.slice(rgb, rgb + 48));
-});
 EM_JS(void, ebsim_js_present, (const std::uint8_t* pixels), {
   ebsimPage.present(pixels);
 });
@@ -266,6 +264,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* ebsim_picture(const std::uin
 
 extern "C" EMSCRIPTEN_KEEPALIVE std::size_t ebsim_picture_size() { return picture.size(); }
 
+// The surface at `pixels` in the palette's colours, as the canvas's image
+// data takes them (the bytes R, G, B, 255 of each pixel, one word): the page
+// draws it at each animation frame. Kept until the next call; it never waits,
+// so the page calls it while the program waits or sleeps.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint32_t* ebsim_rgba(const std::uint8_t* pixels) {
+  static const std::array<std::uint32_t, kPalette.size()> words = [] {
+    std::array<std::uint32_t, kPalette.size()> made{};
+    for (std::size_t k = 0; k < kPalette.size(); ++k) {
+      made[k] = std::uint32_t{kPalette[k].r} | std::uint32_t{kPalette[k].g} << 8 |
+                std::uint32_t{kPalette[k].b} << 16 | std::uint32_t{0xff} << 24;
+    }
+    return made;
+  }();
+  static std::vector<std::uint32_t> rgba(static_cast<std::size_t>(kScreenWidth) *
+                                         static_cast<std::size_t>(kScreenHeight));
+  for (std::size_t k = 0; k < rgba.size(); ++k) rgba[k] = words[std::size_t{pixels[k]} & 15u];
+  return rgba.data();
+}
+
 namespace {
 
 const KeptRunTable* pageRuns = nullptr;
@@ -308,21 +325,7 @@ void SetPageWait(PageWait wait) { ebsim_js_set_wait(static_cast<int>(wait)); }
 
 std::string WaitForPageKey() { return WaitForKeyOrRequest(PageWait::kEnded); }
 
-void ShowOnPage(const Framebuffer& surface) {
-  // The page learns the colours with the first surface it is given.
-  static const bool paletteGiven = [] {
-    std::uint8_t rgb[3 * kPalette.size()];
-    for (std::size_t k = 0; k < kPalette.size(); ++k) {
-      rgb[3 * k] = kPalette[k].r;
-      rgb[3 * k + 1] = kPalette[k].g;
-      rgb[3 * k + 2] = kPalette[k].b;
-    }
-    ebsim_js_set_palette(rgb);
-    return true;
-  }();
-  static_cast<void>(paletteGiven);
-  ebsim_js_present(surface.data());
-}
+void ShowOnPage(const Framebuffer& surface) { ebsim_js_present(surface.data()); }
 
 void ShowPageMessage(const std::string& text) { ebsim_js_set_message(text.c_str()); }
 
