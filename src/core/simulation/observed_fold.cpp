@@ -123,14 +123,21 @@ double FitRms(const std::vector<FoldedPoint>& points, const std::vector<Point>& 
     cellStart[cell] = k;
   }
   double sum = 0;
+  std::size_t k = 0;
   for (const FoldedPoint& point : points) {
     const double tau = point.tau;
     if (!std::isfinite(tau)) return NotANumber();
     // The segment [k, k + 1] that holds tau; the end segments hold what lies beyond.
-    const double cell = (tau - first) * perCell;
-    std::size_t k = cellStart[cell <= 0                           ? 0
-                              : cell >= static_cast<double>(last) ? last
-                                                                  : static_cast<std::size_t>(cell)];
+    // Points in time order mostly lie in the segment of the one before or
+    // the next; the search starts there, and elsewhere (a new period, a gap,
+    // points in no order) at tau's cell.
+    const bool near = taus[k] <= tau && (k + 2 > last || tau < taus[k + 2]);
+    if (!near) {
+      const double cell = (tau - first) * perCell;
+      k = cellStart[cell <= 0                           ? 0
+                    : cell >= static_cast<double>(last) ? last
+                                                        : static_cast<std::size_t>(cell)];
+    }
     while (k > 0 && taus[k] > tau) --k;
     while (k + 1 < last && taus[k + 1] <= tau) ++k;
     const double t0 = taus[k], t1 = taus[k + 1];
