@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "core/simulation/system_params.h"
@@ -120,6 +121,61 @@ TEST(FitRms, IsNaNWhereThereIsNothingToCompare) {
   };
   for (const Case& c : cases)
     EXPECT_TRUE(std::isnan(FitRms(c.points, c.steps, c.period, c.totalLight))) << c.what;
+}
+
+// The fit the slow way: each point's segment by a walk over every node of
+// the closed model, the same interpolation and the same sum in the same
+// order.
+double SlowFitRms(const std::vector<FoldedPoint>& points, const std::vector<Point>& steps, double t,
+                  double light) {
+  std::vector<double> taus = {static_cast<double>(steps.back().x) - t};
+  std::vector<double> lights = {steps.back().y};
+  for (const Point& step : steps) {
+    taus.push_back(step.x);
+    lights.push_back(step.y);
+  }
+  taus.push_back(static_cast<double>(steps.front().x) + t);
+  lights.push_back(steps.front().y);
+  const std::size_t last = taus.size() - 1;
+  double sum = 0;
+  for (const FoldedPoint& point : points) {
+    const double tau = point.tau;
+    std::size_t k = 0;
+    while (k + 1 < last && taus[k + 1] <= tau) ++k;
+    const double t0 = taus[k], t1 = taus[k + 1];
+    const double model = t1 > t0 ? lights[k] + (lights[k + 1] - lights[k]) *
+                                                   std::clamp((tau - t0) / (t1 - t0), 0.0, 1.0)
+                                 : lights[k + 1];
+    const double residual = (point.light - model) / light;
+    sum += residual * residual;
+  }
+  return std::sqrt(sum / static_cast<double>(points.size()));
+}
+
+// However the points come (in time order over several periods, with gaps,
+// in no order at all, beyond both ends of the model) and however uneven the
+// model's steps, each point meets its own segment: the fit is the slow
+// walk's to the last bit.
+TEST(FitRms, FindsEachPointsSegmentInAnyOrder) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> unit(0, 1);
+  const float period = 3;
+  std::vector<Point> steps;
+  for (float tau = 0.01f; tau < period; tau += 0.002f + 0.05f * unit(random) * unit(random))
+    steps.push_back({tau, 1 - 0.5f * unit(random)});
+  steps.push_back(steps.back());  // a repeated node: a segment of no width
+  std::vector<FoldedPoint> inOrder, withGaps, anyOrder;
+  for (int k = 0; k < 6000; ++k) {
+    const float tau = std::fmod(static_cast<float>(k) * 0.0017f, period);
+    inOrder.push_back({tau, unit(random)});
+    if (k % 500 < 100) withGaps.push_back(inOrder.back());
+    anyOrder.push_back({period * (1.2f * unit(random) - 0.1f), unit(random)});
+  }
+  for (const auto* points : {&inOrder, &withGaps, &anyOrder}) {
+    const double fit = FitRms(*points, steps, period, 1.5f);
+    EXPECT_EQ(fit, SlowFitRms(*points, steps, period, 1.5f));
+    EXPECT_GT(fit, 0);
+  }
 }
 
 }  // namespace
