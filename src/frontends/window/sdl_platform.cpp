@@ -203,25 +203,40 @@ class WindowPlatform final : public Platform {
   TonePlayer tones_;
 };
 
-// The smallest rectangle that holds every pixel where `now` and `before`
-// differ (they do somewhere).
-[[nodiscard]] SDL_Rect ChangedRect(const Framebuffer& now, const Framebuffer& before) {
-  int top = -1, bottom = -1, left = kScreenWidth - 1, right = 0;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const std::uint8_t* a = now.data() + static_cast<std::size_t>(y) * kScreenWidth;
-    const std::uint8_t* b = before.data() + static_cast<std::size_t>(y) * kScreenWidth;
-    if (std::memcmp(a, b, kScreenWidth) == 0) continue;
-    if (top < 0) top = y;
-    bottom = y;
-    int first = 0;
-    while (a[first] == b[first]) ++first;
-    int last = kScreenWidth - 1;
-    while (a[last] == b[last]) --last;
-    left = std::min(left, first);
-    right = std::max(right, last);
+// The rectangles, at most one in each tile of the screen, that hold every
+// pixel where `now` and `before` differ: a step of a run changes a few pixels
+// in each of its views at once, which one rectangle round them all would
+// span, the whole screen between them included.
+constexpr int kTileWidth = 64;
+constexpr int kTileHeight = 48;
+static_assert(kScreenWidth % kTileWidth == 0 && kScreenHeight % kTileHeight == 0,
+              "the tiles cover the screen");
+
+[[nodiscard]] std::vector<SDL_Rect> ChangedRects(const Framebuffer& now,
+                                                 const Framebuffer& before) {
+  std::vector<SDL_Rect> rects;
+  for (int tileTop = 0; tileTop < kScreenHeight; tileTop += kTileHeight) {
+    for (int tileLeft = 0; tileLeft < kScreenWidth; tileLeft += kTileWidth) {
+      int top = -1, bottom = -1, left = tileLeft + kTileWidth - 1, right = tileLeft;
+      for (int y = tileTop; y < tileTop + kTileHeight; ++y) {
+        const std::size_t start =
+            static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(tileLeft);
+        const std::uint8_t* a = now.data() + start;
+        const std::uint8_t* b = before.data() + start;
+        if (std::memcmp(a, b, kTileWidth) == 0) continue;
+        if (top < 0) top = y;
+        bottom = y;
+        int first = 0;
+        while (a[first] == b[first]) ++first;
+        int last = kTileWidth - 1;
+        while (a[last] == b[last]) --last;
+        left = std::min(left, tileLeft + first);
+        right = std::max(right, tileLeft + last);
+      }
+      if (top >= 0) rects.push_back({left, top, right - left + 1, bottom - top + 1});
+    }
   }
-  if (top < 0) return {0, 0, kScreenWidth, kScreenHeight};
-  return {left, top, right - left + 1, bottom - top + 1};
+  return rects;
 }
 
 [[nodiscard]] Clock::duration RefreshPeriod(SDL_Window* window) {
@@ -534,20 +549,23 @@ void WindowPlatform::ToggleFullscreen() {
 
 void WindowPlatform::PresentFrame() {
   if (ShowsSurface()) return;
-  // A step changes a few pixels: only their rectangle is converted and, where
-  // the renderer keeps what it drew from one frame to the next, drawn again.
-  const SDL_Rect whole{0, 0, kScreenWidth, kScreenHeight};
-  const SDL_Rect changed = shownValid_ ? ChangedRect(surface_, shown_) : whole;
-  void* pixels = nullptr;
-  int pitch_bytes = 0;
-  if (SDL_LockTexture(texture_.get(), &changed, &pixels, &pitch_bytes) == 0) {
-    for (int y = 0; y < changed.h; ++y) {
+  // A step changes a few pixels: only their rectangles are converted and,
+  // where the renderer keeps what it drew from one frame to the next, drawn
+  // again.
+  const std::vector<SDL_Rect> changed =
+      shownValid_ ? ChangedRects(surface_, shown_)
+                  : std::vector<SDL_Rect>{SDL_Rect{0, 0, kScreenWidth, kScreenHeight}};
+  for (const SDL_Rect& part : changed) {
+    void* pixels = nullptr;
+    int pitch_bytes = 0;
+    if (SDL_LockTexture(texture_.get(), &part, &pixels, &pitch_bytes) != 0) continue;
+    for (int y = 0; y < part.h; ++y) {
       auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) +
                                             static_cast<std::ptrdiff_t>(y) * pitch_bytes);
       const std::uint8_t* source = surface_.data() +
-                                   static_cast<std::size_t>(changed.y + y) * kScreenWidth +
-                                   static_cast<std::size_t>(changed.x);
-      for (int x = 0; x < changed.w; ++x) row[x] = argb_[source[x] & 15u];
+                                   static_cast<std::size_t>(part.y + y) * kScreenWidth +
+                                   static_cast<std::size_t>(part.x);
+      for (int x = 0; x < part.w; ++x) row[x] = argb_[source[x] & 15u];
     }
     SDL_UnlockTexture(texture_.get());
   }
@@ -556,7 +574,7 @@ void WindowPlatform::PresentFrame() {
     output_w = kScreenWidth, output_h = kScreenHeight;
   const SurfacePlacement place = PlaceSurface(output_w, output_h, scaling_, ShowsKeypad());
   const AreaRect& at = place.surface;
-  // Only the changed rectangle is drawn again where the renderer keeps the
+  // Only the changed rectangles are drawn again where the renderer keeps the
   // rest, the placement is the one drawn last and the factor is whole (at
   // other factors the edges of a part would not meet as the whole's do).
   const bool sameWhere = shownValid_ && at.left_px == drawnAt_.left_px &&
@@ -566,9 +584,11 @@ void WindowPlatform::PresentFrame() {
   const int factor = at.width_px / kScreenWidth;
   if (sameWhere && keepsDrawing_ && factor * kScreenWidth == at.width_px &&
       factor * kScreenHeight == at.height_px) {
-    const SDL_Rect target{at.left_px + changed.x * factor, at.top_px + changed.y * factor,
-                          changed.w * factor, changed.h * factor};
-    SDL_RenderCopy(renderer_.get(), texture_.get(), &changed, &target);
+    for (const SDL_Rect& part : changed) {
+      const SDL_Rect target{at.left_px + part.x * factor, at.top_px + part.y * factor,
+                            part.w * factor, part.h * factor};
+      SDL_RenderCopy(renderer_.get(), texture_.get(), &part, &target);
+    }
   } else {
     SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer_.get());
