@@ -3,8 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "core/numbers/checked_convert.h"
-
 namespace ebsim {
 
 // A formula of extended precision taken in double, with a bound on how far
@@ -151,14 +149,6 @@ constexpr double kExtendedLibraryError = 0x1p-62;
   if (!(std::fabs(real.value) > 2 * real.error)) return false;
   sign = real.value > 0 ? 1.0f : -1.0f;
   return true;
-}
-
-// a + b stored in single precision: what StoreReal(Extended(a + b)) stores,
-// through double wherever that is sure.
-[[nodiscard]] inline float StoredSum(float a, float b) {
-  float stored = 0;
-  if (SureFloat(Exactly(a) + Exactly(b), stored)) return stored;
-  return StoreReal(Extended(static_cast<long double>(a) + b));
 }
 
 }  // namespace ebsim

@@ -120,18 +120,17 @@ void ContainedAreas(float r1, float r2, bool star1IsLarger, float frontSign, flo
   return SureSegmentArea(R, alpha, s1) && SureFloat(Exactly(s2) + Exactly(s1), lens);
 }
 
+// For discs that overlap (d < r1 + r2, the caller has made sure).
 [[nodiscard]] bool SureEclipseAreas(float r1, float r2, float d, float& visible1, float& visible2,
                                     float frontSign) {
   const float R = r2 >= r1 ? r2 : r1;
   const float rho = r2 >= r1 ? r1 : r2;
   const bool star1IsLarger = r1 == R;
-  // Differences and sums of two floats: exact in double, or not taken here.
+  // A difference of two floats: exact in double, or not taken here.
   const BoundedReal reach = Exactly(R) - Exactly(rho);
-  const BoundedReal span = Exactly(R) + Exactly(rho);
-  if (reach.error != 0 || span.error != 0) return false;
+  if (reach.error != 0) return false;
   if (reach.value >= d)
     return SureContainedAreas(r1, r2, star1IsLarger, frontSign, visible1, visible2);
-  if (!(d < span.value)) return SureDiscArea(r1, visible1) && SureDiscArea(r2, visible2);
   float lens = 0;
   const BoundedReal pi = Exactly(kProgramPi);
   return SureLensArea(R, rho, d, lens) && SureFloat(SquareOf(r1) * pi - Exactly(lens), visible1) &&
@@ -162,13 +161,8 @@ void EclipseAreas(float r1, float r2, float d, float& visible1, float& visible2,
 
 float SystemLightInExtendedPrecision(const SystemParams& params, float d, float frontSign) {
   const Real l1 = params.l1, l2 = params.l2;
-  // Sums of two floats that double holds exactly (nearly all) are the sums
-  // extended precision holds; only the others are taken in long double.
-  const float apart = StoredSum(params.l2, params.l1);
-  const BoundedReal reach = Exactly(params.r2) + Exactly(params.r1);
-  const bool overlap =
-      reach.error == 0 ? reach.value > d : Extended(static_cast<Real>(params.r2) + params.r1) > d;
-  if (!overlap) return apart;
+  const float apart = StoreReal(Extended(l2 + l1));
+  if (!(Extended(static_cast<Real>(params.r2) + params.r1) > d)) return apart;
   float visible1 = 0, visible2 = 0;
   EclipseAreas(params.r1, params.r2, d, visible1, visible2, frontSign);
   const Real pi = params.pi;

@@ -70,27 +70,19 @@ Position PositionInExtendedPrecision(const SystemParams& p, const OrbitConstants
 
 namespace {
 
-// nu + w when double holds it exactly (then so does extended precision).
-[[nodiscard]] bool ExactSum(float nu, float w, double& sum) {
-  const double a = nu, b = w;
-  sum = a + b;
-  const double bPart = sum - a;
-  const double lost = (a - (sum - bPart)) + (b - bPart);
-  return lost == 0;
-}
-
 // The formulas of PositionInExtendedPrecision taken in double: true, with
 // `pos` set, where every float they store is sure to be the one the extended
 // formulas store (see BoundedReal).
 [[nodiscard]] bool SurePosition(const SystemParams& p, const OrbitConstants& k, float nu,
                                 Position& pos) {
   const BoundedReal sinNu = Sine(Exactly(nu)), cosNu = Cosine(Exactly(nu));
-  double along = 0;
-  if (!ExactSum(nu, p.w, along)) return false;
-  // The angle from the ascending node is nu itself exactly when w is zero.
+  // nu + w where double holds it exactly (then so does extended precision);
+  // the angle from the ascending node is nu itself exactly when w is zero.
+  const BoundedReal along = Exactly(nu) + Exactly(p.w);
+  if (along.error != 0) return false;
   const bool fromPeriastron = p.w == 0;
-  const BoundedReal sinAlong = fromPeriastron ? sinNu : Sine(Exactly(along));
-  const BoundedReal cosAlong = fromPeriastron ? cosNu : Cosine(Exactly(along));
+  const BoundedReal sinAlong = fromPeriastron ? sinNu : Sine(along);
+  const BoundedReal cosAlong = fromPeriastron ? cosNu : Cosine(along);
 
   if (!SureTimeFromAnomaly(nu, sinNu, cosNu, p.e, p.t, p.pi, pos.tau)) return false;
   const BoundedReal projected = ((sinAlong * sinAlong) * k.sinIInDouble) * k.sinIInDouble;
