@@ -4,8 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 #include <vector>
 
 #include "core/program_error.h"
@@ -169,12 +168,14 @@ void PageText(const std::string& text, const BitmapFont& font, Graphics& graphic
 
 std::string PagedFileText(const std::string& name) {
   errno = 0;
-  std::ifstream file(name, std::ios::binary);
-  if (!file)
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr)
     return "cannot open " + name + ": " + std::strerror(errno != 0 ? errno : ENOENT) + "\n";
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
+  std::string bytes;
+  char chunk[4096];
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, got);
+  std::fclose(file);
+  return bytes;
 }
 
 std::optional<std::string> PagedFileOfCommand(const std::string& command) {
