@@ -112,8 +112,18 @@ var ebsimPage = (function () {
     return template.replace(/\{(\d)\}/g, (whole, k) => String(values[k - 1] ?? whole));
   }
 
+  // The rest of the page, held back while the first picture is laid out and
+  // painted (shell.html), comes in the frame after it, or as soon as the
+  // program ends without one.
+  function showSide() {
+    if (document.body.classList.contains("starting")) {
+      setTimeout(() => document.body.classList.remove("starting"), 0);
+    }
+  }
+
   function setState(state, exitStatus) {
     if (state === "waiting") stage("waiting");
+    if (state === "ended") showSide();
     shown.exitStatus = state === "ended" ? exitStatus : null;
     shown.state = state;
   }
@@ -327,6 +337,7 @@ var ebsimPage = (function () {
       context.putImageData(image, 0, 0);
       frameDirty = false;
       stage("frame drawn");
+      showSide();
     }
     const waiters = frameWaiters;
     frameWaiters = [];
