@@ -166,6 +166,8 @@ void PageText(const std::string& text, const BitmapFont& font, Graphics& graphic
   graphics.textPosition() = TextPosition{0, grid.cursor()};
 }
 
+// With stdio: a file stream would bring the whole of the library's locales
+// into the page's program, which reads no other file that way.
 std::string PagedFileText(const std::string& name) {
   errno = 0;
   std::FILE* file = std::fopen(name.c_str(), "rb");
