@@ -313,19 +313,22 @@ def main():
             if not ok:
                 failures.append("keys typed during a paced run")
 
-            # The page: its title, the canvas focused, sharp pixels, ?scale=N
-            # at N times the size whatever the room.
+            # The page: its title, the canvas focused, sharp pixels, the rest of
+            # the page shown once the first picture is, ?scale=N at N times the
+            # size whatever the room.
             facts = browser.evaluate("""[document.title, document.activeElement.id,
                 getComputedStyle(document.getElementById('screen')).imageRendering]""")
+            rest = browser.wait_for("""!document.body.classList.contains('starting') &&
+                document.getElementById('load').getClientRects().length > 0""", timeout=10)
             browser.call("Emulation.setDeviceMetricsOverride",
                          {"width": 1400, "height": 1000, "deviceScaleFactor": 1, "mobile": False})
             open_and_wait(browser, page_url(page, {"scale": "2"}))
             scaled = browser.evaluate("document.getElementById('screen').style.width")
             browser.call("Emulation.setDeviceMetricsOverride",
                          {"width": 640, "height": 480, "deviceScaleFactor": 1, "mobile": False})
-            ok = facts == ["ebsim", "screen", "pixelated"] and scaled == "1280px"
+            ok = facts == ["ebsim", "screen", "pixelated"] and rest and scaled == "1280px"
             print(f"{'ok  ' if ok else 'FAIL'} the page: title, focus, rendering {facts}, "
-                  f"width at ?scale=2 {scaled}")
+                  f"the rest shown {rest}, width at ?scale=2 {scaled}")
             if not ok:
                 failures.append("the page")
 
