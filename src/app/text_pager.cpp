@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/program_error.h"
@@ -175,7 +175,8 @@ std::string PagedFileText(const std::string& name) {
     return "cannot open " + name + ": " + std::strerror(errno != 0 ? errno : ENOENT) + "\n";
   std::string bytes;
   char chunk[4096];
-  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, got);
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+    bytes.append(chunk, got);
   std::fclose(file);
   return bytes;
 }
