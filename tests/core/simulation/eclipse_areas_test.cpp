@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -15,6 +13,7 @@
 namespace ebsim {
 namespace {
 
+using testing::Bits;
 using testing::kTruePi;
 using testing::UlpDistance;
 
@@ -221,12 +220,6 @@ TEST(SystemLight, KeepsHugeLuminositiesWithinRange) {
   params.l1 = 3e38f;
   params.l2 = 3e38f;
   EXPECT_EQ(SystemLight(params, 0.5f, 1), std::numeric_limits<float>::infinity());
-}
-
-[[nodiscard]] std::uint32_t Bits(float value) {
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
 }
 
 // Where the formulas are taken in double, the light stored is the extended

@@ -21,6 +21,14 @@ namespace ebsim::testing {
   return difference < 0 ? -difference : difference;
 }
 
+// The bits of a float, to compare two floats to the last bit (NaNs and the
+// sign of zero included).
+[[nodiscard]] inline std::uint32_t Bits(float value) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
 // Values the formulas are checked against are computed independently in
 // extended precision; this is the circle constant they use.
 inline const long double kTruePi = std::acos(-1.0L);

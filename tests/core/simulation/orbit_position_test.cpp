@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <random>
 #include <vector>
 
 #include "core/simulation/system_params.h"
+#include "float_ulps.h"
 
 namespace ebsim {
 namespace {
+
+using testing::Bits;
 
 // The same quantities the long way round, in double precision: the position
 // in the orbit's plane turned by the inclination about the line of nodes and
@@ -119,12 +120,6 @@ TEST(PositionAt, EdgeOnTransitAndEclipseDimTheLight) {
   EXPECT_LT(eclipse.d, 1e-3f);
   EXPECT_LT(transit.light, full);
   EXPECT_LT(eclipse.light, transit.light) << "star 2, the smaller, wholly hidden";
-}
-
-[[nodiscard]] std::uint32_t Bits(float value) {
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
 }
 
 // Orbits whose formulas run near their cancellations (edge-on, e near 1, an
