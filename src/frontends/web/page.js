@@ -614,11 +614,19 @@ var ebsimPage = (function () {
   }
   // The program draws on what start() sets up, so it starts only after it,
   // however soon its module is made (a module the browser has compiled
-  // before may be ready while the page is still being read).
+  // before may be ready while the page is still being read). The shell puts
+  // this script last in its body, so every element start() takes is there
+  // already: waiting for the end of the document would only let the browser
+  // lay out and paint the empty page first.
   let pageStarted = null;
   const started = new Promise((resolve) => { pageStarted = resolve; });
-  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", start);
-  else start();
+  const placedLast = document.currentScript !== null &&
+                     document.currentScript.nextElementSibling === null;
+  if (document.readyState === "loading" && !placedLast) {
+    document.addEventListener("DOMContentLoaded", start);
+  } else {
+    start();
+  }
 
   // The program's WebAssembly compiles from the moment the page holds it
   // (unpack.js, ahead of this script); here it is instantiated. Only a

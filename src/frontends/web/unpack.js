@@ -163,7 +163,15 @@ window.ebsimProgram = (function () {
 
   function compiled() {
     if (typeof DecompressionStream !== "function") return WebAssembly.compile(gunzip(packedBytes()));
-    const code = new Blob([packedBytes()]).stream().pipeThrough(new DecompressionStream("gzip"));
+    // The packed bytes go to the inflater in one write: a Blob's stream
+    // would read them back in small pieces through the browser's store of
+    // blobs, which took twice as long as inflating them. A damaged file fails
+    // the stream read below, so the write's own failure is left unheard.
+    const inflater = new DecompressionStream("gzip");
+    const writer = inflater.writable.getWriter();
+    writer.write(packedBytes()).catch(() => {});
+    writer.close().catch(() => {});
+    const code = inflater.readable;
     if (typeof WebAssembly.compileStreaming === "function") {
       return WebAssembly.compileStreaming(
           new Response(code, { headers: { "Content-Type": "application/wasm" } }));
