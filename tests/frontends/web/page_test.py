@@ -22,7 +22,7 @@ import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from devtools import Browser  # noqa: E402
+from devtools import Browser, DevToolsError  # noqa: E402
 
 WIDTH, HEIGHT = 640, 480
 # A TESS light curve of CM Dra as the archive delivers it.
@@ -282,6 +282,33 @@ def main():
                   f"{lacking} {why}")
             if not ok:
                 failures.append("a browser without DecompressionStream")
+
+            # A page whose packed program is damaged (a copy cut short, a
+            # mangled download) ends saying so, with and without the
+            # browser's own inflater, rather than waiting for ever.
+            damaged = os.path.join(folder, "damaged.html")
+            with open(page, encoding="utf-8") as file:
+                text = file.read()
+            at = text.index('id="ebsim-program">') + 40000
+            with open(damaged, "w", encoding="utf-8") as file:
+                file.write(text[:at] + "A" * 4000 + text[at + 4000:])
+            for lacking, source in (("", ""), (" without DecompressionStream",
+                                               "delete window.DecompressionStream;")):
+                added = browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+                try:
+                    browser.navigate("file://" + damaged)
+                    try:
+                        browser.wait_for("window.ebsim && window.ebsim.state === 'ended'", 20)
+                    except DevToolsError:
+                        pass  # told below by the state it stayed in
+                    state = browser.evaluate("[window.ebsim.state, window.ebsim.exitStatus]")
+                finally:
+                    browser.call("Page.removeScriptToEvaluateOnNewDocument",
+                                 {"identifier": added["identifier"]})
+                ok = state == ["ended", 70]
+                print(f"{'ok  ' if ok else 'FAIL'} a damaged program{lacking}: state {state}")
+                if not ok:
+                    failures.append("a damaged program" + lacking)
 
             # The end key ends the program; the page says so and a key starts it again.
             open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
