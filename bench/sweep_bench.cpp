@@ -57,12 +57,14 @@ void EdgeOnRun(benchmark::State& state) { RunRepeatedly(state, 50, 90); }
 void RunAtQ50000(benchmark::State& state) { RunRepeatedly(state, 50000, 90); }
 void RunAtTheStepBound(benchmark::State& state) { RunRepeatedly(state, 1e7f, 90); }
 
-// 20,000 observed points at a two-minute cadence over some 28 days, a dip
-// now and then.
+constexpr std::size_t kObservedPoints = 20000;
+
+// The observed points at a two-minute cadence over some 28 days, a dip now
+// and then.
 ObservedLight TwentyThousandPoints() {
   ObservedLight observed;
   observed.curve.name = "bench";
-  for (std::size_t k = 0; k < 20000; ++k) {
+  for (std::size_t k = 0; k < kObservedPoints; ++k) {
     observed.curve.time_days.push_back(1000 + static_cast<double>(k) * 2 / (24 * 60));
     observed.curve.flux.push_back(k % 97 < 5 ? 0.6f : 1.0f);
   }
@@ -90,7 +92,7 @@ void RunAtQ200(benchmark::State& state, bool observing) {
     SweepOrbit(*sim, views);
     benchmark::DoNotOptimize(sim->graphics.pixels().data());
   }
-  state.counters["observed"] = observing ? 20000 : 0;
+  state.counters["observed"] = observing ? static_cast<double>(kObservedPoints) : 0;
 }
 void RunAtQ200WithoutObservations(benchmark::State& state) { RunAtQ200(state, false); }
 void RunAtQ200With20000ObservedPoints(benchmark::State& state) { RunAtQ200(state, true); }
@@ -98,7 +100,7 @@ BENCHMARK(RunAtQ200WithoutObservations)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RunAtQ200With20000ObservedPoints)->Unit(benchmark::kMicrosecond);
 
 // The three parts of that difference on their own: folding the points,
-// drawing them, and measuring them against the run's 200 steps.
+// drawing them, and measuring them against a model curve of 200 steps.
 void FoldOf20000Points(benchmark::State& state) {
   SilentPlatform platform;
   const auto sim = ObservedPair(platform);

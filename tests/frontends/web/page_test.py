@@ -10,6 +10,7 @@ Usage: page_test.py PAGE NATIVE_EBSIM DATA_FOLDER [--fits] [--figures]
 native program does; without it the page must say how to write one as a table)"""
 
 import os
+import contextlib
 import functools
 import http.server
 import math
@@ -199,6 +200,24 @@ def open_and_wait(browser, url):
     browser.wait_for("window.ebsim && window.ebsim.state === 'waiting'")
 
 
+# Script the browser runs in every document it opens meanwhile; "" for none.
+@contextlib.contextmanager
+def in_every_document(browser, source):
+    if not source:
+        yield
+        return
+    added = browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+    try:
+        yield
+    finally:
+        browser.call("Page.removeScriptToEvaluateOnNewDocument",
+                     {"identifier": added["identifier"]})
+
+
+# What makes a browser one without DecompressionStream (Safari before 16.4).
+WITHOUT_DECOMPRESSION_STREAM = "delete window.DecompressionStream;"
+
+
 def press_and_wait(browser, key):
     browser.press(key)
     browser.wait_for("['waiting', 'ended'].includes(window.ebsim.state)")
@@ -267,16 +286,11 @@ def main():
 
             # A browser without DecompressionStream (Safari before 16.4) unpacks
             # the program with the page's own inflate and draws the same.
-            added = browser.call("Page.addScriptToEvaluateOnNewDocument",
-                                 {"source": "delete window.DecompressionStream;"})
-            try:
+            with in_every_document(browser, WITHOUT_DECOMPRESSION_STREAM):
                 open_and_wait(browser, page_url(page, {"run-seconds": "0", "keys": "i80%5Cr3"}))
                 lacking = browser.evaluate("typeof DecompressionStream")
                 why = difference(native_frame(ebsim, data, r"i80\r3", None, folder),
                                  canvas_frame(browser))
-            finally:
-                browser.call("Page.removeScriptToEvaluateOnNewDocument",
-                             {"identifier": added["identifier"]})
             ok = lacking == "undefined" and not why
             print(f"{'ok  ' if ok else 'FAIL'} a browser without DecompressionStream: "
                   f"{lacking} {why}")
@@ -293,18 +307,14 @@ def main():
             with open(damaged, "w", encoding="utf-8") as file:
                 file.write(text[:at] + "A" * 4000 + text[at + 4000:])
             for lacking, source in (("", ""), (" without DecompressionStream",
-                                               "delete window.DecompressionStream;")):
-                added = browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": source})
-                try:
+                                               WITHOUT_DECOMPRESSION_STREAM)):
+                with in_every_document(browser, source):
                     browser.navigate("file://" + damaged)
                     try:
                         browser.wait_for("window.ebsim && window.ebsim.state === 'ended'", 20)
                     except DevToolsError:
                         pass  # told below by the state it stayed in
                     state = browser.evaluate("[window.ebsim.state, window.ebsim.exitStatus]")
-                finally:
-                    browser.call("Page.removeScriptToEvaluateOnNewDocument",
-                                 {"identifier": added["identifier"]})
                 ok = state == ["ended", 70]
                 print(f"{'ok  ' if ok else 'FAIL'} a damaged program{lacking}: state {state}")
                 if not ok:
