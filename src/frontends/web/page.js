@@ -114,16 +114,30 @@ var ebsimPage = (function () {
 
   // The rest of the page, held back while the first picture is laid out and
   // painted (shell.html), comes in the frame after it, or as soon as the
-  // program ends without one.
+  // program ends without one. Until then the page still counts as loading:
+  // a script that sees it waiting finds every control in place.
+  let sideComing = false;
+  let sideShownNow = null;
+  const sideShown = new Promise((resolve) => { sideShownNow = resolve; });
   function showSide() {
-    if (document.body.classList.contains("starting")) {
-      setTimeout(() => document.body.classList.remove("starting"), 0);
-    }
+    if (sideComing) return;
+    sideComing = true;
+    setTimeout(() => {
+      document.body.classList.remove("starting");
+      sideShownNow();
+    }, 0);
+  }
+  function sideHeld() {
+    return document.body.classList.contains("starting");
   }
 
+  // States set while the side is held back follow it, in their order.
   function setState(state, exitStatus) {
-    if (state === "waiting") stage("waiting");
-    if (state === "ended") showSide();
+    if (sideHeld()) {
+      if (state === "ended") showSide();
+      sideShown.then(() => setState(state, exitStatus));
+      return;
+    }
     shown.exitStatus = state === "ended" ? exitStatus : null;
     shown.state = state;
   }
@@ -679,6 +693,11 @@ var ebsimPage = (function () {
       const forRequest = waitingFor === kCommand;
       const ready = () => keys.length > 0 || (forRequest && requests.length > 0);
       if (!ready() && frameDirty) await new Promise((resolve) => frameWaiters.push(resolve));
+      if (!ready()) stage("waiting");
+      if (!ready() && sideHeld()) {
+        showSide();
+        await sideShown;
+      }
       if (!ready()) {
         await new Promise((resolve) => {
           keyWaiter = { wake: resolve, forRequest: forRequest };

@@ -217,6 +217,12 @@ def in_every_document(browser, source):
 # What makes a browser one without DecompressionStream (Safari before 16.4).
 WITHOUT_DECOMPRESSION_STREAM = "delete window.DecompressionStream;"
 
+# What makes a busy machine's browser, whose timers run a good while late.
+LATE_TIMERS = """{
+  const onTime = window.setTimeout;
+  window.setTimeout = (then, ms, ...rest) => onTime(then, (ms || 0) + 300, ...rest);
+}"""
+
 
 def press_and_wait(browser, key):
     browser.press(key)
@@ -724,14 +730,18 @@ def accessibility_checks(browser, page, data, failures):
     browser.call("Accessibility.disable")
 
     # The focus is seen: Tab leaves the picture for the first button,
-    # Shift+Tab comes back, each with its ring. Full screen and back.
+    # Shift+Tab comes back, each with its ring. The page counts as waiting
+    # only with its buttons there, however late the browser's timers run.
+    # Full screen and back.
     viewport(browser, 1366, 768)
-    open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
-    ring = "[document.activeElement.tagName, getComputedStyle(document.activeElement).outlineStyle]"
-    browser.press({"key": "Tab", "code": "Tab", "windowsVirtualKeyCode": 9})
-    forth = browser.evaluate(ring)
-    browser.press({"key": "Tab", "code": "Tab", "windowsVirtualKeyCode": 9, "modifiers": 8})
-    back = browser.evaluate(ring)
+    with in_every_document(browser, LATE_TIMERS):
+        open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+        ring = ("[document.activeElement.tagName, "
+                "getComputedStyle(document.activeElement).outlineStyle]")
+        browser.press({"key": "Tab", "code": "Tab", "windowsVirtualKeyCode": 9})
+        forth = browser.evaluate(ring)
+        browser.press({"key": "Tab", "code": "Tab", "windowsVirtualKeyCode": 9, "modifiers": 8})
+        back = browser.evaluate(ring)
     check(failures, "the focus is seen", forth == ["BUTTON", "solid"] and back == ["CANVAS", "solid"],
           f"{forth} {back}")
     click_selector(browser, "#full-screen")
