@@ -662,13 +662,17 @@ void WindowPlatform::PlayTone(const ToneRequest& tone) {
 }
 
 void WindowPlatform::RunShellCommand(const std::string& command, Graphics& graphics) {
-  // Keys go to the command as the user types them, whatever it is doing; the
-  // console looks at the window's events between two waits for output, and a
-  // closed window ends the command. Keys it never read stay queued.
+  // The console looks at the window's events between two waits for output,
+  // and a closed window ends the command. A typed key goes to the command
+  // once it waits for one: a pager reads what the terminal holds in one go,
+  // so the keys typed behind the one that ends it would end with it, and
+  // they are the keys of what follows. Keys it never read stay queued.
   class WindowFeed : public ConsoleHost {
    public:
     explicit WindowFeed(WindowPlatform& window) : window_(window) {}
-    std::string NextKey(const std::function<bool()>& /*commandWaits*/) override {
+    std::string NextKey(const std::function<bool()>& commandWaits) override {
+      window_.PumpEvents();
+      if (window_.keys_.empty() || !commandWaits()) return "";
       return window_.PollTypedKey();  // a click does nothing in the help
     }
     void ReturnKeys(const std::vector<std::string>& unread) override {

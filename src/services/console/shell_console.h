@@ -17,9 +17,9 @@ class ConsoleHost {
   // is none now. `commandWaits()` tells whether the command waits for input:
   // its output has been quiet for a while, the terminal's foreground
   // processes sleep, one of them in a wait for input, and the keys handed out
-  // before have been read. A window passes on what the user typed whatever the
-  // command does (and need not ask); a key script gives its next key only
-  // while the command waits. May throw (WindowClosed, ScriptEnded) to abandon
+  // before have been read. A window and a key script give their next key only
+  // while the command waits, so that keys typed ahead of a command that ends
+  // stay for what follows it. May throw (WindowClosed, ScriptEnded) to abandon
   // the command, which is then hung up and reaped before the exception goes on.
   virtual std::string NextKey(const std::function<bool()>& commandWaits) = 0;
   // Keys handed out that the command never read, oldest first; they go back to

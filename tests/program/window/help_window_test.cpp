@@ -113,6 +113,7 @@ TEST(WindowHelp, KeysTypedAheadOfThePagerAreKeptForIt) {
       display, window, kScale, [&](const Framebuffer& frame) { return frame == *expected; },
       &shown))
       << (shown ? std::to_string(Differing(*shown, *expected)) + " pixels differ" : "no frame");
+  if (shown && shown != expected) KeepFrame(*shown, OutputPath("ahead-window.png"));
   display.RequestClose(window);
   EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
 }
