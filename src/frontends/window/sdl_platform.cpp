@@ -156,9 +156,9 @@ class WindowPlatform final : public Platform {
   // as a blank, the key that turns the help's page, when `tapTurnsPage`, else
   // as the click (or "") it is.
   [[nodiscard]] std::optional<std::string> TakeQueuedKey(bool tapTurnsPage);
-  // The oldest waiting typed key (TakeTypedKey), a tap turning the help's
-  // page, or "" when none waits.
-  [[nodiscard]] std::string PollTypedKey();
+  // The oldest typed key already queued (TakeTypedKey), a tap turning the
+  // help's page, or "" when none waits.
+  [[nodiscard]] std::string TakeHelpKey();
   void Queue(std::string text, bool tap = false) { keys_.push_back({std::move(text), tap}); }
   // True when the window already shows exactly the surface.
   [[nodiscard]] bool ShowsSurface() const { return shownValid_ && shown_ == surface_; }
@@ -510,8 +510,7 @@ std::optional<std::string> WindowPlatform::TakeQueuedKey(bool tapTurnsPage) {
   return std::move(key.text);
 }
 
-std::string WindowPlatform::PollTypedKey() {
-  PumpEvents();
+std::string WindowPlatform::TakeHelpKey() {
   return TakeTypedKey([this] { return TakeQueuedKey(true); }).value_or("");
 }
 
@@ -673,7 +672,7 @@ void WindowPlatform::RunShellCommand(const std::string& command, Graphics& graph
     std::string NextKey(const std::function<bool()>& commandWaits) override {
       window_.PumpEvents();
       if (window_.keys_.empty() || !commandWaits()) return "";
-      return window_.PollTypedKey();  // a click does nothing in the help
+      return window_.TakeHelpKey();  // a click does nothing in the help
     }
     void ReturnKeys(const std::vector<std::string>& unread) override {
       std::vector<QueuedKey> keys;

@@ -30,19 +30,6 @@ constexpr double kEndTimeout_s = 20;
 
 [[nodiscard]] std::string DataFolder() { return WriteDataFolder("classroom", "THE HELP TEXT\n"); }
 
-// Waits until the window shows `expected`; false (the last frame kept at
-// `keepPath`) when it does not within the time allowed.
-[[nodiscard]] bool SettlesOn(VirtualDisplay& display, unsigned long window,
-                             const Framebuffer& expected, const std::string& keepPath) {
-  std::optional<Framebuffer> frame;
-  if (WaitForFrame(
-          display, window, kScale, [&](const Framebuffer& shown) { return shown == expected; },
-          &frame))
-    return true;
-  if (frame) KeepFrame(*frame, keepPath);
-  return false;
-}
-
 // The window pixel at the middle of surface pixel (x, y).
 [[nodiscard]] int WindowPixel(int surface) { return surface * kScale + kScale / 2; }
 
@@ -67,7 +54,7 @@ TEST(WindowClicks, ClicksOnTheButtonsGiveTheFrameOfTheirKeys) {
   display.Click(window, WindowPixel(560), WindowPixel(347));  // palette "3"
   display.Type("r.15\r");
   display.Click(window, WindowPixel(600), WindowPixel(325));  // palette "5"
-  EXPECT_TRUE(SettlesOn(display, window, *expected, OutputPath("clicks.png")))
+  EXPECT_TRUE(SettlesOn(display, window, kScale, *expected, OutputPath("clicks.png")))
       << "the window's frame is kept in " << OutputPath("clicks.png");
   display.RequestClose(window);
   EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
@@ -86,7 +73,7 @@ TEST(WindowKeys, KeysOfTheCommandLineAreTypedFirstThenThePersonCarriesOn) {
   ASSERT_NE(window, 0u) << ReadWholeFile(log);
   display.Focus(window);
   display.Type("c4");
-  EXPECT_TRUE(SettlesOn(display, window, *expected, OutputPath("keys.png")))
+  EXPECT_TRUE(SettlesOn(display, window, kScale, *expected, OutputPath("keys.png")))
       << "the window's frame is kept in " << OutputPath("keys.png");
   display.RequestClose(window);
   EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
@@ -112,7 +99,7 @@ TEST(WindowObservations, DrawTheFrameOfTheHeadlessProgramAndTellTheFitInTheTitle
                        WindowProgramOptions(display, log));
   const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
   ASSERT_NE(window, 0u) << ReadWholeFile(log);
-  EXPECT_TRUE(SettlesOn(display, window, *expected, OutputPath("observed.png")))
+  EXPECT_TRUE(SettlesOn(display, window, kScale, *expected, OutputPath("observed.png")))
       << "the window's frame is kept in " << OutputPath("observed.png");
   // WM_NAME may carry the middle dots in another encoding than UTF-8; the
   // words around them are plain.
@@ -146,7 +133,7 @@ TEST(WindowPicture, F12SavesTheScreenInThePicturesFolderWithoutOverwritingAndSay
                        options);
   const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
   ASSERT_NE(window, 0u) << ReadWholeFile(log);
-  ASSERT_TRUE(SettlesOn(display, window, *expected, OutputPath("picture.png")));
+  ASSERT_TRUE(SettlesOn(display, window, kScale, *expected, OutputPath("picture.png")));
   EXPECT_EQ(display.Title(window), "ebsim");
   display.Focus(window);
   display.PressKey("F12");
@@ -178,7 +165,7 @@ TEST(WindowPicture, F12SavesTheScreenInThePicturesFolderWithoutOverwritingAndSay
        std::this_thread::sleep_for(std::chrono::milliseconds(20)))
     title = display.Title(window);
   EXPECT_EQ(title.rfind("ebsim - saved ebsim-", 0), 0u) << title;
-  EXPECT_TRUE(SettlesOn(display, window, *expected, OutputPath("picture-after.png")))
+  EXPECT_TRUE(SettlesOn(display, window, kScale, *expected, OutputPath("picture-after.png")))
       << "F12 changes nothing on the screen";
   display.RequestClose(window);
   EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);

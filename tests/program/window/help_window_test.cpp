@@ -80,11 +80,8 @@ TEST(WindowHelp, PagerKeysThenOneMoreKeyStartTheProgramOverAndARunFollows) {
   // One more key starts the program over; then a run.
   display.Type("x");
   display.Type("3");
-  std::optional<Framebuffer> shown;
-  EXPECT_TRUE(WaitForFrame(
-      display, window, kScale, [&](const Framebuffer& frame) { return frame == *expected; },
-      &shown))
-      << (shown ? std::to_string(Differing(*shown, *expected)) + " pixels differ" : "no frame");
+  EXPECT_TRUE(SettlesOn(display, window, kScale, *expected, OutputPath("help-window.png")))
+      << "the window's frame is kept in " << OutputPath("help-window.png");
 
   display.RequestClose(window);
   EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
@@ -108,12 +105,8 @@ TEST(WindowHelp, KeysTypedAheadOfThePagerAreKeptForIt) {
   ASSERT_NE(window, 0u) << "no window appeared\n" << ReadWholeFile(log);
   display.Focus(window);
   display.Type("a x3", 0);
-  std::optional<Framebuffer> shown;
-  EXPECT_TRUE(WaitForFrame(
-      display, window, kScale, [&](const Framebuffer& frame) { return frame == *expected; },
-      &shown))
-      << (shown ? std::to_string(Differing(*shown, *expected)) + " pixels differ" : "no frame");
-  if (shown && shown != expected) KeepFrame(*shown, OutputPath("ahead-window.png"));
+  EXPECT_TRUE(SettlesOn(display, window, kScale, *expected, OutputPath("ahead-window.png")))
+      << "the window's frame is kept in " << OutputPath("ahead-window.png");
   display.RequestClose(window);
   EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
 }

@@ -84,4 +84,15 @@ void KeepFrame(Framebuffer frame, const std::string& path) {
   WritePng(frame, path);
 }
 
+bool SettlesOn(VirtualDisplay& display, unsigned long window, int scale,
+               const Framebuffer& expected, const std::string& keepPath) {
+  std::optional<Framebuffer> frame;
+  if (WaitForFrame(
+          display, window, scale, [&](const Framebuffer& shown) { return shown == expected; },
+          &frame))
+    return true;
+  if (frame) KeepFrame(*frame, keepPath);
+  return false;
+}
+
 }  // namespace ebsim::window

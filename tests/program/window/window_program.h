@@ -50,4 +50,9 @@ inline constexpr double kSettleTimeout_s = 60;
 // that are no palette colour are drawn in light magenta.
 void KeepFrame(Framebuffer frame, const std::string& path);
 
+// Waits until the window shows `expected` at `scale`; false (the last frame
+// kept at `keepPath`) when it does not within kSettleTimeout_s.
+[[nodiscard]] bool SettlesOn(VirtualDisplay& display, unsigned long window, int scale,
+                             const Framebuffer& expected, const std::string& keepPath);
+
 }  // namespace ebsim::window
