@@ -17,6 +17,15 @@ struct ObservedCurve {
   std::string source;  // where it came from, for messages: the path or the page's file name
   std::vector<double> time_days;
   std::vector<float> flux;
+  // The uncertainty of each flux, in the same normalised units, where the
+  // file gives one (a TESS file's PDCSAP_FLUX_ERR, a table's error column);
+  // empty otherwise, else as long as flux.
+  std::vector<float> flux_error;
+  // The time scale of time_days as the file names it ("BTJD" for TESS, a
+  // table's time column: "BJD_TDB", "HJD", "JD"); "" when the file says none.
+  std::string time_scale;
+  // The band the light was measured in ("TESS", a table's band); "" when unknown.
+  std::string band;
   // What the table's own header says, when it says it: a time of primary
   // minimum (in the scale of time_days) and the period, in days.
   std::optional<double> epoch_days;
