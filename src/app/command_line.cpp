@@ -76,6 +76,12 @@ constexpr int kLargestScale = 16;
   return value;
 }
 
+[[nodiscard]] Screen ParseScreen(const std::string& value) {
+  if (value == "runs") return Screen::kRuns;
+  if (value == "observations") return Screen::kObservations;
+  throw UsageError("--screen needs runs or observations, not '" + value + "'");
+}
+
 // The options, in the order --help lists them.
 const Option kOptions[] = {
     {"--headless", nullptr, Mode::kAny, "draw into memory only, without a window",
@@ -120,6 +126,11 @@ const Option kOptions[] = {
      "the time of a primary minimum to fold the observations on, in their own\n"
      "time scale (default: the table's own, else the faintest point)",
      [](CommandLine& c, const std::string& v) { c.epoch = ParseEpoch(v); }},
+    {"--screen", "NAME", Mode::kAny,
+     "the screen shown first: runs (the default) or observations, the fold of the\n"
+     "observations with its close-ups, residuals and the table of runs; the key v\n"
+     "switches between the two",
+     [](CommandLine& c, const std::string& v) { c.screen = ParseScreen(v); }},
     {"--export-observed", "OUT.csv", Mode::kAny,
      "write the observations of --observed as a table (time,flux) and end",
      [](CommandLine& c, const std::string& v) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/window_options.h"
+#include "core/simulation/observations_screen_state.h"
 
 namespace ebsim {
 
@@ -38,6 +39,7 @@ struct CommandLine {
   std::string band;                // --band: the band of a table with several
   std::optional<double> epoch;     // --epoch: the time of primary minimum to fold on
   std::string exportObservedPath;  // --export-observed: the observations as a table
+  Screen screen = Screen::kRuns;   // --screen: the screen shown first
   WindowOptions window;
 };
 

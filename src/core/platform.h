@@ -64,6 +64,21 @@ class Platform {
   // two are typed into it. A touch screen shows its keypad meanwhile. Nothing
   // by default.
   virtual void EntryFieldOpen(bool open) { static_cast<void>(open); }
+
+  // From now on shows `screen`, one of the program's 640 x 480 framebuffers
+  // (the runs' screen it was made with, or the observations screen), which
+  // must outlive the platform; the next Present or StepDone shows it.
+  void ShowScreen(const Framebuffer& screen) { chosenScreen_ = &screen; }
+
+ protected:
+  // The framebuffer to show: the one ShowScreen chose, else `surface`, the
+  // runs' screen the platform was made with.
+  [[nodiscard]] const Framebuffer& ScreenToShow(const Framebuffer& surface) const {
+    return chosenScreen_ != nullptr ? *chosenScreen_ : surface;
+  }
+
+ private:
+  const Framebuffer* chosenScreen_ = nullptr;
 };
 
 }  // namespace ebsim

@@ -188,6 +188,7 @@ template <typename Step>
                            SessionOutputs(commandLine));
     ThrowIfStopSignalled();
     sim.observed = CommandLineObservations(commandLine, start.presetTable);
+    sim.observationsScreen.shown = commandLine.screen;
     // The table is made before anything runs, so that a file that cannot be
     // written ends the program before a window opens.
     if (!commandLine.exportPath.empty()) {
@@ -206,8 +207,7 @@ template <typename Step>
   if (platform) endings.push_back(Guarded([&] { platform->RestoreDisplay(); }));
   // No screenshot when the session never began (a bad -C or key script).
   if (!commandLine.screenshotPath.empty() && platform)
-    endings.push_back(
-        Guarded([&] { WritePng(sim.graphics.pixels(), commandLine.screenshotPath); }));
+    endings.push_back(Guarded([&] { WritePng(sim.shownPixels(), commandLine.screenshotPath); }));
   const auto wentWell = [&] {
     for (const Ending& each : endings)
       if (each.status != 0) return false;

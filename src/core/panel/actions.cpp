@@ -3,6 +3,7 @@
 #include "core/numbers/number_text.h"
 #include "core/panel/command_loop.h"
 #include "core/panel/layout.h"
+#include "core/panel/observations_screen.h"
 #include "core/panel/plot_frames.h"
 #include "core/panel/run_views.h"
 #include "core/panel/screen_regions.h"
@@ -23,13 +24,23 @@ constexpr float kClearX = 522, kClearY = 300, kClearWidth = 45, kClearHeight = 1
 constexpr float kClearToneHz = 1000;
 constexpr float kClearToneTicks = 0.8f;
 
-// Clears the field's box to the background colour and edits in it.
-std::string EditInClearedBox(Simulator& sim, const FieldBox& box) {
+// Clears the field's box to the background colour and edits in it; on the
+// observations screen the field shows there too, with the value it replaces.
+std::string EditInClearedBox(Simulator& sim, const FieldBox& box, std::string_view label,
+                             float value) {
   sim.graphics.FillBox(box.x, box.y, box.x + box.width, box.y + box.height,
                        static_cast<int>(kFieldBackColour));
   std::string typed;
+  if (sim.observationsScreen.shown != Screen::kObservations) {
+    EditField(sim.graphics, sim.platform(), box, kFieldVisibleChars, kFieldInkColour,
+              kFieldBackColour, typed);
+    return typed;
+  }
+  const std::string name(label);
   EditField(sim.graphics, sim.platform(), box, kFieldVisibleChars, kFieldInkColour,
-            kFieldBackColour, typed);
+            kFieldBackColour, typed,
+            [&](const std::string& text) { ShowScreenEntry(sim, name, value, text); });
+  EndScreenEntry(sim);
   return typed;
 }
 
@@ -40,7 +51,8 @@ std::string EditInClearedBox(Simulator& sim, const FieldBox& box) {
 void EnterParameter(Simulator& sim, const ParameterButton& button) {
   Graphics& graphics = sim.graphics;
   DrawButtonDown(graphics, button.x, button.y, button.width, button.height, button.pressedLabel, 1);
-  const std::string typed = EditInClearedBox(sim, button.field);
+  const std::string typed =
+      EditInClearedBox(sim, button.field, button.raisedLabel, sim.params.*button.value);
   if (button.displayText != nullptr) sim.params.*button.displayText = " " + typed;
   sim.params.*button.value = EnteredNumber(typed);
   DrawButtonUp(graphics, button.x, button.y, button.width, button.height, button.raisedLabel, 0);
@@ -52,7 +64,8 @@ void EnterParameter(Simulator& sim, const ParameterButton& button) {
 void EnterAngle(Simulator& sim, const AngleButton& button) {
   Graphics& graphics = sim.graphics;
   DrawButtonDown(graphics, kAngleButtonX, button.y, kAngleWidth, kAngleHeight, button.label, 2);
-  const std::string typed = EditInClearedBox(sim, AngleField(button.y));
+  const std::string typed =
+      EditInClearedBox(sim, AngleField(button.y), button.label, sim.params.*button.degrees);
   sim.params.*button.degrees = EnteredNumber(typed);
   DrawButtonUp(graphics, kAngleButtonX, button.y, kAngleWidth, kAngleHeight, button.label, 1);
   FinishPass(sim);
@@ -61,10 +74,11 @@ void EnterAngle(Simulator& sim, const AngleButton& button) {
 void EnterEccentricity(Simulator& sim) {
   Graphics& graphics = sim.graphics;
   SystemParams& params = sim.params;
+  const float before = params.e;
   params.e = 2;
   while (!(params.e >= 0 && params.e < 1)) {
     DrawButtonDown(graphics, kAngleButtonX, kEccentricityY, kAngleWidth, kAngleHeight, "e", 2);
-    params.e = EnteredNumber(EditInClearedBox(sim, AngleField(kEccentricityY)));
+    params.e = EnteredNumber(EditInClearedBox(sim, AngleField(kEccentricityY), "e", before));
     DrawButtonUp(graphics, kAngleButtonX, kEccentricityY, kAngleWidth, kAngleHeight, "e", 1);
   }
   FinishPass(sim);
@@ -77,7 +91,9 @@ void ChooseColour(Simulator& sim, const PaletteButton& button) {
   sim.params.colour = button.colour;
   sim.run.connectFlag = 0;
   RunViews views(sim);
-  SweepOrbit(sim, views);
+  ObservationsRunDrawing drawing(sim, views);
+  SweepOrbit(sim, drawing);
+  drawing.RunEnded();
 }
 
 void ClearPlots(Simulator& sim) {
@@ -88,6 +104,7 @@ void ClearPlots(Simulator& sim) {
   ClearSmallViews(graphics);
   DrawPlotFrameIfDrawable(graphics, ClearedSeparationFrame(sim.params));
   DrawPlotFrameIfDrawable(graphics, LightCurveFrame(sim.params));
+  ClearObservationsRuns(sim);
   FinishPass(sim);
 }
 

@@ -6,6 +6,7 @@
 #include "core/panel/actions.h"
 #include "core/panel/click_text.h"
 #include "core/panel/help_viewer.h"
+#include "core/panel/observations_screen.h"
 #include "core/panel/palette.h"
 
 namespace ebsim {
@@ -15,6 +16,13 @@ namespace {
 template <typename Table>
 [[nodiscard]] const auto& Row(const Table& table, int index) {
   return table.at(static_cast<std::size_t>(index));
+}
+
+// The help is drawn on the runs' screen, which is shown for it whatever
+// screen was; the restart after it shows the screen chosen again.
+void Help(Simulator& sim) {
+  sim.platform().ShowScreen(sim.graphics.pixels());
+  ShowHelp(sim, sim.helpFileName);
 }
 
 }  // namespace
@@ -79,15 +87,25 @@ SimulatorEnding CommandLoop(Simulator& sim) {
     sim.graphics.ResetViewport();
     sim.graphics.ResetWorldWindow();
     const std::string key = sim.platform().PollKey();
+    const bool observationsShown = sim.observationsScreen.shown == Screen::kObservations;
     if (!key.empty()) {
-      if (const KeyBinding* binding = FindKey(key)) {
+      if (key == kScreenKey) {
+        ToggleScreen(sim);
+      } else if (key == kEpochKey && observationsShown) {
+        EnterEpoch(sim);
+      } else if (const KeyBinding* binding = FindKey(key)) {
         if (binding->help) {
-          ShowHelp(sim, sim.helpFileName);
+          Help(sim);
           return SimulatorEnding::kRestart;
         }
         sim.click = {binding->x, binding->y, 1};
       } else if (const auto point = ClickFromText(key)) {
-        sim.click = {point->x, point->y, 1};
+        // The runs' buttons are not on the observations screen: a click
+        // there is its own.
+        if (observationsShown)
+          static_cast<void>(ObservationsScreenClick(sim, point->x, point->y));
+        else
+          sim.click = {point->x, point->y, 1};
       }
     }
     if (sim.click.pending == 1) {
@@ -95,7 +113,7 @@ SimulatorEnding CommandLoop(Simulator& sim) {
       const DispatchResult result = DispatchClick(sim);
       if (result == DispatchResult::kExit) return SimulatorEnding::kExit;
       if (result == DispatchResult::kHelp) {
-        ShowHelp(sim, sim.helpFileName);
+        Help(sim);
         return SimulatorEnding::kRestart;
       }
       if (result == DispatchResult::kRunEnded) continue;

@@ -111,13 +111,15 @@ class OpenField {
 }  // namespace
 
 void EditField(Graphics& graphics, Platform& platform, const FieldBox& box, float visibleChars,
-               float inkColour, float backColour, std::string& text) {
+               float inkColour, float backColour, std::string& text,
+               const std::function<void(const std::string&)>& typedChanged) {
   // A full window redraws from its last character but one, so it holds one at least.
   EBSIM_ASSERT(visibleChars >= 1, "an entry field shows one character at least");
   Field field(graphics, box, visibleChars, inkColour, backColour);
   text.clear();
   field.Underline(1, field.ink());
   const OpenField open(platform);
+  if (typedChanged) typedChanged(text);
   for (;;) {
     const char key = platform.ReadKey();
     if (key == kEnter) {
@@ -127,10 +129,12 @@ void EditField(Graphics& graphics, Platform& platform, const FieldBox& box, floa
     }
     if (key == kBackspace) {
       TakeBack(field, text);
+      if (typedChanged) typedChanged(text);
       continue;
     }
     text.push_back(key);
     Redraw(field, text);
+    if (typedChanged) typedChanged(text);
   }
 }
 

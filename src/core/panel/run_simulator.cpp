@@ -2,6 +2,7 @@
 
 #include "core/panel/command_loop.h"
 #include "core/panel/layout.h"
+#include "core/panel/observations_screen.h"
 
 namespace ebsim {
 
@@ -10,6 +11,7 @@ SimulatorEnding RunSimulator(Simulator& sim) {
   sim.graphics.ClearScreen();
   SetDefaults(sim.params);
   DrawLayout(sim);
+  ClearObservationsRuns(sim);
   return CommandLoop(sim);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/simulation/model_curve.h"
 #include "core/simulation/stored_real.h"
 #include "core/simulation/time_from_anomaly.h"
 
@@ -92,59 +93,14 @@ double FitRms(const std::vector<FoldedPoint>& points, const std::vector<Point>& 
   if (points.empty() || steps.empty() || !(t > 0) || !std::isfinite(t) || !(light > 0) ||
       !std::isfinite(light))
     return NotANumber();
-  // The model as a closed curve: the last step a period early in front, the
-  // first step a period late behind.
-  std::vector<double> taus, lights;
-  taus.reserve(steps.size() + 2);
-  lights.reserve(steps.size() + 2);
-  taus.push_back(static_cast<double>(steps.back().x) - t);
-  lights.push_back(steps.back().y);
-  for (const Point& step : steps) {
-    taus.push_back(step.x);
-    lights.push_back(step.y);
-  }
-  taus.push_back(static_cast<double>(steps.front().x) + t);
-  lights.push_back(steps.front().y);
-  // A sweep's times rise; any that do not (or are no number) give no fit.
-  for (std::size_t k = 1; k < taus.size(); ++k)
-    if (!(taus[k - 1] <= taus[k])) return NotANumber();
-  // Where to start looking for the segment of a time: for each of as many
-  // equal cells as there are nodes, the last node at or before the cell's
-  // start, so that finding a point's segment takes a step or two. The cell
-  // of a time is only where the search starts: it goes back as well as on,
-  // so a cell one off (the product by the inverse width) finds the same.
-  const std::size_t last = taus.size() - 1;
-  const double first = taus.front(), cellWidth = (taus.back() - first) / static_cast<double>(last);
-  const double perCell = cellWidth > 0 ? 1 / cellWidth : 0;
-  std::vector<std::size_t> cellStart(last + 1, 0);
-  for (std::size_t cell = 0, k = 0; cell <= last; ++cell) {
-    const double start = first + static_cast<double>(cell) * cellWidth;
-    while (k + 1 < last && taus[k + 1] <= start) ++k;
-    cellStart[cell] = k;
-  }
+  const ClosedModel model(steps, t);
+  if (!model.valid()) return NotANumber();
   double sum = 0;
-  std::size_t k = 0;
+  std::size_t segment = 0;
   for (const FoldedPoint& point : points) {
     const double tau = point.tau;
     if (!std::isfinite(tau)) return NotANumber();
-    // The segment [k, k + 1] that holds tau; the end segments hold what lies beyond.
-    // Points in time order mostly lie in the segment of the one before or
-    // the next; the search starts there, and elsewhere (a new period, a gap,
-    // points in no order) at tau's cell.
-    const bool near = taus[k] <= tau && (k + 2 > last || tau < taus[k + 2]);
-    if (!near) {
-      const double cell = (tau - first) * perCell;
-      k = cellStart[cell <= 0                           ? 0
-                    : cell >= static_cast<double>(last) ? last
-                                                        : static_cast<std::size_t>(cell)];
-    }
-    while (k > 0 && taus[k] > tau) --k;
-    while (k + 1 < last && taus[k + 1] <= tau) ++k;
-    const double t0 = taus[k], t1 = taus[k + 1];
-    const double l0 = lights[k], l1 = lights[k + 1];
-    const double model =
-        t1 > t0 ? l0 + (l1 - l0) * std::clamp((tau - t0) / (t1 - t0), 0.0, 1.0) : l1;
-    const double residual = (point.light - model) / light;
+    const double residual = (point.light - model.At(tau, segment)) / light;
     sum += residual * residual;
   }
   return std::sqrt(sum / static_cast<double>(points.size()));

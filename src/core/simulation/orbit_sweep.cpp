@@ -89,8 +89,9 @@ void SweepOrbit(Simulator& sim, RunDrawing& drawing) {
   if (observer != nullptr) observer->RunEnded();
   if (observing) {
     const float totalLight = StoreReal(static_cast<Real>(sim.params.l1) + sim.params.l2);
-    platform.RunFitted({run, FitRms(folded, modelSteps, sim.params.t, totalLight),
-                        static_cast<long long>(folded.size()), observedName});
+    sim.lastFit = RunFit{run, FitRms(folded, modelSteps, sim.params.t, totalLight),
+                         static_cast<long long>(folded.size()), observedName};
+    platform.RunFitted(*sim.lastFit);
   }
 }
 

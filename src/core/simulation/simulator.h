@@ -8,6 +8,7 @@
 
 #include "core/platform.h"
 #include "core/raster/graphics.h"
+#include "core/simulation/observations_screen_state.h"
 #include "core/simulation/observed_fold.h"
 #include "core/simulation/step_observer.h"
 #include "core/simulation/system_params.h"
@@ -48,6 +49,17 @@ struct Simulator {
   // The runs started in this program, help restarts included: the number of
   // the run that draws now.
   long long runsStarted = 0;
+  // How the last run with observations fit them; none before such a run.
+  std::optional<RunFit> lastFit;
+  // The observations screen, and which screen is shown.
+  ObservationsScreenState observationsScreen;
+
+  // The framebuffer of the screen that is shown: what the platform shows and
+  // what a screenshot writes.
+  [[nodiscard]] const Framebuffer& shownPixels() const {
+    return observationsScreen.shown == Screen::kObservations ? observationsScreen.graphics.pixels()
+                                                             : graphics.pixels();
+  }
 
   [[nodiscard]] Platform& platform() const {
     if (platformPtr == nullptr) throw std::logic_error("Simulator has no platform");

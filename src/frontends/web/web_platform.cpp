@@ -398,7 +398,7 @@ BitmapFont LoadPageFont(const std::string& path) {
 
 WebPlatform::WebPlatform(const Framebuffer& surface, std::vector<std::string> scriptKeys,
                          double run_seconds, const BitmapFont& font, PageRequested requested)
-    : surface_(surface),
+    : runsSurface_(surface),
       scriptKeys_(std::make_move_iterator(scriptKeys.begin()),
                   std::make_move_iterator(scriptKeys.end())),
       pacer_(run_seconds, kFrameInterval),
@@ -436,10 +436,10 @@ void WebPlatform::PresentFrame() {
   // Only a surface that changed goes to the page, which draws it at its next
   // animation frame.
   pacer_.FramePresented(PageNow());
-  if (shownValid_ && shown_ == surface_) return;
-  shown_ = surface_;
+  if (shownValid_ && shown_ == surface()) return;
+  shown_ = surface();
   shownValid_ = true;
-  ShowOnPage(surface_);
+  ShowOnPage(surface());
 }
 
 std::string WebPlatform::PollKey() {

@@ -138,12 +138,14 @@ class WebPlatform : public Platform {
   // keys of their answers join the scripted keys.
   void TakeRequests();
   void PresentFrame();
+  // The screen the page shows: the runs' one or another the session chose.
+  [[nodiscard]] const Framebuffer& surface() const { return ScreenToShow(runsSurface_); }
 
   // Where the help stands: none, its pages shown, or its last key awaited.
   enum class Help { kNone, kPaging, kLastKey };
   Help help_ = Help::kNone;
 
-  const Framebuffer& surface_;
+  const Framebuffer& runsSurface_;  // the runs' screen; surface() is the one shown
   Framebuffer shown_{};
   bool shownValid_ = false;
   std::deque<std::string> scriptKeys_;

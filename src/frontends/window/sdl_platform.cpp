@@ -160,8 +160,10 @@ class WindowPlatform final : public Platform {
   // help's page, or "" when none waits.
   [[nodiscard]] std::string TakeHelpKey();
   void Queue(std::string text, bool tap = false) { keys_.push_back({std::move(text), tap}); }
+  // The screen the window shows: the runs' one or another the session chose.
+  [[nodiscard]] const Framebuffer& surface() const { return ScreenToShow(runsSurface_); }
   // True when the window already shows exactly the surface.
-  [[nodiscard]] bool ShowsSurface() const { return shownValid_ && shown_ == surface_; }
+  [[nodiscard]] bool ShowsSurface() const { return shownValid_ && shown_ == surface(); }
   // Shows the surface unless the window already shows exactly that.
   void PresentFrame();
   void ToggleFullscreen();
@@ -173,7 +175,7 @@ class WindowPlatform final : public Platform {
 
   // First in, last out: from before SDL starts until after it has quit.
   const StaleWindowSendsIgnored staleWindowSends_;
-  const Framebuffer& surface_;
+  const Framebuffer& runsSurface_;  // the runs' screen; surface() is the one shown
   const std::array<Uint32, 16> argb_ = ArgbPalette();
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
@@ -250,7 +252,7 @@ static_assert(kScreenWidth % kTileWidth == 0 && kScreenHeight % kTileHeight == 0
 
 WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& options,
                                std::vector<std::string> keys, FileDropped fileDropped)
-    : surface_(surface),
+    : runsSurface_(surface),
       scaling_(options.scale >= 1 ? Scaling::kWholeNumbers : Scaling::kFill),
       fileDropped_(std::move(fileDropped)),
       pacer_(options.run_seconds, Milliseconds{16}) {
@@ -487,7 +489,7 @@ void WindowPlatform::SavePictureOfSurface() {
   std::string title;
   try {
     const std::string name = SavePicture(
-        surface_, PicturesFolder(home != nullptr ? home : "", std::getenv("XDG_CONFIG_HOME")),
+        surface(), PicturesFolder(home != nullptr ? home : "", std::getenv("XDG_CONFIG_HOME")),
         local);
     title = std::string(kTitle) + " - saved " + name;
   } catch (const ProgramError&) {
@@ -552,7 +554,7 @@ void WindowPlatform::PresentFrame() {
   // where the renderer keeps what it drew from one frame to the next, drawn
   // again.
   const std::vector<SDL_Rect> changed =
-      shownValid_ ? ChangedRects(surface_, shown_)
+      shownValid_ ? ChangedRects(surface(), shown_)
                   : std::vector<SDL_Rect>{SDL_Rect{0, 0, kScreenWidth, kScreenHeight}};
   for (const SDL_Rect& part : changed) {
     void* pixels = nullptr;
@@ -561,7 +563,7 @@ void WindowPlatform::PresentFrame() {
     for (int y = 0; y < part.h; ++y) {
       auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) +
                                             static_cast<std::ptrdiff_t>(y) * pitch_bytes);
-      const std::uint8_t* source = surface_.data() +
+      const std::uint8_t* source = surface().data() +
                                    static_cast<std::size_t>(part.y + y) * kScreenWidth +
                                    static_cast<std::size_t>(part.x);
       for (int x = 0; x < part.w; ++x) row[x] = argb_[source[x] & 15u];
@@ -617,7 +619,7 @@ void WindowPlatform::PresentFrame() {
     windowShown_ = true;
   }
   SDL_RenderPresent(renderer_.get());
-  shown_ = surface_;
+  shown_ = surface();
   shownValid_ = true;
   pacer_.FramePresented(Clock::now());
 }

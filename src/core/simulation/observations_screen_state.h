@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/raster/graphics.h"
+#include "core/simulation/system_params.h"
+
+namespace ebsim {
+
+// The screens the program can show. The runs' screen is the one every run
+// draws into, shown or not; the observations screen is drawn whole from the
+// state below whenever that state changes.
+enum class Screen { kRuns, kObservations };
+
+// A run as the observations screen lists it: its values as they were when it
+// started and how well it fit (NaN: no fit).
+struct ListedRun {
+  long long run = 0;
+  int colour = 0;
+  SystemParams params;
+  double rms = 0;
+};
+
+// The model of the last run as the observations screen draws it: its steps
+// (time since periastron, light), the values it ran with, its colour, and
+// whether it has ended (a run in progress grows on the screen).
+struct ScreenModel {
+  std::vector<Point> steps;
+  SystemParams params;
+  int colour = 0;
+  bool complete = false;
+};
+
+// An entry field open while the observations screen is shown: what it sets,
+// the value before it, and the text typed so far.
+struct ScreenEntry {
+  std::string label;  // "R2"
+  float value = 0;
+  std::string valueText;  // the value as shown when it is no float (an epoch), else ""
+  std::string typed;
+};
+
+// The most runs the observations screen lists: the last ones since the plots
+// were cleared.
+inline constexpr std::size_t kListedRuns = 8;
+
+// What the observations screen is drawn from, and its own framebuffer.
+struct ObservationsScreenState {
+  Graphics graphics;
+  Screen shown = Screen::kRuns;
+  std::vector<ListedRun> runs;
+  std::optional<ScreenModel> model;
+  std::optional<ScreenEntry> entry;
+};
+
+}  // namespace ebsim

@@ -1,0 +1,196 @@
+#include "core/panel/observations_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/panel/click_text.h"
+#include "core/panel/command_loop.h"
+#include "core/panel/palette.h"
+#include "core/program_error.h"
+#include "panel_fixture.h"
+
+namespace ebsim::panel_test {
+namespace {
+
+namespace layout = observations_layout;
+
+// The values of the synthetic star: two discs edge-on, deep eclipses.
+constexpr const char* kStarKeys = "R.2\rr.1\ri90\r";
+
+// Records each step's (tau, light) of the runs it is told of.
+class StepRecorder final : public StepObserver {
+ public:
+  void RunStarted(int) override { steps.clear(); }
+  void StepDrawn(long long, const StepValues& values) override {
+    steps.push_back({values.tau, values.light});
+  }
+  void RunEnded() override {}
+  std::vector<Point> steps;
+};
+
+// The light curve of kStarKeys as the program's own run gives it, over three
+// periods from time 1000, in fractions of l1 + l2; its epoch the run's primary
+// minimum.
+ObservedLight SyntheticObservations() {
+  StartedSimulator made(FakePlatform::Keys(std::string(kStarKeys) + "3"));
+  StepRecorder recorder;
+  made.sim.stepObserver = &recorder;
+  EXPECT_THROW(static_cast<void>(CommandLoop(made.sim)), ScriptEnded);
+  const SystemParams& params = made.sim.params;
+  const double total = static_cast<double>(params.l1) + params.l2;
+  ObservedLight observed;
+  observed.curve.name = "Synthetic";
+  for (int cycle = 0; cycle < 3; ++cycle)
+    for (std::size_t k = 0; k < recorder.steps.size(); k += 3) {
+      observed.curve.time_days.push_back(1000 + cycle * static_cast<double>(params.t) +
+                                         recorder.steps[k].x);
+      observed.curve.flux.push_back(static_cast<float>(recorder.steps[k].y / total));
+    }
+  observed.epoch_days = 1000 + static_cast<double>(PrimaryMinimumTau(params));
+  return observed;
+}
+
+// A session of `keys` from the start screen, with or without the synthetic
+// observations, run until its keys are used up.
+struct Session {
+  explicit Session(const std::string& keys, bool observing = true)
+      : started(FakePlatform::Keys(keys)) {
+    if (observing) started.sim.observed = SyntheticObservations();
+    ClearObservationsRuns(started.sim);
+    EXPECT_THROW(static_cast<void>(CommandLoop(started.sim)), ScriptEnded);
+  }
+  Simulator& sim() { return started.sim; }
+  StartedSimulator started;
+};
+
+TEST(ObservationsScreen, TheRunsScreenIsWhatTheSameKeysWithoutTheScreenKeyDraw) {
+  // Runs, entries and a clear made on the observations screen draw the runs'
+  // screen exactly as when they are made there.
+  const std::string keys = std::string(kStarKeys) + "3r.05\r5e.2\rw30\r2ci80\r1";
+  Session plain(keys);
+  Session switching("v" + keys + "v");
+  Session shownAtTheEnd("v" + keys);
+  EXPECT_EQ(plain.sim().graphics.pixels(), switching.sim().graphics.pixels());
+  EXPECT_EQ(plain.sim().graphics.pixels(), shownAtTheEnd.sim().graphics.pixels());
+  EXPECT_EQ(&switching.sim().shownPixels(), &switching.sim().graphics.pixels());
+  EXPECT_EQ(&shownAtTheEnd.sim().shownPixels(),
+            &shownAtTheEnd.sim().observationsScreen.graphics.pixels());
+}
+
+TEST(ObservationsScreen, ShowsThePointsWithTheModelOnThemAndTheFitOfTheRun) {
+  Session s(std::string("v") + kStarKeys + "3");
+  const Graphics& screen = s.sim().observationsScreen.graphics;
+  constexpr int kGreen = colour::kGreen;
+  for (const ScreenRect& r : {layout::kFold, layout::kPrimary, layout::kSecondary}) {
+    SCOPED_TRACE(r.left);
+    EXPECT_GT(CountColour(screen, r.left, r.top, r.right, r.bottom, kGreen), 30);
+    // The points stay visible beside the line that lies on them.
+    EXPECT_GT(CountColour(screen, r.left, r.top, r.right, r.bottom, colour::kDarkGrey), 30);
+  }
+  // A model made of the same run's steps fits to the interpolation's error.
+  ASSERT_TRUE(s.sim().lastFit);
+  EXPECT_LT(s.sim().lastFit->rms, 1e-3);
+  ASSERT_EQ(s.sim().observationsScreen.runs.size(), 1u);
+  EXPECT_EQ(s.sim().observationsScreen.runs[0].rms, s.sim().lastFit->rms);
+  // Residuals on a zero line: no point lies far from the middle of its panel.
+  const ScreenRect& res = layout::kFoldResiduals;
+  const int middle = (res.top + res.bottom) / 2;
+  EXPECT_EQ(CountColour(screen, res.left, res.top, res.right, middle - 4, colour::kDarkGrey), 0);
+  EXPECT_GT(CountColour(screen, res.left, middle - 1, res.right, middle + 1, colour::kDarkGrey),
+            100);
+}
+
+TEST(ObservationsScreen, AWrongPeriodFitsWorseAndTheBestRunIsKept) {
+  Session s(std::string("v") + kStarKeys + "3t25.2\r2t25\r5");
+  const auto& runs = s.sim().observationsScreen.runs;
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_GT(runs[1].rms, 10 * runs[0].rms);
+  EXPECT_EQ(runs[2].rms, runs[0].rms);
+  EXPECT_EQ(runs[1].params.t, 25.2f);
+}
+
+TEST(ObservationsScreen, ListsTheLastEightRunsUntilTheClear) {
+  Session s("v3333333333");
+  ASSERT_EQ(s.sim().observationsScreen.runs.size(), kListedRuns);
+  EXPECT_EQ(s.sim().observationsScreen.runs.front().run, 3);
+  Session cleared("v33c");
+  EXPECT_TRUE(cleared.sim().observationsScreen.runs.empty());
+  EXPECT_FALSE(cleared.sim().observationsScreen.model);
+}
+
+TEST(ObservationsScreen, TheEpochKeyRefoldsOnTheObservationsScreenOnly) {
+  // On the runs' screen T is no key: what follows it is typed as ever.
+  Session onRuns("T1000.5\r");
+  Session plain("1000.5\r");
+  EXPECT_EQ(onRuns.sim().observed->epoch_days, plain.sim().observed->epoch_days);
+  EXPECT_EQ(onRuns.sim().graphics.pixels(), plain.sim().graphics.pixels());
+  Session typed("vT1000,25\r");
+  EXPECT_EQ(typed.sim().observed->epoch_days, 1000.25);
+  Session refused("vT12x\r");
+  EXPECT_EQ(refused.sim().observed->epoch_days, plain.sim().observed->epoch_days);
+}
+
+TEST(ObservationsScreen, ClicksOnItAreItsOwnAndItsButtonGoesBack) {
+  const PaletteButton& three = kPaletteButtons[2];
+  const std::string onPalette =
+      ClickText({static_cast<std::int16_t>(three.x + 2), static_cast<std::int16_t>(three.y + 2)});
+  Session s("v");
+  s.started.Script({onPalette});
+  EXPECT_THROW(static_cast<void>(CommandLoop(s.sim())), ScriptEnded);
+  EXPECT_EQ(s.sim().runsStarted, 0);
+  EXPECT_EQ(s.sim().observationsScreen.shown, Screen::kObservations);
+  s.started.Script({ClickText({static_cast<std::int16_t>(layout::kBackButton.left + 5),
+                               static_cast<std::int16_t>(layout::kBackButton.top + 5)}),
+                    onPalette});
+  EXPECT_THROW(static_cast<void>(CommandLoop(s.sim())), ScriptEnded);
+  EXPECT_EQ(s.sim().observationsScreen.shown, Screen::kRuns);
+  EXPECT_EQ(s.sim().runsStarted, 1);
+}
+
+TEST(ObservationsScreen, WithoutObservationsItSaysHowToLoadThemAndStillListsRuns) {
+  Session s("v3c5", false);
+  const Graphics& screen = s.sim().observationsScreen.graphics;
+  EXPECT_GT(CountColour(screen, 36, 46, 633, 343, colour::kBlack), 200);  // the text
+  EXPECT_EQ(s.sim().observationsScreen.runs.size(), 1u);
+  EXPECT_TRUE(std::isnan(s.sim().observationsScreen.runs[0].rms));
+}
+
+TEST(ObservationsScreen, DegenerateValuesDrawWithoutFailing) {
+  // No period, no light, a period of 1e30: the screen is drawn, nothing throws.
+  for (const char* keys : {"t0\r3", "L0\rl0\r3", "t1e30\r3", "q0\r3", "t-5\r3"}) {
+    SCOPED_TRACE(keys);
+    Session s(std::string("v") + keys);
+    EXPECT_EQ(s.sim().observationsScreen.shown, Screen::kObservations);
+  }
+}
+
+TEST(EnteredEpoch, ReadsADecimalInFullAndNothingElse) {
+  struct Case {
+    const char* typed;
+    std::optional<double> expected;
+  };
+  const Case cases[] = {
+      {"1969.5077123", 1969.5077123},
+      {"1969,5077", 1969.5077},
+      {" 2459000.25 ", 2459000.25},
+      {"-3e2", -300},
+      {"", std::nullopt},
+      {"12x", std::nullopt},
+      {"nan", std::nullopt},
+      {"inf", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1e999", std::nullopt},
+      {"1.2.3", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(EnteredEpoch(c.typed), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace ebsim::panel_test
