@@ -542,12 +542,13 @@ void DrawNoObservations(Graphics& graphics) {
   const ScreenRect box{36, 46, 633, 343};
   DrawPanelBox(graphics, box);
   constexpr std::array<std::string_view, 6> kLines = {{
-      "NO OBSERVATIONS ARE LOADED.",
+      // Written in small letters, drawn in capitals.
+      "No observations are loaded.",
       "",
-      "TO LOAD A MEASURED LIGHT CURVE:",
-      "  START WITH --OBSERVED FILE, OR --PRESET CM-DRA --OBSERVED",
-      "  OR DROP A FILE ON THE WINDOW",
-      "  OR, IN THE PAGE, PRESS LOAD OBSERVATIONS OR A STAR",
+      "To load a measured light curve:",
+      "  start with --observed file, or --preset cm-dra --observed,",
+      "  or drop a file on the window,",
+      "  or, in the page, press Load observations or a star.",
   }};
   float y = 70;
   for (std::string_view line : kLines) {
