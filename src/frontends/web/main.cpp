@@ -29,6 +29,7 @@
 #include "app/start_up.h"
 #include "app/text_pager.h"
 #include "core/program_error.h"
+#include "core/panel/observations_screen.h"
 #include "core/simulation/observed_fold.h"
 #include "core/simulation/run_table.h"
 #include "core/simulation/simulator.h"
@@ -62,6 +63,8 @@ struct StartScript {
 struct PageSettings {
   std::optional<std::string> language;
   double runSeconds = kDefaultRunSeconds;
+  Screen screen = Screen::kRuns;       // ?screen=: the screen shown first
+  std::optional<double> epoch;         // ?epoch=: the epoch of the observations
 };
 
 // The whole of the file at `path`, "" when it cannot be read.
@@ -121,6 +124,16 @@ void ReadAddress(StartScript& script, PageSettings& settings) {
     settings.runSeconds = PageRunSeconds(runSeconds);
   } catch (const UsageError&) {
     ShowPageParameterError("run-seconds", runSeconds, "");
+  }
+  if (const std::string screen = PageParameter("screen"); !screen.empty()) {
+    if (screen == "observations")
+      settings.screen = Screen::kObservations;
+    else if (screen != "runs")
+      ShowPageParameterError("screen", screen, "runs, observations");
+  }
+  if (const std::string epoch = PageParameter("epoch"); !epoch.empty()) {
+    settings.epoch = EnteredEpoch(epoch);
+    if (!settings.epoch) ShowPageParameterError("epoch", epoch, "");
   }
   const std::string keys = PageParameter("keys");
   try {
@@ -299,7 +312,7 @@ class PageRunObserver final : public StepObserver {
     std::vector<std::string> keys = StartKeys(script);
     if (!script.observed.empty()) {
       try {
-        sim.observed = LoadObservations(script.observed, band, std::nullopt);
+        sim.observed = LoadObservations(script.observed, band, settings.epoch);
         ShowPageObservations(script.observed, true);
         messages.push_back(ObservationsLoadedText(*sim.observed));
       } catch (...) {
@@ -312,6 +325,7 @@ class PageRunObserver final : public StepObserver {
     PageRequested requested = [&sim, band](const PageRequest& request) {
       return AnswerRequest(sim, request, band);
     };
+    sim.observationsScreen.shown = settings.screen;
     platform = std::make_unique<WebPlatform>(sim.graphics.pixels(), std::move(keys),
                                              settings.runSeconds, font, std::move(requested));
     sim.platformPtr = platform.get();

@@ -605,6 +605,8 @@ var ebsimPage = (function () {
     }
     acceptKeyboardField();
     typesKey(document.getElementById("next-page"), 32);
+    // The key v: the observations screen and back.
+    typesKey(document.getElementById("observations-screen"), 118);
     typesKey(document.getElementById("start-again"), 32);
     typesKey(document.getElementById("close-help"), () => {
       closingHelp = true;

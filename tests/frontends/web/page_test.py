@@ -894,6 +894,20 @@ def observation_checks(browser, page, ebsim, data, folder, fits, failures):
     check(failures, "?preset=cm-dra&observed=cm-dra&keys=3", not why and shown and fit in said,
           f"fit {fit!r}, said {said!r} {why}")
 
+    # The observations screen from the address, with its epoch: the same
+    # pixels as the native program's; its button goes back to the runs and
+    # there again, as the key v does.
+    on_screen = cm_dra + ["--screen", "observations", "--epoch", "1969.5077"]
+    open_and_wait(browser, page_url(page, {"run-seconds": "0", "preset": "cm-dra",
+                                           "observed": "cm-dra", "screen": "observations",
+                                           "epoch": "1969.5077", "keys": "3"}))
+    why = difference(native("3", on_screen), canvas_frame(browser))
+    click_selector(browser, "#observations-screen")
+    browser.wait_for("['waiting', 'ended'].includes(window.ebsim.state)")
+    back = difference(native("3v", on_screen), canvas_frame(browser))
+    check(failures, "?screen=observations&epoch=1969.5077, and its button", not why and not back,
+          f"{why} {back}")
+
     # The preset button types the preset's keys and loads its table.
     open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
     click_selector(browser, "#stars button[data-preset='cm-dra']")
