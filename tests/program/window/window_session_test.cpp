@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -346,6 +348,49 @@ TEST(WindowSession, StartedFullScreenWithoutAWindowManagerCoversTheDisplayUntilF
                                        kScreenHeight};
   const auto back = WaitForPlace(display, window, windowed);
   EXPECT_TRUE(back && *back == windowed) << Described(back);
+  display.RequestClose(window);
+  EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
+}
+
+}  // namespace
+}  // namespace ebsim::window
+
+namespace ebsim::window {
+namespace {
+
+TEST(WindowSession, TheObservationsScreenShowsThePixelsOfTheHeadlessOne) {
+  // A small table of its own: two dips a period of 10 apart, over three periods.
+  const std::string folder = DataFolder();
+  const std::string table = folder + "/dips.csv";
+  {
+    std::string text = "time,flux\n";
+    for (int k = 0; k < 300; ++k) {
+      const double time = 100 + k * 0.1;
+      const double phase = std::fmod(time - 100.5, 10.0);
+      const double flux = phase < 0.3 ? 0.6 : (std::fabs(phase - 5) < 0.3 ? 0.8 : 1.0);
+      text += std::to_string(time) + "," + std::to_string(flux) + "\n";
+    }
+    WriteWholeFile(table, text);
+  }
+  const std::vector<std::string> observing = {"--observed", table, "--screen", "observations"};
+  // A run on the observations screen, r2 typed there, a second run.
+  const auto expected = HeadlessFrame(folder, "t10\\r3r.05\\r5", "observations", observing);
+  ASSERT_TRUE(expected);
+  VirtualDisplay display(kDisplayWidth_px, kDisplayHeight_px);
+  ASSERT_TRUE(display.ok());
+  const std::string log = OutputPath("observations-window.log");
+  std::vector<std::string> line = {EBSIM_BINARY,    "-C", folder, "--scale", "1",
+                                   "--run-seconds", "0.3"};
+  line.insert(line.end(), observing.begin(), observing.end());
+  ChildProcess program(line, WindowProgramOptions(display, log));
+  const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
+  ASSERT_NE(window, 0u) << "no window appeared\n" << ReadWholeFile(log);
+  display.Focus(window);
+  display.Type("t10\r3r.05\r5");
+  std::string report;
+  EXPECT_EQ(SettleOn(display, window, 1, *expected, OutputPath("observations-window.png"), &report),
+            0u)
+      << report;
   display.RequestClose(window);
   EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
 }
