@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/panel/observations_screen.h"
 #include "core/panel/run_views.h"
 #include "core/simulation/observed_fold.h"
 #include "core/simulation/orbit_sweep.h"
@@ -127,6 +128,25 @@ void FitOf20000Points(benchmark::State& state) {
     steps.push_back({sim->params.t * static_cast<float>(k) / 200, k % 20 < 2 ? 0.7f : 1.0f});
   for (auto _ : state) benchmark::DoNotOptimize(FitRms(folded, steps, sim->params.t, 1.0f));
 }
+// The whole observations screen with 20,000 points and a run's model of 200
+// steps on them: the fold, three panels of points and residuals, the table.
+void ObservationsScreenOf20000Points(benchmark::State& state) {
+  SilentPlatform platform;
+  const auto sim = ObservedPair(platform);
+  sim->observed = TwentyThousandPoints();
+  sim->observationsScreen.shown = Screen::kObservations;
+  sim->run.connectFlag = 0;
+  RunViews views(*sim);
+  ObservationsRunDrawing drawing(*sim, views);
+  SweepOrbit(*sim, drawing);
+  drawing.RunEnded();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(DrawObservationsScreen(*sim).folded);
+    benchmark::DoNotOptimize(sim->observationsScreen.graphics.pixels().data());
+  }
+}
+BENCHMARK(ObservationsScreenOf20000Points)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(FoldOf20000Points)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawingOf20000Points)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FitOf20000Points)->Unit(benchmark::kMicrosecond);
