@@ -21,6 +21,9 @@ template <typename Table>
 // The help is drawn on the runs' screen, which is shown for it whatever
 // screen was; the restart after it shows the screen chosen again.
 void Help(Simulator& sim) {
+  ObservationsScreenState& screens = sim.observationsScreen;
+  screens.afterHelp = screens.shown;
+  screens.shown = Screen::kRuns;
   sim.platform().ShowScreen(sim.graphics.pixels());
   ShowHelp(sim, sim.helpFileName);
 }
@@ -104,7 +107,7 @@ SimulatorEnding CommandLoop(Simulator& sim) {
         // there is its own.
         if (observationsShown)
           static_cast<void>(ObservationsScreenClick(sim, point->x, point->y));
-        else
+        else if (!ShowsObservationsOnClick(sim, point->x, point->y))
           sim.click = {point->x, point->y, 1};
       }
     }

@@ -676,6 +676,13 @@ void EnterEpoch(Simulator& sim) {
   ShowScreen(sim, Screen::kObservations);
 }
 
+bool ShowsObservationsOnClick(Simulator& sim, std::int16_t x, std::int16_t y) {
+  const ScreenRect& r = kLightCurvePlot;
+  if (!sim.observed || x < r.left || x > r.right || y < r.top || y > r.bottom) return false;
+  ShowScreen(sim, Screen::kObservations);
+  return true;
+}
+
 void ClearObservationsRuns(Simulator& sim) {
   ObservationsScreenState& state = sim.observationsScreen;
   state.runs.clear();

@@ -84,6 +84,11 @@ void ToggleScreen(Simulator& sim);
 // the click hit the button.
 bool ObservationsScreenClick(Simulator& sim, std::int16_t x, std::int16_t y);
 
+// A click on the runs' screen: one in the light-curve plot, where no button
+// lies, shows the observations screen when observations are loaded (the tap
+// target of a touch screen). Returns whether it did.
+bool ShowsObservationsOnClick(Simulator& sim, std::int16_t x, std::int16_t y);
+
 // The runs' plots were emptied (the clear key, a restart): so is the list of
 // runs and the model; the screen is drawn again when it is shown.
 void ClearObservationsRuns(Simulator& sim);

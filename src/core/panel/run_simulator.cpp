@@ -11,6 +11,11 @@ SimulatorEnding RunSimulator(Simulator& sim) {
   sim.graphics.ClearScreen();
   SetDefaults(sim.params);
   DrawLayout(sim);
+  // The screen shown before the help is shown again, its runs gone with the
+  // runs' plots.
+  ObservationsScreenState& screens = sim.observationsScreen;
+  if (screens.afterHelp == Screen::kObservations) screens.shown = Screen::kObservations;
+  screens.afterHelp = Screen::kRuns;
   ClearObservationsRuns(sim);
   return CommandLoop(sim);
 }

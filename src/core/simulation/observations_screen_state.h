@@ -51,6 +51,9 @@ inline constexpr std::size_t kListedRuns = 8;
 struct ObservationsScreenState {
   Graphics graphics;
   Screen shown = Screen::kRuns;
+  // The help is shown on the runs' screen; this is the screen to show again
+  // once the program has started over after it.
+  Screen afterHelp = Screen::kRuns;
   std::vector<ListedRun> runs;
   std::optional<ScreenModel> model;
   std::optional<ScreenEntry> entry;

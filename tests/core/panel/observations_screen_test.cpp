@@ -10,6 +10,7 @@
 #include "core/panel/click_text.h"
 #include "core/panel/command_loop.h"
 #include "core/panel/palette.h"
+#include "core/panel/run_simulator.h"
 #include "core/program_error.h"
 #include "panel_fixture.h"
 
@@ -149,6 +150,29 @@ TEST(ObservationsScreen, ClicksOnItAreItsOwnAndItsButtonGoesBack) {
   EXPECT_THROW(static_cast<void>(CommandLoop(s.sim())), ScriptEnded);
   EXPECT_EQ(s.sim().observationsScreen.shown, Screen::kRuns);
   EXPECT_EQ(s.sim().runsStarted, 1);
+}
+
+TEST(ObservationsScreen, ATapOnTheLightCurveShowsItWhenThereAreObservations) {
+  const std::string onLightCurve = ClickText({200, 400});
+  Session observing("");
+  observing.started.Script({onLightCurve});
+  EXPECT_THROW(static_cast<void>(CommandLoop(observing.sim())), ScriptEnded);
+  EXPECT_EQ(observing.sim().observationsScreen.shown, Screen::kObservations);
+  Session without("", false);
+  const Framebuffer before = without.sim().graphics.pixels();
+  without.started.Script({onLightCurve});
+  EXPECT_THROW(static_cast<void>(CommandLoop(without.sim())), ScriptEnded);
+  EXPECT_EQ(without.sim().observationsScreen.shown, Screen::kRuns);
+  EXPECT_EQ(without.sim().graphics.pixels(), before);
+}
+
+TEST(ObservationsScreen, TheHelpIsShownOnTheRunsScreenAndTheRestartShowsItAgain) {
+  Session s("v3a");
+  EXPECT_EQ(&s.sim().shownPixels(), &s.sim().graphics.pixels());
+  s.started.Script({"s"});
+  EXPECT_EQ(RunSimulator(s.sim()), SimulatorEnding::kExit);
+  EXPECT_EQ(s.sim().observationsScreen.shown, Screen::kObservations);
+  EXPECT_TRUE(s.sim().observationsScreen.runs.empty());
 }
 
 TEST(ObservationsScreen, WithoutObservationsItSaysHowToLoadThemAndStillListsRuns) {
