@@ -50,6 +50,10 @@ constexpr float kTextWidth = 7, kTextHeight = 8;
 constexpr float kSmallWidth = 6, kSmallHeight = 7;
 constexpr float kLabelWidth = 5;  // the numbers left of a panel
 
+// Where the runs' screen says the last fit: inside the light-curve plot,
+// left of its period label.
+constexpr ScreenRect kRunsScreenFit{40, 459, 124, 468};
+
 // ---- Text -------------------------------------------------------------------
 
 // The stroke font draws capitals only: the screen's texts are written in them.
@@ -557,6 +561,19 @@ void DrawNoObservations(Graphics& graphics) {
   }
 }
 
+// The fit of a run with observations at the foot of the runs' light curve,
+// where the curves seldom reach (a light near 0), over the fit of the run
+// before: in full screen, where no title shows it, the runs' screen says it
+// too. The graphics state is left as the run left it.
+void WriteFitOnRunsScreen(Graphics& graphics, double rms, int colour) {
+  const Graphics::View view = graphics.view();
+  const ScreenRect& box = kRunsScreenFit;
+  FillRect(graphics, box, kPlotBackground);
+  Write(graphics, static_cast<float>(box.left) + 1, static_cast<float>(box.top) + 1, kSmallWidth,
+        kSmallHeight, colour, "FIT " + RunsFitText(rms));
+  graphics.RestoreView(view);
+}
+
 }  // namespace
 
 ObservationsPanels DrawObservationsScreen(Simulator& sim) {
@@ -732,6 +749,8 @@ void ObservationsRunDrawing::StepReached(const Position& pos) {
 }
 
 void ObservationsRunDrawing::RunEnded() {
+  if (keeping_ && sim_.lastFit && sim_.lastFit->run == sim_.runsStarted)
+    WriteFitOnRunsScreen(sim_.graphics, sim_.lastFit->rms, colour_);
   ObservationsScreenState& state = sim_.observationsScreen;
   SystemParams params = state.model ? state.model->params : sim_.params;
   if (state.model) state.model->complete = true;
