@@ -1,6 +1,8 @@
 #include "app/observations.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <system_error>
 #include <vector>
 
@@ -23,6 +25,25 @@ namespace fs = std::filesystem;
   std::string text;
   for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
   return text;
+}
+
+// A time above this is a full Julian date (JD 2e6 is in the year 763);
+// one below kTruncatedDate is one with its leading digits taken off.
+constexpr double kFullJulianDate = 2e6;
+constexpr double kTruncatedDate = 1e5;
+
+// A time for a message: to a millionth of a day, without trailing zeros.
+[[nodiscard]] std::string Days(double days) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6f", days);
+  std::string days_text = text;
+  while (days_text.size() > 1 && days_text.back() == '0') days_text.pop_back();
+  if (days_text.back() == '.') days_text.pop_back();
+  return days_text;
+}
+
+[[nodiscard]] std::string ScaleName(const ObservedCurve& curve) {
+  return curve.time_scale.empty() ? "a scale the file does not name" : curve.time_scale;
 }
 
 }  // namespace
@@ -52,18 +73,62 @@ fs::path ShippedObservationsFile(const std::string& name) {
                                         (tables.empty() ? "" : "; the tables are: " + tables));
 }
 
-ObservedLight LoadObservations(const std::string& observed, const std::string& band,
-                               std::optional<double> epoch) {
-  const std::string path =
-      NamesShippedTable(observed) ? ShippedObservationsFile(observed).string() : observed;
+EpochInScale EpochInCurveScale(double epoch, const ObservedCurve& curve, bool btjd, bool typed) {
+  const std::vector<double>& times = curve.time_days;
+  if (times.empty() || !std::isfinite(epoch)) return {epoch, ""};
+  const bool fullTimes = times.front() > kFullJulianDate;
+  const bool truncatedTimes = times.back() < kTruncatedDate;
+  const bool fullEpoch = epoch > kFullJulianDate, truncatedEpoch = epoch < kTruncatedDate;
+  const std::string given = (typed ? "the epoch " : "the table's epoch ") + Days(epoch);
+  const std::string span = "the times of " + curve.source + " run from " + Days(times.front()) +
+                           " to " + Days(times.back());
+  const auto refuse = [&](const std::string& message) {
+    if (typed) throw UsageError(message);
+    throw ProgramError(kBadObservations, message);
+  };
+  if (fullEpoch && truncatedTimes) {
+    if (curve.time_scale == "BTJD" || (curve.time_scale.empty() && btjd)) {
+      const double converted = epoch - kBtjdOffsetDays;
+      return {converted, given + " is a Julian date: taken as " + Days(converted) +
+                             " in BTJD (BJD - 2457000), the scale of " + curve.source};
+    }
+    refuse(given + " is a Julian date, but " + span + " (" + ScaleName(curve) +
+           ") and how far that scale is from Julian dates is not known; give the epoch in it");
+  }
+  if (truncatedEpoch && fullTimes)
+    refuse(given + " is not a full Julian date, but " + span + " (" + ScaleName(curve) +
+           "); give the epoch as a full date like them");
+  return {epoch, ""};
+}
+
+ObservedLight FoldedObservations(ObservedCurve curve, std::optional<double> epoch,
+                                 std::optional<double> presetPeriod, bool shippedTable) {
   ObservedLight light;
-  light.curve = ReadObservedFile(path, band);
-  light.epoch_days = epoch ? *epoch : DefaultEpoch(light.curve);
+  const std::optional<double> period = curve.period_days ? curve.period_days : presetPeriod;
+  double given = 0;
+  if (epoch || curve.epoch_days) {
+    const EpochInScale inScale = EpochInCurveScale(epoch ? *epoch : *curve.epoch_days, curve,
+                                                   shippedTable, epoch.has_value());
+    given = inScale.epoch_days;
+    light.note = inScale.note;
+  } else {
+    given = DefaultEpoch(curve, period);
+  }
+  light.epoch_days = CarriedEpoch(given, period, curve);
+  light.curve = std::move(curve);
   return light;
 }
 
+ObservedLight LoadObservations(const std::string& observed, const std::string& band,
+                               std::optional<double> epoch, std::optional<double> presetPeriod) {
+  const bool shipped = NamesShippedTable(observed);
+  const std::string path = shipped ? ShippedObservationsFile(observed).string() : observed;
+  return FoldedObservations(ReadObservedFile(path, band), epoch, presetPeriod, shipped);
+}
+
 std::optional<ObservedLight> CommandLineObservations(const CommandLine& commandLine,
-                                                     const std::string& presetTable) {
+                                                     const std::string& presetTable,
+                                                     std::optional<double> presetPeriod) {
   if (!commandLine.observed) return std::nullopt;
   std::string observed = *commandLine.observed;
   if (observed.empty()) {
@@ -72,12 +137,13 @@ std::optional<ObservedLight> CommandLineObservations(const CommandLine& commandL
                        "' names no table of observations; give --observed FILE");
     observed = presetTable;
   }
-  return LoadObservations(observed, commandLine.band, commandLine.epoch);
+  return LoadObservations(observed, commandLine.band, commandLine.epoch, presetPeriod);
 }
 
 std::string ObservationsLoadedText(const ObservedLight& observed) {
   return "observations: " + observed.curve.name + ", " +
-         std::to_string(observed.curve.flux.size()) + " points; press a colour to run";
+         std::to_string(observed.curve.flux.size()) + " points; press a colour to run" +
+         (observed.note.empty() ? "" : "; " + observed.note);
 }
 
 }  // namespace ebsim

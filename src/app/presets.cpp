@@ -1,6 +1,7 @@
 #include "app/presets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <system_error>
 
@@ -159,6 +160,22 @@ const Preset* FindPreset(const std::vector<Preset>& presets, std::string_view na
 }
 
 std::vector<std::string> PresetKeys(const Preset& preset) { return ParseKeyScript(preset.keys); }
+
+std::optional<double> PresetPeriod(const Preset& preset) {
+  // A preset is entries only: each a key, its value's characters and Enter.
+  const std::vector<std::string> keys = PresetKeys(preset);
+  std::optional<double> period;
+  for (std::size_t at = 0; at < keys.size(); ++at) {
+    if (keys[at] != "t") continue;
+    std::string value;
+    while (++at < keys.size() && keys[at] != "\r") value += keys[at];
+    char* end = nullptr;
+    const double t = std::strtod(value.c_str(), &end);
+    period = !value.empty() && *end == '\0' && t > 0 && std::isfinite(t) ? std::optional(t)
+                                                                         : std::nullopt;
+  }
+  return period;
+}
 
 std::string PresetListText(const std::vector<Preset>& presets) {
   std::size_t width = 0;

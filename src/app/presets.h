@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,10 @@ struct PresetPlaces {
 
 // The key texts that type the preset's values, for the front of the key queue.
 [[nodiscard]] std::vector<std::string> PresetKeys(const Preset& preset);
+
+// The period the preset types (the value of its t entry, in days), or none
+// when it types none or that value is not a positive finite number.
+[[nodiscard]] std::optional<double> PresetPeriod(const Preset& preset);
 
 // What --list-presets prints: one line per preset, its name, blanks to line
 // the descriptions up, the description and, in parentheses, the file it comes

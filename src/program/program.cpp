@@ -38,6 +38,11 @@
 namespace ebsim {
 namespace {
 
+// Messages may carry bytes from data files: shown with \xNN for control bytes.
+void PrintMessage(const std::string& message) {
+  std::fprintf(stderr, "ebsim: %s\n", PrintableText(message, true).c_str());
+}
+
 void ChangeDirectory(const std::string& directory) {
   if (chdir(directory.c_str()) == 0) return;
   const int error = errno;
@@ -50,6 +55,7 @@ void ChangeDirectory(const std::string& directory) {
 struct SessionStart {
   std::vector<std::string> keys;
   std::string presetTable;
+  std::optional<double> presetPeriod;  // the t the preset types, to carry an epoch by
 };
 
 [[nodiscard]] SessionStart StartOfSession(const CommandLine& commandLine) {
@@ -58,6 +64,7 @@ struct SessionStart {
     const Preset preset = NamedPreset(*commandLine.preset);
     start.keys = PresetKeys(preset);
     start.presetTable = preset.observed;
+    start.presetPeriod = PresetPeriod(preset);
   }
   for (std::string& key : ScriptedKeys(commandLine)) start.keys.push_back(std::move(key));
   return start;
@@ -65,15 +72,17 @@ struct SessionStart {
 
 [[nodiscard]] std::unique_ptr<Platform> MakePlatform(const CommandLine& commandLine,
                                                      std::vector<std::string> keys,
+                                                     std::optional<double> presetPeriod,
                                                      Simulator& sim) {
   if (commandLine.headless)
     return std::make_unique<HeadlessPlatform>(std::move(keys), commandLine.logPath);
 #if EBSIM_WINDOW
   // A file dropped on the window is taken as --observed; one that cannot be
   // used is told in the title and leaves what was loaded before.
-  FileDropped dropped = [&sim, band = commandLine.band](const std::string& path) -> std::string {
+  FileDropped dropped = [&sim, band = commandLine.band,
+                         presetPeriod](const std::string& path) -> std::string {
     try {
-      sim.observed = LoadObservations(path, band, std::nullopt);
+      sim.observed = LoadObservations(path, band, std::nullopt, presetPeriod);
       return ObservationsLoadedText(*sim.observed);
     } catch (const ProgramError& error) {
       return error.what();
@@ -83,6 +92,7 @@ struct SessionStart {
                             std::move(dropped));
 #else
   static_cast<void>(sim);
+  static_cast<void>(presetPeriod);
   throw ProgramError(kInvalidArgument, "this build has no window: start it with --headless");
 #endif
 }
@@ -187,7 +197,8 @@ template <typename Step>
     RefuseOverlappingFiles(SessionInputs(commandLine, start.presetTable),
                            SessionOutputs(commandLine));
     ThrowIfStopSignalled();
-    sim.observed = CommandLineObservations(commandLine, start.presetTable);
+    sim.observed = CommandLineObservations(commandLine, start.presetTable, start.presetPeriod);
+    if (sim.observed && !sim.observed->note.empty()) PrintMessage("note: " + sim.observed->note);
     sim.observationsScreen.shown = commandLine.screen;
     // The table is made before anything runs, so that a file that cannot be
     // written ends the program before a window opens.
@@ -197,7 +208,7 @@ template <typename Step>
       table->Start();
       sim.stepObserver = table.get();
     }
-    platform = MakePlatform(commandLine, std::move(start.keys), sim);
+    platform = MakePlatform(commandLine, std::move(start.keys), start.presetPeriod, sim);
     if (commandLine.headless) headless = static_cast<HeadlessPlatform*>(platform.get());
     sim.platformPtr = platform.get();
     StartUp(sim);
@@ -245,7 +256,7 @@ template <typename Step>
     RefuseOverlappingFiles(SessionInputs(commandLine, start.presetTable),
                            SessionOutputs(commandLine));
     const std::optional<ObservedLight> observed =
-        CommandLineObservations(commandLine, start.presetTable);
+        CommandLineObservations(commandLine, start.presetTable, start.presetPeriod);
     const std::unique_ptr<ExportFile> file = ExportFile::Open(commandLine.exportObservedPath);
     file->Write(ObservedTableText(observed->curve));
     file->Commit();
@@ -266,11 +277,6 @@ namespace {
   std::fprintf(stderr, "ebsim: error %d: cannot write to standard output: %s\n", kPathOrWriteError,
                std::strerror(error));
   return kPathOrWriteError;
-}
-
-// Messages may carry bytes from data files: shown with \xNN for control bytes.
-void PrintMessage(const std::string& message) {
-  std::fprintf(stderr, "ebsim: %s\n", PrintableText(message, true).c_str());
 }
 
 [[nodiscard]] int RunProgram(int argc, char** argv) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,25 @@ TEST(ReadPresets, ATableNamedOnTheLineOfTheKeysBelongsToThatPresetAlone) {
   EXPECT_EQ(presets[1].observed, "");
   EXPECT_EQ(presets[1].keys, "r.1\\r");
   EXPECT_EQ(presets[2].observed, "c_3");
+}
+
+TEST(PresetPeriod, IsTheValueOfItsTEntry) {
+  struct Case {
+    const char* keys;
+    std::optional<double> period;
+  };
+  const Case cases[] = {
+      {"R.06717\\rt1.2683892\\re.00526\\r", 1.2683892},
+      {"t2\\rt3.5\\r", 3.5},  // the last one typed counts
+      {"R.2\\rr.1\\r", std::nullopt},
+      {"t0\\r", std::nullopt},
+      {"t-1\\r", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Preset preset;
+    preset.keys = c.keys;
+    EXPECT_EQ(PresetPeriod(preset), c.period) << c.keys;
+  }
 }
 
 TEST(PresetListText, LinesTheDescriptionsUpAndNamesTheirFiles) {

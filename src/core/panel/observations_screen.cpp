@@ -50,10 +50,6 @@ constexpr float kTextWidth = 7, kTextHeight = 8;
 constexpr float kSmallWidth = 6, kSmallHeight = 7;
 constexpr float kLabelWidth = 5;  // the numbers left of a panel
 
-// Where the runs' screen says the last fit: inside the light-curve plot,
-// left of its period label.
-constexpr ScreenRect kRunsScreenFit{40, 459, 124, 468};
-
 // ---- Text -------------------------------------------------------------------
 
 // The stroke font draws capitals only: the screen's texts are written in them.
@@ -567,8 +563,9 @@ void DrawNoObservations(Graphics& graphics) {
 // too. The graphics state is left as the run left it.
 void WriteFitOnRunsScreen(Graphics& graphics, double rms, int colour) {
   const Graphics::View view = graphics.view();
-  const ScreenRect& box = kRunsScreenFit;
+  const ScreenRect& box = kRunsFitBox;
   FillRect(graphics, box, kPlotBackground);
+  // The stroke font reaches a row or two below its cell (the point).
   Write(graphics, static_cast<float>(box.left) + 1, static_cast<float>(box.top) + 1, kSmallWidth,
         kSmallHeight, colour, "FIT " + RunsFitText(rms));
   graphics.RestoreView(view);

@@ -21,6 +21,10 @@ inline constexpr ScreenRect kLightCurvePlot{5, 280, 515, 470};
 inline constexpr ScreenRect kSkyView{520, 5, 620, 105};
 inline constexpr ScreenRect kEclipseView{520, 110, 620, 210};
 
+// Where a run with observations writes its fit on the runs' screen: inside
+// the light-curve plot, at its foot, left of its period label.
+inline constexpr ScreenRect kRunsFitBox{40, 458, 124, 469};
+
 // The panel under the small views: the grey block behind the palette buttons
 // and the box of the legend, which a changed value empties before the legend
 // is written again.

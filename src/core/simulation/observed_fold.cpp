@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/simulation/eclipse_timing.h"
 #include "core/simulation/model_curve.h"
 #include "core/simulation/stored_real.h"
 #include "core/simulation/time_from_anomaly.h"
@@ -41,8 +42,11 @@ constexpr std::size_t kMedianWindow = 5;
 
 }  // namespace
 
-double DefaultEpoch(const ObservedCurve& curve) {
+double DefaultEpoch(const ObservedCurve& curve, std::optional<double> period_days) {
   if (curve.epoch_days) return *curve.epoch_days;
+  if (const std::optional<double> timed =
+          TimedPrimaryMinimum(curve, period_days ? period_days : curve.period_days, std::nullopt))
+    return *timed;
   const std::size_t n = curve.flux.size();
   if (n == 0) return 0;
   double faintestTime = curve.time_days[0];
@@ -57,6 +61,16 @@ double DefaultEpoch(const ObservedCurve& curve) {
     }
   }
   return faintestTime;
+}
+
+double CarriedEpoch(double epoch, std::optional<double> period_days, const ObservedCurve& curve) {
+  if (!period_days || !(*period_days > 0) || !std::isfinite(*period_days) ||
+      curve.time_days.empty() || !std::isfinite(epoch))
+    return epoch;
+  const double middle = (curve.time_days.front() + curve.time_days.back()) / 2;
+  const double periods = std::round((middle - epoch) / *period_days);
+  if (!(std::fabs(periods) <= 1e9)) return epoch;
+  return epoch + periods * *period_days;
 }
 
 float PrimaryMinimumTau(const SystemParams& params) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/simulation/observed_curve.h"
@@ -13,12 +14,28 @@ namespace ebsim {
 struct ObservedLight {
   ObservedCurve curve;
   double epoch_days = 0;
+  // What the user is told of how the epoch was taken (a time converted from
+  // another scale), or "" when there is nothing to tell.
+  std::string note;
 };
 
-// The epoch to fold on when none is given: the curve's own, else the time of
-// the faintest point of the running median of 5 consecutive points (of 1 to
-// 4 points at the ends and for a curve shorter than 5 points).
-[[nodiscard]] double DefaultEpoch(const ObservedCurve& curve);
+// The epoch to fold on when none is given: the curve's own, else the primary
+// minimum nearest the middle of the data timed from the shape of its eclipse
+// (TimedPrimaryMinimum, the primary family told by `period_days`, else by
+// the curve's own period, else by depth alone), else, for a curve with no
+// eclipse to time, the time of the faintest point of the running median of
+// 5 consecutive points (of 1 to 4 points at the ends and for a curve shorter
+// than 5 points).
+[[nodiscard]] double DefaultEpoch(const ObservedCurve& curve,
+                                  std::optional<double> period_days = std::nullopt);
+
+// `epoch` moved by the whole number of `period_days` that brings it nearest
+// the middle of the curve's data, so that a fold on a period a little wrong
+// smears the points evenly to both sides of the eclipses instead of shifting
+// them; `epoch` itself when the period is not a positive finite number, or
+// when the move is more than 1e9 periods (no time of the data then).
+[[nodiscard]] double CarriedEpoch(double epoch, std::optional<double> period_days,
+                                  const ObservedCurve& curve);
 
 // The time since periastron at which star 2 stands in front of star 1: the
 // true anomaly 90 degrees - w, brought into [0, 2 pi), through

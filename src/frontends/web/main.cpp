@@ -233,13 +233,12 @@ class PageRunObserver final : public StepObserver {
 }
 
 // The observations of a file given on the page, read as --observed reads a
-// file (`band` as --band) and folded on their default epoch.
+// file (`band` as --band) and folded on their own epoch, else on their
+// default one.
 [[nodiscard]] ObservedLight ObservationsOfFile(const PageRequest& request,
                                                const std::string& band) {
-  ObservedLight light;
-  light.curve = ReadObservedBytes(request.bytes, request.name, band);
-  light.epoch_days = DefaultEpoch(light.curve);
-  return light;
+  return FoldedObservations(ReadObservedBytes(request.bytes, request.name, band), std::nullopt,
+                            std::nullopt, false);
 }
 
 // A preset chosen on the page: its keys, and its table of observations in
@@ -256,7 +255,7 @@ class PageRunObserver final : public StepObserver {
     return answer;
   }
   try {
-    sim.observed = LoadObservations(preset.observed, band, std::nullopt);
+    sim.observed = LoadObservations(preset.observed, band, std::nullopt, PresetPeriod(preset));
     ShowPageObservations(preset.observed, true);
     answer.text = ObservationsLoadedText(*sim.observed);
   } catch (...) {

@@ -113,17 +113,24 @@ TEST(ObservedSession, PointsLieUnderTheRunInTheLightCurveOnlyAndEveryRunIsMeasur
   const auto withFrame = ReadPng(with), withoutFrame = ReadPng(without);
   ASSERT_TRUE(withFrame && withoutFrame);
   // The points are in the light-curve plot, in a colour no run has, under
-  // the runs' curves: every pixel they change there is theirs.
-  int pointPixels = 0, otherChanges = 0;
+  // the runs' curves: every pixel they change there is theirs, but for the
+  // box where the last run writes its fit, in its colour.
+  int pointPixels = 0, otherChanges = 0, fitPixels = 0;
+  const Rect fit = kRunsFitBox;
   for (int y = kLightCurvePlot.top; y <= kLightCurvePlot.bottom; ++y) {
     for (int x = kLightCurvePlot.left; x <= kLightCurvePlot.right; ++x) {
       const auto at = static_cast<std::size_t>(y * kScreenWidth + x);
+      if (x >= fit.left && x <= fit.right && y >= fit.top && y <= fit.bottom) {
+        fitPixels += (*withFrame)[at] == colour::kLightCyan;  // the colour of key 5
+        continue;
+      }
       if ((*withFrame)[at] == (*withoutFrame)[at]) continue;
       ++((*withFrame)[at] == kObservedColour ? pointPixels : otherChanges);
     }
   }
   EXPECT_GT(pointPixels, 50) << "points beside the curve (noise, flares)";
   EXPECT_EQ(otherChanges, 0);
+  EXPECT_GT(fitPixels, 20) << "the fit of the last run, in its colour";
   // Every other view is the same as without them.
   for (const Rect view : {kSeparationPlot, kSkyView, kEclipseView})
     EXPECT_EQ(Difference(*withFrame, *withoutFrame, view), "");
