@@ -178,5 +178,34 @@ TEST(Readme, EveryCommandOfTheProgramItShowsRunsAsWrittenFromTheProjectRoot) {
   }
 }
 
+// run.sh starts the built program in the folder it is called from: from a
+// folder without a Config.ecl the program reads the source tree's data/ (the
+// German one with --lang de), and the files typed relative to that folder are
+// read and written there, not in data/.
+TEST(BuildTreeProgram, ReadsItsSourceDataAndKeepsTypedPathsWhereTheyWereTyped) {
+  const std::vector<std::vector<std::string>> languages = {{}, {"--lang", "de"}};
+  for (const std::vector<std::string>& language : languages) {
+    SCOPED_TRACE(language.empty() ? "English" : "German");
+    const ScratchFolder here("typed");
+    here.Write("keys.txt", "i90\\r3");
+    fs::copy_file(ShippedDataFolder() + "/observations/cm-dra.csv", here.path() / "star.csv");
+    std::vector<std::string> argv = {EBSIM_BINARY, "--headless", "--keys-file",  "keys.txt",
+                                     "--observed", "star.csv",   "--screenshot", "shot.png",
+                                     "--log",      "fit.log"};
+    argv.insert(argv.end(), language.begin(), language.end());
+    ChildProcess::Options options;
+    options.environment["XDG_DATA_HOME"] = "/nonexistent";
+    options.workingFolder = here.path().string();
+    options.captureOutput = true;
+    options.captureError = true;
+    const ProgramOutcome outcome = RunProgramToEnd(argv, options, 120);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(fs::is_regular_file(here.path() / "shot.png"));
+    EXPECT_NE(ReadWholeFile(here.path() / "fit.log").find("fit 1 "), std::string::npos);
+    EXPECT_FALSE(fs::exists(ShippedDataFolder() + "/shot.png"));
+    EXPECT_FALSE(fs::exists(ShippedDataFolder() + "/de/shot.png"));
+  }
+}
+
 }  // namespace
 }  // namespace ebsim
