@@ -63,6 +63,11 @@ struct SessionStart {
   return start;
 }
 
+// Messages may carry bytes from data files: shown with \xNN for control bytes.
+void PrintMessage(const std::string& message) {
+  std::fprintf(stderr, "ebsim: %s\n", PrintableText(message, true).c_str());
+}
+
 [[nodiscard]] std::unique_ptr<Platform> MakePlatform(const CommandLine& commandLine,
                                                      std::vector<std::string> keys,
                                                      Simulator& sim) {
@@ -80,7 +85,7 @@ struct SessionStart {
     }
   };
   return MakeWindowPlatform(sim.graphics.pixels(), commandLine.window, std::move(keys),
-                            std::move(dropped));
+                            std::move(dropped), PrintMessage);
 #else
   static_cast<void>(sim);
   throw ProgramError(kInvalidArgument, "this build has no window: start it with --headless");
@@ -266,11 +271,6 @@ namespace {
   std::fprintf(stderr, "ebsim: error %d: cannot write to standard output: %s\n", kPathOrWriteError,
                std::strerror(error));
   return kPathOrWriteError;
-}
-
-// Messages may carry bytes from data files: shown with \xNN for control bytes.
-void PrintMessage(const std::string& message) {
-  std::fprintf(stderr, "ebsim: %s\n", PrintableText(message, true).c_str());
 }
 
 [[nodiscard]] int RunProgram(int argc, char** argv) {
