@@ -98,7 +98,8 @@ const Option kOptions[] = {
     {"--preset", "NAME", Mode::kAny,
      "type the values of a real star system first (see --list-presets)",
      [](CommandLine& c, const std::string& v) { c.preset = NonEmpty(v, "--preset"); }},
-    {"--list-presets", nullptr, Mode::kAny, "print each preset's name and description and end",
+    {"--list-presets", nullptr, Mode::kAny,
+     "print each preset's name and description (and its table of observations) and end",
      [](CommandLine& c, const std::string&) {
        if (c.action == ProgramAction::kRun) c.action = ProgramAction::kListPresets;
      }},

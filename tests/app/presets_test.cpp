@@ -125,9 +125,13 @@ TEST(ReadPresets, ATableNamedOnTheLineOfTheKeysBelongsToThatPresetAlone) {
   EXPECT_EQ(presets[2].observed, "c_3");
 }
 
-TEST(PresetListText, LinesTheDescriptionsUpAndNamesTheirFiles) {
-  EXPECT_EQ(PresetListText({{"ab", "first", "", "", "/a.txt"}, {"abcd", "second", "", "", "b"}}),
-            "ab    first  (from /a.txt)\nabcd  second  (from b)\n");
+TEST(PresetListText, LinesTheDescriptionsUpAndNamesTheirTablesAndFiles) {
+  EXPECT_EQ(PresetListText({{"ab", "first", "", "", "/a.txt"},
+                            {"abcd", "second", "", "star-b", "b"},
+                            {"abc", "third", "", "", "b"}}),
+            "ab    first  (from /a.txt)\n"
+            "abcd  second  (observations: star-b)  (from b)\n"
+            "abc   third  (from b)\n");
 }
 
 // The data folder's file, then the school's folder (*.txt in name order),
