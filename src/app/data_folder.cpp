@@ -14,19 +14,14 @@
 #ifndef EBSIM_DATA_DIR
 #define EBSIM_DATA_DIR "/usr/local/share/ebsim"
 #endif
-// The folder the build puts the program in, and the data folder of the source
-// tree it is built from ("" when the build names none).
-#ifndef EBSIM_BUILD_PROGRAM_DIR
-#define EBSIM_BUILD_PROGRAM_DIR ""
-#endif
-#ifndef EBSIM_SOURCE_DATA_DIR
-#define EBSIM_SOURCE_DATA_DIR ""
-#endif
 
 namespace ebsim {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The link the build makes beside the program to the source tree's data/.
+constexpr const char* kBuildDataLink = "ebsim-data";
 
 [[nodiscard]] bool HoldsConfig(const fs::path& folder) {
   std::error_code ignored;
@@ -73,13 +68,12 @@ fs::path InstalledDataFolder() {
     const fs::path beside = (program.parent_path() / EBSIM_DATA_DIR_FROM_BIN).lexically_normal();
     if (fs::is_directory(beside, error)) return beside;
     // The program where the build left it takes the data of its own source
-    // tree; a copy anywhere else, installed or not, never does.
-    const fs::path buildFolder = EBSIM_BUILD_PROGRAM_DIR;
-    const fs::path sourceData = EBSIM_SOURCE_DATA_DIR;
-    if (!buildFolder.empty() && !sourceData.empty() &&
-        fs::equivalent(program.parent_path(), buildFolder, error) && !error &&
-        HoldsConfig(sourceData))
-      return sourceData;
+    // tree, through the link the build makes beside it.
+    const fs::path built = program.parent_path() / kBuildDataLink;
+    if (HoldsConfig(built)) {
+      const fs::path data = fs::canonical(built, error);
+      if (!error) return data;
+    }
   }
   return EBSIM_DATA_DIR;
 }
