@@ -104,7 +104,8 @@ const Option kOptions[] = {
     {"--preset", "NAME", Mode::kAny,
      "type the values of a real star system first (see --list-presets)",
      [](CommandLine& c, const std::string& v) { c.preset = NonEmpty(v, "--preset"); }},
-    {"--list-presets", nullptr, Mode::kAny, "print each preset's name and description and end",
+    {"--list-presets", nullptr, Mode::kAny,
+     "print each preset's name and description (and its table of observations) and end",
      [](CommandLine& c, const std::string&) {
        if (c.action == ProgramAction::kRun) c.action = ProgramAction::kListPresets;
      }},
@@ -151,8 +152,9 @@ const Option kOptions[] = {
        c.language = v;
      }},
     {"--scale", "N", Mode::kWindow,
-     "show each pixel as N x N (1 to 16) and keep to whole factors when the window is"
-     " resized; default: the picture fills the window at any factor",
+     "show each pixel as N x N (1 to 16), or at the largest whole factor that fits the"
+     " screen, and keep to whole factors when the window is resized; default: the picture"
+     " fills the window at any factor",
      [](CommandLine& c, const std::string& v) { c.window.scale = ParseScale(v); }},
     {"--fullscreen", nullptr, Mode::kWindow, "start in full screen",
      [](CommandLine& c, const std::string&) { c.window.fullscreen = true; }},

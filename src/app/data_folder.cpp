@@ -20,6 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The link the build makes beside the program to the source tree's data/.
+constexpr const char* kBuildDataLink = "ebsim-data";
+
 [[nodiscard]] bool HoldsConfig(const fs::path& folder) {
   std::error_code ignored;
   return fs::is_regular_file(folder / kConfigFileName, ignored);
@@ -64,6 +67,13 @@ fs::path InstalledDataFolder() {
   if (!error) {
     const fs::path beside = (program.parent_path() / EBSIM_DATA_DIR_FROM_BIN).lexically_normal();
     if (fs::is_directory(beside, error)) return beside;
+    // The program where the build left it takes the data of its own source
+    // tree, through the link the build makes beside it.
+    const fs::path built = program.parent_path() / kBuildDataLink;
+    if (HoldsConfig(built)) {
+      const fs::path data = fs::canonical(built, error);
+      if (!error) return data;
+    }
   }
   return EBSIM_DATA_DIR;
 }

@@ -31,8 +31,11 @@ namespace ebsim {
 // Where the installed data files are: the folder that lies, from the folder of
 // the running program (/proc/self/exe), where the installed share/ebsim lies
 // from the installed bin/, so that an installation moved to another prefix
-// still finds its data; when that folder does not exist, the data folder the
-// program was built for.
+// still finds its data. Where there is none, the folder of the link
+// ebsim-data beside the program when it leads to a Config.ecl: the build makes
+// it in its own folder to the source tree's data/ (so build/ebsim finds data/
+// from any working folder) and never installs it. Otherwise the data folder
+// the program was built for.
 [[nodiscard]] std::filesystem::path InstalledDataFolder();
 
 }  // namespace ebsim

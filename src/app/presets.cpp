@@ -183,6 +183,7 @@ std::string PresetListText(const std::vector<Preset>& presets) {
   std::string text;
   for (const Preset& preset : presets)
     text += preset.name + std::string(width - preset.name.size() + 2, ' ') + preset.description +
+            (preset.observed.empty() ? "" : "  (observations: " + preset.observed + ")") +
             "  (from " + preset.source + ")\n";
   return text;
 }

@@ -83,8 +83,9 @@ struct PresetPlaces {
 [[nodiscard]] std::optional<double> PresetPeriod(const Preset& preset);
 
 // What --list-presets prints: one line per preset, its name, blanks to line
-// the descriptions up, the description and, in parentheses, the file it comes
-// from ("(from FILE)").
+// the descriptions up, the description, the table of observations --observed
+// takes for it when it names one ("(observations: NAME)") and, in
+// parentheses, the file it comes from ("(from FILE)").
 [[nodiscard]] std::string PresetListText(const std::vector<Preset>& presets);
 
 // The names of all presets, joined by ", ", for a message.

@@ -89,7 +89,7 @@ struct SessionStart {
     }
   };
   return MakeWindowPlatform(sim.graphics.pixels(), commandLine.window, std::move(keys),
-                            std::move(dropped));
+                            std::move(dropped), PrintMessage);
 #else
   static_cast<void>(sim);
   static_cast<void>(presetPeriod);

@@ -145,9 +145,13 @@ TEST(PresetPeriod, IsTheValueOfItsTEntry) {
   }
 }
 
-TEST(PresetListText, LinesTheDescriptionsUpAndNamesTheirFiles) {
-  EXPECT_EQ(PresetListText({{"ab", "first", "", "", "/a.txt"}, {"abcd", "second", "", "", "b"}}),
-            "ab    first  (from /a.txt)\nabcd  second  (from b)\n");
+TEST(PresetListText, LinesTheDescriptionsUpAndNamesTheirTablesAndFiles) {
+  EXPECT_EQ(PresetListText({{"ab", "first", "", "", "/a.txt"},
+                            {"abcd", "second", "", "star-b", "b"},
+                            {"abc", "third", "", "", "b"}}),
+            "ab    first  (from /a.txt)\n"
+            "abcd  second  (observations: star-b)  (from b)\n"
+            "abc   third  (from b)\n");
 }
 
 // The data folder's file, then the school's folder (*.txt in name order),

@@ -28,8 +28,8 @@
 #include "app/session_ending.h"
 #include "app/start_up.h"
 #include "app/text_pager.h"
-#include "core/program_error.h"
 #include "core/panel/observations_screen.h"
+#include "core/program_error.h"
 #include "core/simulation/observed_fold.h"
 #include "core/simulation/run_table.h"
 #include "core/simulation/simulator.h"
@@ -51,20 +51,24 @@ constexpr const char* kPageTextsFile = "page.txt";
 
 // What the page's address asks for at the start: the keys of a preset (by
 // name, "" for none), then those of a key script, and a shipped table of
-// observations ("" for none).
+// observations: nullopt for the preset's own (none without a preset or when
+// the preset names none), "" for none (?observed=none).
 struct StartScript {
   std::string preset;
   std::vector<std::string> keys;
-  std::string observed;
+  std::optional<std::string> observed;
 };
+
+// The value of ?observed= that asks for no table, not even the preset's.
+constexpr const char* kNoObservations = "none";
 
 // What the page's address sets besides the start script, once checked: the
 // language folder (none for the default language) and the pace of the runs.
 struct PageSettings {
   std::optional<std::string> language;
   double runSeconds = kDefaultRunSeconds;
-  Screen screen = Screen::kRuns;       // ?screen=: the screen shown first
-  std::optional<double> epoch;         // ?epoch=: the epoch of the observations
+  Screen screen = Screen::kRuns;  // ?screen=: the screen shown first
+  std::optional<double> epoch;    // ?epoch=: the epoch of the observations
 };
 
 // The whole of the file at `path`, "" when it cannot be read.
@@ -141,19 +145,22 @@ void ReadAddress(StartScript& script, PageSettings& settings) {
   } catch (const KeyScriptError&) {
     ShowPageParameterError("keys", keys, "");
   }
-  // The page has no files but its own: ?observed= names a shipped table.
-  script.observed = PageParameter("observed");
-  if (!script.observed.empty()) {
+  // The page has no files but its own: ?observed= names a shipped table, or
+  // none. One it does not have is told, and the page starts as without it.
+  const std::string observed = PageParameter("observed");
+  if (observed == kNoObservations) {
+    script.observed = "";
+  } else if (!observed.empty()) {
     std::vector<std::string> tables;
     std::error_code error;
     for (const auto& entry :
          std::filesystem::directory_iterator(std::string(kPageDataFolder) + "/observations", error))
       if (entry.path().extension() == ".csv") tables.push_back(entry.path().stem().string());
     std::sort(tables.begin(), tables.end());
-    if (std::find(tables.begin(), tables.end(), script.observed) == tables.end()) {
-      ShowPageParameterError("observed", script.observed, Joined(tables));
-      script.observed.clear();
-    }
+    if (std::find(tables.begin(), tables.end(), observed) == tables.end())
+      ShowPageParameterError("observed", observed, Joined(tables) + ", " + kNoObservations);
+    else
+      script.observed = observed;
   }
   // A preset must be one of the language's; a presets file that cannot be
   // read is told when the program starts.
@@ -208,10 +215,14 @@ class PageRunObserver final : public StepObserver {
 };
 
 // The keys typed at the start, from the data folder chosen: the preset's
-// first, then the script's. A UsageError for a preset the folder lacks.
+// first, then the script's; and the table of observations, the preset's own
+// when the address names none, as its button loads it. A UsageError for a
+// preset the folder lacks.
 [[nodiscard]] std::vector<std::string> StartKeys(StartScript& script) {
   if (script.preset.empty()) return std::move(script.keys);
-  std::vector<std::string> keys = NamedPresetKeys(script.preset);
+  const Preset preset = NamedPreset(script.preset);
+  if (!script.observed) script.observed = preset.observed;
+  std::vector<std::string> keys = PresetKeys(preset);
   keys.insert(keys.end(), std::make_move_iterator(script.keys.begin()),
               std::make_move_iterator(script.keys.end()));
   return keys;
@@ -241,13 +252,29 @@ class PageRunObserver final : public StepObserver {
                             std::nullopt, false);
 }
 
+// The observations under the runs, as far as the page's requests go: the name
+// of a file the person gave, "" when none was given or a preset's table has
+// replaced it since.
+struct PageObservations {
+  std::string givenFile;
+};
+
 // A preset chosen on the page: its keys, and its table of observations in
 // place of the observations before, or none when it names no table (those of
-// another star would only mislead).
-[[nodiscard]] PageAnswer ChoosePreset(Simulator& sim, const std::string& name,
-                                      const std::string& band) {
+// another star would only mislead). A file the person gave is kept instead:
+// the preset's values are typed and its table is not loaded, and the answer
+// says so.
+[[nodiscard]] PageAnswer ChoosePreset(Simulator& sim, PageObservations& shown,
+                                      const std::string& name, const std::string& band) {
   const Preset preset = NamedPreset(name);
   PageAnswer answer{"", PresetKeys(preset)};
+  if (!shown.givenFile.empty() && sim.observed) {
+    answer.text = "the values of " + preset.name + " are typed; the observations of " +
+                  shown.givenFile + " stay under the runs" +
+                  (preset.observed.empty() ? "" : ", not the table " + preset.observed);
+    return answer;
+  }
+  shown.givenFile.clear();
   sim.observed.reset();
   ShowPageObservations("", false);
   if (preset.observed.empty()) {
@@ -266,11 +293,13 @@ class PageRunObserver final : public StepObserver {
 
 // What the program makes of a request of the page. A file that cannot be
 // used is told and leaves the observations loaded before, as in the window.
-[[nodiscard]] PageAnswer AnswerRequest(Simulator& sim, const PageRequest& request,
-                                       const std::string& band) {
+[[nodiscard]] PageAnswer AnswerRequest(Simulator& sim, PageObservations& shown,
+                                       const PageRequest& request, const std::string& band) {
   try {
-    if (request.kind == PageRequest::Kind::kPreset) return ChoosePreset(sim, request.name, band);
+    if (request.kind == PageRequest::Kind::kPreset)
+      return ChoosePreset(sim, shown, request.name, band);
     sim.observed = ObservationsOfFile(request, band);
+    shown.givenFile = request.name;
     ShowPageObservations(request.name, false);
     return {ObservationsLoadedText(*sim.observed), {}};
   } catch (...) {
@@ -297,6 +326,7 @@ class PageRunObserver final : public StepObserver {
 // One run of the program, from reading the files to the exit key or a failure.
 [[nodiscard]] Ending RunProgram(Simulator& sim, const BitmapFont& font, StartScript script,
                                 const PageSettings& settings) {
+  PageObservations shown;  // before the platform, whose requests change it
   std::unique_ptr<WebPlatform> platform;
   Ending ending;
   try {
@@ -309,10 +339,11 @@ class PageRunObserver final : public StepObserver {
     if (std::string reason = OfferPresets(); !reason.empty()) messages.push_back(std::move(reason));
     const std::string band = PageParameter("band");
     std::vector<std::string> keys = StartKeys(script);
-    if (!script.observed.empty()) {
+    const std::string observed = script.observed.value_or("");
+    if (!observed.empty()) {
       try {
-        sim.observed = LoadObservations(script.observed, band, settings.epoch);
-        ShowPageObservations(script.observed, true);
+        sim.observed = LoadObservations(observed, band, settings.epoch);
+        ShowPageObservations(observed, true);
         messages.push_back(ObservationsLoadedText(*sim.observed));
       } catch (...) {
         messages.push_back(ReasonOf(std::current_exception()));
@@ -321,8 +352,8 @@ class PageRunObserver final : public StepObserver {
     std::string message;
     for (const std::string& each : messages) message += (message.empty() ? "" : "\n") + each;
     ShowPageMessage(message);
-    PageRequested requested = [&sim, band](const PageRequest& request) {
-      return AnswerRequest(sim, request, band);
+    PageRequested requested = [&sim, &shown, band](const PageRequest& request) {
+      return AnswerRequest(sim, shown, request, band);
     };
     sim.observationsScreen.shown = settings.screen;
     platform = std::make_unique<WebPlatform>(sim.graphics.pixels(), std::move(keys),

@@ -240,7 +240,9 @@ var ebsimPage = (function () {
       if (value !== null && value !== "" && !(name in badParameters)) query.set(name, value);
     }
     if (experiment.preset !== "") query.set("preset", experiment.preset);
+    // A preset alone brings its table: none under the runs now says so.
     if (experiment.observed !== "") query.set("observed", experiment.observed);
+    else if (experiment.preset !== "") query.set("observed", "none");
     if (experiment.keys !== "") query.set("keys", experiment.keys);
     address.search = query.toString();
     address.hash = "";

@@ -114,7 +114,7 @@ struct TextureDeleter {
 class WindowPlatform final : public Platform {
  public:
   WindowPlatform(const Framebuffer& surface, const WindowOptions& options,
-                 std::vector<std::string> keys, FileDropped fileDropped);
+                 std::vector<std::string> keys, FileDropped fileDropped, const Notice& notice);
   ~WindowPlatform() override;
   WindowPlatform(const WindowPlatform&) = delete;
   WindowPlatform& operator=(const WindowPlatform&) = delete;
@@ -251,7 +251,8 @@ static_assert(kScreenWidth % kTileWidth == 0 && kScreenHeight % kTileHeight == 0
 }
 
 WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& options,
-                               std::vector<std::string> keys, FileDropped fileDropped)
+                               std::vector<std::string> keys, FileDropped fileDropped,
+                               const Notice& notice)
     : runsSurface_(surface),
       scaling_(options.scale >= 1 ? Scaling::kWholeNumbers : Scaling::kFill),
       fileDropped_(std::move(fileDropped)),
@@ -292,14 +293,36 @@ WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& 
                             SDL_FINGERUP, SDL_MULTIGESTURE, SDL_DOLLARGESTURE})
     SDL_EventState(type, SDL_IGNORE);
 
-  SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kScreenWidth, kScreenHeight};
-  const int scale = WindowScale(options.scale, usable.w, usable.h);
-  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+  // The window opens inside the usable part of the display (without its
+  // panels), its frame too where the window manager tells its size before
+  // the window is shown.
+  SDL_Rect usable{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+  WindowSize size = OpeningWindowSize(options.scale, usable.w, usable.h);
+  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
   window_.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 kScreenWidth * scale, kScreenHeight * scale, flags));
+                                 size.width_px, size.height_px, flags));
   if (!window_) Refuse("no window");
-  SDL_SetWindowMinimumSize(window_.get(), kScreenWidth, kScreenHeight);
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (usable.w > 0 && usable.h > 0 &&
+      SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) == 0) {
+    usable = {usable.x + left, usable.y + top, std::max(1, usable.w - left - right),
+              std::max(1, usable.h - top - bottom)};
+    size = OpeningWindowSize(options.scale, usable.w, usable.h);
+    SDL_SetWindowSize(window_.get(), size.width_px, size.height_px);
+  }
+  if (usable.w > 0 && usable.h > 0)
+    SDL_SetWindowPosition(window_.get(), usable.x + (usable.w - size.width_px) / 2,
+                          usable.y + (usable.h - size.height_px) / 2);
+  SDL_SetWindowMinimumSize(window_.get(), std::min(kScreenWidth, size.width_px),
+                           std::min(kScreenHeight, size.height_px));
+  if (size.scale == 0) scaling_ = Scaling::kFill;
+  if (size.reduced && notice)
+    notice("--scale " + std::to_string(options.scale) + " does not fit the screen (" +
+           std::to_string(usable.w) + " x " + std::to_string(usable.h) + " usable): " +
+           (size.scale >= 1 ? "the window opens at --scale " + std::to_string(size.scale)
+                            : "the window opens at " + std::to_string(size.width_px) + " x " +
+                                  std::to_string(size.height_px)));
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
   // A display server that gives a window no image of its own to draw into:
   // the first renderer SDL has that works there.
@@ -741,10 +764,10 @@ void WindowPlatform::RestoreDisplay() {
 
 std::unique_ptr<Platform> MakeWindowPlatform(const Framebuffer& surface,
                                              const WindowOptions& options,
-                                             std::vector<std::string> keys,
-                                             FileDropped fileDropped) {
-  return std::make_unique<WindowPlatform>(surface, options, std::move(keys),
-                                          std::move(fileDropped));
+                                             std::vector<std::string> keys, FileDropped fileDropped,
+                                             const Notice& notice) {
+  return std::make_unique<WindowPlatform>(surface, options, std::move(keys), std::move(fileDropped),
+                                          notice);
 }
 
 }  // namespace ebsim

@@ -6,9 +6,25 @@
 
 namespace ebsim {
 
-int WindowScale(int requested, int width_px, int height_px) {
-  if (requested >= 1) return requested;
-  return std::max(1, std::min(width_px / kScreenWidth, height_px / kScreenHeight));
+WindowSize OpeningWindowSize(int requested, int width_px, int height_px) {
+  WindowSize size;
+  if (width_px <= 0 || height_px <= 0) {
+    size.scale = std::max(1, requested);
+  } else {
+    const int fits = std::min(width_px / kScreenWidth, height_px / kScreenHeight);
+    size.scale = requested >= 1 && requested <= fits ? requested : fits;
+    size.reduced = requested > fits;
+  }
+  if (size.scale >= 1) {
+    size.width_px = kScreenWidth * size.scale;
+    size.height_px = kScreenHeight * size.scale;
+  } else {  // the width or the height of the area, whichever leaves the 4:3 inside
+    const long long width = std::min<long long>(
+        width_px, static_cast<long long>(height_px) * kScreenWidth / kScreenHeight);
+    size.width_px = static_cast<int>(std::max(1LL, width));
+    size.height_px = static_cast<int>(std::max(1LL, width * kScreenHeight / kScreenWidth));
+  }
+  return size;
 }
 
 namespace {

@@ -8,10 +8,18 @@
 
 namespace ebsim {
 
-// The integer scale of the 640 x 480 surface in a window: `requested` when it
-// is 1 or more, otherwise the largest scale at which the window fits in a
-// usable display area of width_px x height_px, and at least 1.
-[[nodiscard]] int WindowScale(int requested, int width_px, int height_px);
+// The size a window opens at in a usable display area of width_px x height_px
+// (the display less its panels and the window's own frame): the 640 x 480
+// surface at the whole factor `requested` when that fits, else at the largest
+// whole factor that fits (for `requested` 0, none asked for, as well). An area
+// that holds not even one screen gets the largest 4:3 size inside it, scale 0;
+// no area at all (nothing known of the display) gets scale 1.
+struct WindowSize {
+  int width_px = 0, height_px = 0;
+  int scale = 1;         // the whole factor; 0 when the window is smaller than one screen
+  bool reduced = false;  // the factor asked for did not fit
+};
+[[nodiscard]] WindowSize OpeningWindowSize(int requested, int width_px, int height_px);
 
 // How the surface is shown in a drawing area: filling it at any factor, or at
 // whole-number factors only (when a scale was asked for), the 4:3 kept either way.

@@ -919,6 +919,23 @@ def observation_checks(browser, page, ebsim, data, folder, fits, failures):
     check(failures, "the preset button", said.startswith("observations: ") and not typed
           and not why and shown, f"{said!r}, fit {fit!r} {typed} {why}")
 
+    # ?preset=NAME alone lays the preset's table under the runs, as its button
+    # does; ?observed=none lays none, and the link to the experiment keeps it so.
+    open_and_wait(browser, page_url(page, {"run-seconds": "0", "preset": "cm-dra", "keys": "3"}))
+    why = difference(native("3", cm_dra), canvas_frame(browser))
+    shown, fit = fit_shown(browser, run, rms, points)
+    check(failures, "?preset=cm-dra&keys=3 lays its table", not why and shown,
+          f"fit {fit!r} {why}")
+    open_and_wait(browser, page_url(page, {"run-seconds": "0", "preset": "cm-dra",
+                                           "observed": "none", "keys": "3"}))
+    why = difference(native("3", ["--preset", "cm-dra"]), canvas_frame(browser))
+    fit = browser.evaluate("document.getElementById('fit').textContent")
+    click_selector(browser, "#copy-link")
+    link = browser.evaluate("document.getElementById('link').value")
+    check(failures, "?preset=cm-dra&observed=none&keys=3 lays none",
+          not why and fit == "" and "observed=none" in link,
+          f"fit {fit!r}, link {link.split('?')[-1]} {why}")
+
     # The button lists the presets of the language's presets file, in order.
     for language in (None, "de"):
         command = [ebsim, "-C", data, "--list-presets"] + (["--lang", language] if language else [])
@@ -979,6 +996,23 @@ def observation_checks(browser, page, ebsim, data, folder, fits, failures):
               said == f"observations: Test Star, {points} points; press a colour to run"
               and not before and not why and shown, f"{said!r}, fit {fit!r} {before} {why}")
 
+    # A star's button after a file of one's own keeps the file under the runs:
+    # it types the star's values only, and says that its table is not loaded.
+    open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+    give_file(browser, table, "input")
+    wait_for_answer(browser)
+    click_selector(browser, "#stars button[data-preset='cm-dra']")
+    said = browser.wait_for("window.ebsim.state === 'waiting' && (() => { const text = "
+                            "document.getElementById('message').textContent; "
+                            "return text.startsWith('the values of ') && text; })()")
+    type_keys(browser, "3")
+    why = difference(native("3", ["--preset", "cm-dra"] + own), canvas_frame(browser))
+    fit = browser.evaluate("document.getElementById('fit').textContent")
+    check(failures, "a star's button after a file keeps the file",
+          said == "the values of cm-dra are typed; the observations of test-star.csv stay under "
+          "the runs, not the table cm-dra" and fit.startswith("Test Star · run 1 · fit ")
+          and not why, f"{said!r}, fit {fit!r} {why}")
+
     # A TESS light curve goes through the native program's own reader of FITS
     # files: the same points, the same picture and the same fit as
     # --observed FILE.fits. A page without CFITSIO says how to write it as a
@@ -988,7 +1022,8 @@ def observation_checks(browser, page, ebsim, data, folder, fits, failures):
     if fits:
         [(run, rms, points)] = native_fit(ebsim, data, "3", tess, folder)
     for how in ("input", "drop"):
-        open_and_wait(browser, page_url(page, {"run-seconds": "0", "preset": "cm-dra"}))
+        open_and_wait(browser, page_url(page, {"run-seconds": "0", "preset": "cm-dra",
+                                               "observed": "none"}))
         give_file(browser, TESS_FITS, how)
         said = wait_for_answer(browser)
         type_keys(browser, "3")

@@ -5,26 +5,44 @@
 namespace ebsim {
 namespace {
 
-struct ScaleCase {
+struct OpeningCase {
   const char* what;
   int requested, width_px, height_px;
-  int expected;
+  int width, height, scale;
+  bool reduced;
 };
 
-TEST(WindowScale, LargestIntegerScaleThatFitsUnlessOneIsAskedFor) {
-  const ScaleCase cases[] = {
-      {"exactly one screen", 0, 640, 480, 1},
-      {"a full HD desktop less its panel", 0, 1920, 1040, 2},
-      {"4K", 0, 3840, 2160, 4},
-      {"the height decides", 0, 2560, 959, 1},
-      {"the width decides", 0, 1279, 1440, 1},
-      {"a display smaller than one screen still gets scale 1", 0, 320, 200, 1},
-      {"no usable area", 0, 0, 0, 1},
-      {"asked for 1 on a large display", 1, 3840, 2160, 1},
-      {"asked for more than fits", 3, 640, 480, 3},
+TEST(OpeningWindowSize, TheFactorAskedForWhereItFitsElseTheLargestThatFits) {
+  const OpeningCase cases[] = {
+      {"exactly one screen", 0, 640, 480, 640, 480, 1, false},
+      {"a full HD desktop less its panel", 0, 1920, 1040, 1280, 960, 2, false},
+      {"4K", 0, 3840, 2160, 2560, 1920, 4, false},
+      {"the height decides", 0, 2560, 959, 640, 480, 1, false},
+      {"the width decides", 0, 1279, 1440, 640, 480, 1, false},
+      {"asked for 1 on a large display", 1, 3840, 2160, 640, 480, 1, false},
+      {"asked for what just fits", 2, 1280, 960, 1280, 960, 2, false},
+      {"asked for 2 on a 1366 x 768 screen less panel and title bar", 2, 1366, 712, 640, 480, 1,
+       true},
+      {"asked for 3 where 2 fit", 3, 1920, 1040, 1280, 960, 2, true},
+      {"asked for far more than fits", 1000, 3840, 2160, 2560, 1920, 4, true},
+      {"a display narrower than one screen: the largest 4:3 inside", 0, 320, 240, 320, 240, 0,
+       false},
+      {"a display lower than one screen", 0, 800, 450, 600, 450, 0, false},
+      {"asked for 1 on a display smaller than one screen", 1, 480, 800, 480, 360, 0, true},
+      {"nothing known of the display", 0, 0, 0, 640, 480, 1, false},
+      {"nothing known, a factor asked for", 3, 0, 0, 1920, 1440, 3, false},
   };
-  for (const ScaleCase& c : cases)
-    EXPECT_EQ(WindowScale(c.requested, c.width_px, c.height_px), c.expected) << c.what;
+  for (const OpeningCase& c : cases) {
+    const WindowSize size = OpeningWindowSize(c.requested, c.width_px, c.height_px);
+    EXPECT_EQ(size.width_px, c.width) << c.what;
+    EXPECT_EQ(size.height_px, c.height) << c.what;
+    EXPECT_EQ(size.scale, c.scale) << c.what;
+    EXPECT_EQ(size.reduced, c.reduced) << c.what;
+    if (c.width_px > 0) {
+      EXPECT_LE(size.width_px, c.width_px) << c.what;
+      EXPECT_LE(size.height_px, c.height_px) << c.what;
+    }
+  }
 }
 
 struct PixelCase {

@@ -50,7 +50,11 @@ TEST(EndingSession, BadCommandLinesPrintTheUsageAndEndWithTwo) {
 
 TEST(EndingSession, MissingConfigurationIsError53AndStillLeavesAScreenshot) {
   const fs::path folder = EmptyFolder("no-config");
-  const Session s = RunHeadless("3", folder.string());
+  // Where no data is installed either (the program in its build folder would
+  // read its source tree's).
+  ProcessSetup nowhere;
+  nowhere.outsideBuildFolder = true;
+  const Session s = RunHeadless("3", folder.string(), nowhere);
   EXPECT_EQ(s.status, 53);
   EXPECT_TRUE(StartsWith(s.err, "ebsim: error 53: ")) << s.err;
   EXPECT_NE(s.err.find("Config.ecl"), std::string::npos) << s.err;

@@ -196,7 +196,9 @@ TEST(HostileSession, EveryRowEndsWithItsStatusAndLeavesNoFileCutOrLost) {
        {"earlier.csv"},
        {}},
       {"a configuration that is a FIFO",
-       [](const ScratchFolder& f, ProcessSetup&) {
+       [](const ScratchFolder& f, ProcessSetup& setup) {
+         // Where no data is installed to take instead.
+         setup.outsideBuildFolder = true;
          fs::remove(f.Path("data/Config.ecl"));
          EXPECT_EQ(mkfifo(f.Path("data/Config.ecl").c_str(), 0600), 0);
          return Headless(f, "3", {});

@@ -93,6 +93,17 @@ TEST(PresetSession, ListPresetsPrintsNamesAndDescriptionsInTheLanguageChosen) {
   EXPECT_EQ(english.status, 0) << english.err;
   EXPECT_TRUE(Contains(english.out, "algol     Algol (beta Persei)")) << english.out;
   EXPECT_TRUE(Contains(english.out, "zeta-phe  zeta Phoenicis")) << english.out;
+  // A preset with a table of observations says which; one without, nothing.
+  const auto lineOf = [&](const std::string& name) {
+    const std::size_t at = english.out.find("\n" + name + " ");
+    if (at == std::string::npos) return std::string();
+    return english.out.substr(at + 1, english.out.find('\n', at + 1) - at - 1);
+  };
+  for (const char* name : {"cm-dra", "rr-lyn", "cw-eri", "it-cas", "an-cam"})
+    EXPECT_TRUE(Contains(lineOf(name), "  (observations: " + std::string(name) + ")  (from "))
+        << lineOf(name);
+  EXPECT_FALSE(Contains(english.out.substr(0, english.out.find('\n')), "observations"));
+  EXPECT_FALSE(Contains(lineOf("zeta-phe"), "observations")) << lineOf("zeta-phe");
   const Session german = RunProgram({"-C", ShippedDataFolder(), "--lang", "de", "--list-presets"});
   EXPECT_EQ(german.status, 0) << german.err;
   EXPECT_TRUE(Contains(german.out, "der Klassiker")) << german.out;

@@ -10,6 +10,7 @@
 #include "support/child_process.h"
 #include "support/file_bytes.h"
 #include "support/fixture_data.h"
+#include "support/program_outside.h"
 
 namespace ebsim::session {
 namespace {
@@ -61,7 +62,8 @@ namespace {
   options.fileSizeSignalKept = setup.fileSizeSignalKept;
   options.openFilesLimit = setup.openFilesLimit;
 
-  std::vector<std::string> argv = {EBSIM_BINARY};
+  std::vector<std::string> argv = {setup.outsideBuildFolder ? ProgramOutsideBuildFolder()
+                                                            : std::string(EBSIM_BINARY)};
   argv.insert(argv.end(), args.begin(), args.end());
   const ProgramOutcome outcome = RunProgramToEnd(argv, options, timeout_s);
   if (outcome.timedOut) ADD_FAILURE() << "ebsim did not end within " << timeout_s << " s";
@@ -78,13 +80,13 @@ Session RunProgram(const std::vector<std::string>& args, double timeout_s,
   return RunInFolder(NewSessionFolder(), args, timeout_s, setup);
 }
 
-Session RunHeadless(const std::string& keys, const std::string& folder) {
+Session RunHeadless(const std::string& keys, const std::string& folder, const ProcessSetup& setup) {
   const fs::path files = NewSessionFolder();
   const std::string screenshot = (files / "screen.png").string();
   const std::string log = (files / "calls.log").string();
   Session session = RunInFolder(
       files, {"--headless", "-C", folder, "--keys", keys, "--screenshot", screenshot, "--log", log},
-      120);
+      120, setup);
   session.log = ReadWholeFile(log);
   if (fs::exists(screenshot)) session.screen = ReadPng(screenshot);
   return session;

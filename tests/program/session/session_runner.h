@@ -40,6 +40,10 @@ struct ProcessSetup {
   std::optional<std::string> standardInput;   // a file; /dev/null when not given
   std::optional<std::string> standardOutput;  // a file instead of stdout.txt
   bool standardOutputClosedPipe = false;      // a pipe whose reader is gone
+  // The program started through a link outside its build folder, where it
+  // finds no data of its source tree, as an installed copy finds none where
+  // nothing is installed.
+  bool outsideBuildFolder = false;
 };
 
 // Runs the built program with `args` (the program name is added) and waits
@@ -51,6 +55,7 @@ struct ProcessSetup {
 // Runs `ebsim --headless -C folder --keys keys --screenshot ... --log ...` and
 // reads back the screenshot and the log.
 [[nodiscard]] Session RunHeadless(const std::string& keys,
-                                  const std::string& folder = FixtureFolder());
+                                  const std::string& folder = FixtureFolder(),
+                                  const ProcessSetup& setup = {});
 
 }  // namespace ebsim::session

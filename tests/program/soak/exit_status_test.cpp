@@ -15,6 +15,7 @@
 
 #include "support/child_process.h"
 #include "support/file_bytes.h"
+#include "support/program_outside.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {
@@ -32,10 +33,14 @@ struct Result {
 // Runs the program with `args` in `folder`, stdin from /dev/null and stderr
 // into a file, and waits for it; one still running after kLongestSession_s is
 // killed by its process id.
+// `outside`: the program started outside its build folder, where it finds no
+// data of its source tree.
 [[nodiscard]] Result RunProgram(const std::vector<std::string>& args, const fs::path& folder,
-                                const std::map<std::string, std::optional<std::string>>& env) {
+                                const std::map<std::string, std::optional<std::string>>& env,
+                                bool outside) {
   const fs::path errFile = folder / "stderr.txt";
-  std::vector<std::string> argv = {EBSIM_BINARY};
+  std::vector<std::string> argv = {outside ? ProgramOutsideBuildFolder()
+                                           : std::string(EBSIM_BINARY)};
   argv.insert(argv.end(), args.begin(), args.end());
   ChildProcess::Options options;
   options.environment = env;
@@ -72,6 +77,7 @@ struct Case {
   std::vector<std::string> args;
   std::map<std::string, std::optional<std::string>> env;
   int status;
+  bool outsideBuildFolder = false;  // where no data is found but the folder's own
 };
 
 const std::optional<std::string> kUnset;
@@ -96,7 +102,7 @@ TEST(ExitStatus, EveryEndingHasItsStatus) {
        {},
        {{"DISPLAY", kUnset}, {"WAYLAND_DISPLAY", kUnset}, {"SDL_VIDEODRIVER", ""}},
        5},
-      {"no-config", "", kNineCaptions, {"--headless", "--keys", "s"}, {}, 53},
+      {"no-config", "", kNineCaptions, {"--headless", "--keys", "s"}, {}, 53, true},
       {"texts-file-missing", "absent.txt\nhelp.txt\n", "", {"--headless"}, {}, 53},
       {"interpreter-missing",
        kGoodConfig,
@@ -113,7 +119,7 @@ TEST(ExitStatus, EveryEndingHasItsStatus) {
     SCOPED_TRACE(c.name);
     const fs::path folder = FreshFolder(c.name);
     WriteFiles(folder, c.config, c.texts);
-    const Result r = RunProgram(c.args, folder, c.env);
+    const Result r = RunProgram(c.args, folder, c.env, c.outsideBuildFolder);
     EXPECT_EQ(r.status, c.status) << r.err;
     if (c.status == 0) {
       EXPECT_EQ(r.err, "");

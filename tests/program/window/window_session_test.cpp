@@ -183,6 +183,38 @@ TEST(WindowSession, WithoutAScaleTheWindowIsTheLargestThatFitsTheDisplay) {
   EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
 }
 
+// On a 1366 x 768 screen, --scale 2 (1280 x 960) does not fit: the window
+// opens at the largest whole factor that does, wholly on the display, shows
+// the surface at it and says so on stderr.
+TEST(WindowSession, AScaleTooLargeForTheDisplayGivesWayToTheLargestThatFits) {
+  const std::string folder = DataFolder();
+  const auto expected = HeadlessFrame(folder, "", "start");
+  ASSERT_TRUE(expected);
+
+  VirtualDisplay display(1366, 768);
+  ASSERT_TRUE(display.ok());
+  const std::string log = OutputPath("scale-too-large.log");
+  ChildProcess program({EBSIM_BINARY, "-C", folder, "--scale", "2"},
+                       WindowProgramOptions(display, log));
+  const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
+  ASSERT_NE(window, 0u) << ReadWholeFile(log);
+  std::string report;
+  EXPECT_EQ(SettleOn(display, window, 1, *expected, OutputPath("scale-too-large.png"), &report), 0u)
+      << report;
+  const auto place = display.PlaceOf(window);
+  ASSERT_TRUE(place);
+  EXPECT_GE(place->x_px, 0);
+  EXPECT_GE(place->y_px, 0);
+  EXPECT_LE(place->x_px + place->width_px, 1366);
+  EXPECT_LE(place->y_px + place->height_px, 768);
+  display.RequestClose(window);
+  EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
+  EXPECT_NE(ReadWholeFile(log).find("ebsim: --scale 2 does not fit the screen (1366 x 768 usable): "
+                                    "the window opens at --scale 1\n"),
+            std::string::npos)
+      << ReadWholeFile(log);
+}
+
 // A window sized to 1000 x 750 shows the surface at 1.5625 over the whole of
 // it, sharp, and a click lands on the button drawn under the pointer.
 TEST(WindowSession, WithoutAScaleTheSurfaceFillsAResizedWindowAndClicksFollowIt) {
