@@ -8,6 +8,7 @@
 
 #include "app/data_folder.h"
 #include "core/program_error.h"
+#include "core/simulation/epoch_scale.h"
 #include "services/observed_file.h"
 
 namespace ebsim {
@@ -25,25 +26,6 @@ namespace fs = std::filesystem;
   std::string text;
   for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
   return text;
-}
-
-// A time above this is a full Julian date (JD 2e6 is in the year 763);
-// one below kTruncatedDate is one with its leading digits taken off.
-constexpr double kFullJulianDate = 2e6;
-constexpr double kTruncatedDate = 1e5;
-
-// A time for a message: to a millionth of a day, without trailing zeros.
-[[nodiscard]] std::string Days(double days) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.6f", days);
-  std::string days_text = text;
-  while (days_text.size() > 1 && days_text.back() == '0') days_text.pop_back();
-  if (days_text.back() == '.') days_text.pop_back();
-  return days_text;
-}
-
-[[nodiscard]] std::string ScaleName(const ObservedCurve& curve) {
-  return curve.time_scale.empty() ? "a scale the file does not name" : curve.time_scale;
 }
 
 }  // namespace
@@ -74,36 +56,19 @@ fs::path ShippedObservationsFile(const std::string& name) {
 }
 
 EpochInScale EpochInCurveScale(double epoch, const ObservedCurve& curve, bool btjd, bool typed) {
-  const std::vector<double>& times = curve.time_days;
-  if (times.empty() || !std::isfinite(epoch)) return {epoch, ""};
-  const bool fullTimes = times.front() > kFullJulianDate;
-  const bool truncatedTimes = times.back() < kTruncatedDate;
-  const bool fullEpoch = epoch > kFullJulianDate, truncatedEpoch = epoch < kTruncatedDate;
-  const std::string given = (typed ? "the epoch " : "the table's epoch ") + Days(epoch);
-  const std::string span = "the times of " + curve.source + " run from " + Days(times.front()) +
-                           " to " + Days(times.back());
-  const auto refuse = [&](const std::string& message) {
-    if (typed) throw UsageError(message);
-    throw ProgramError(kBadObservations, message);
-  };
-  if (fullEpoch && truncatedTimes) {
-    if (curve.time_scale == "BTJD" || (curve.time_scale.empty() && btjd)) {
-      const double converted = epoch - kBtjdOffsetDays;
-      return {converted, given + " is a Julian date: taken as " + Days(converted) +
-                             " in BTJD (BJD - 2457000), the scale of " + curve.source};
-    }
-    refuse(given + " is a Julian date, but " + span + " (" + ScaleName(curve) +
-           ") and how far that scale is from Julian dates is not known; give the epoch in it");
+  const EpochScale scale = EpochInScaleOf(epoch, curve, btjd, typed);
+  if (scale.kind == EpochScale::Kind::kRefused) {
+    if (typed) throw UsageError(scale.message);
+    throw ProgramError(kBadObservations, scale.message);
   }
-  if (truncatedEpoch && fullTimes)
-    refuse(given + " is not a full Julian date, but " + span + " (" + ScaleName(curve) +
-           "); give the epoch as a full date like them");
-  return {epoch, ""};
+  return {scale.epoch_days, scale.message};
 }
 
 ObservedLight FoldedObservations(ObservedCurve curve, std::optional<double> epoch,
                                  std::optional<double> presetPeriod, bool shippedTable) {
   ObservedLight light;
+  // The shipped tables are TESS light curves in BTJD, whether or not they say so.
+  if (shippedTable && curve.time_scale.empty()) curve.time_scale = "BTJD";
   const std::optional<double> period = curve.period_days ? curve.period_days : presetPeriod;
   double given = 0;
   if (epoch || curve.epoch_days) {

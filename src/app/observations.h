@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "core/simulation/epoch_scale.h"
 #include "core/simulation/observed_fold.h"
 
 namespace ebsim {
@@ -22,9 +23,6 @@ inline constexpr const char* kObservationsFolder = "observations";
 // A path as --observed takes it: a plain name (letters, digits, - and _) is a
 // shipped table, anything else a file.
 [[nodiscard]] bool NamesShippedTable(const std::string& observed);
-
-// The offset of BTJD, the time scale of TESS: BTJD = BJD - 2457000.
-inline constexpr double kBtjdOffsetDays = 2457000;
 
 // A given epoch as the fold takes it: in the curve's time scale, with what
 // the user is told of it ("" when it is used as given).

@@ -10,6 +10,7 @@
 
 #include "core/numbers/float_text.h"
 #include "core/panel/edit_field.h"
+#include "core/simulation/epoch_scale.h"
 #include "core/simulation/fit_text.h"
 #include "core/simulation/model_curve.h"
 #include "core/simulation/time_from_anomaly.h"
@@ -534,6 +535,16 @@ void DrawKeysLine(Graphics& graphics, const ObservationsScreenState& state) {
     graphics.DrawLine(cursor, 476, cursor + kTextWidth - 2, 476, kEntryColour);
     return;
   }
+  if (!state.message.empty()) {
+    // Two lines at most, the rest cut.
+    constexpr std::size_t kLine = 104;
+    const std::string text = Capitals(state.message);
+    Write(graphics, 4, 464, kSmallWidth, kSmallHeight, kEntryColour, text.substr(0, kLine));
+    if (text.size() > kLine)
+      Write(graphics, 4, 472, kSmallWidth, kSmallHeight, kEntryColour,
+            text.size() > 2 * kLine ? text.substr(kLine, kLine - 3) + "..." : text.substr(kLine));
+    return;
+  }
   Write(graphics, 4, 467, kSmallWidth, kSmallHeight, kHintColour,
         "V: RUNS SCREEN   1 TO 8: RUN   R R L L T W I O E Q: VALUES   C: CLEAR   A: HELP   S: END");
 }
@@ -686,7 +697,21 @@ void EnterEpoch(Simulator& sim) {
   // before anything is shown.
   EditField(graphics, sim.platform(), box, 4, colour::kBlack, colour::kBlack, typed, show);
   state.entry.reset();
-  if (const std::optional<double> epoch = EnteredEpoch(typed)) sim.observed->epoch_days = *epoch;
+  state.message.clear();
+  const ObservedCurve& curve = sim.observed->curve;
+  if (const std::optional<double> epoch = EnteredEpoch(typed)) {
+    const EpochScale scale = EpochInScaleOf(*epoch, curve, false, true);
+    state.message = scale.message;
+    if (scale.kind != EpochScale::Kind::kRefused) {
+      // Carried to the middle of the data as every epoch is, by the table's
+      // period, else by the period entered.
+      std::optional<double> period = curve.period_days;
+      if (!period && sim.params.t > 0) period = sim.params.t;
+      sim.observed->epoch_days = CarriedEpoch(scale.epoch_days, period, curve);
+    }
+  } else if (!typed.empty()) {
+    state.message = "'" + typed + "' is no time; the epoch stays " + DaysText(before);
+  }
   ShowScreen(sim, Screen::kObservations);
 }
 
@@ -710,6 +735,7 @@ void ObservationsRunDrawing::RunStarted(int colour) {
   colour_ = colour;
   ObservationsScreenState& state = sim_.observationsScreen;
   keeping_ = sim_.observed.has_value();
+  state.message.clear();
   if (!keeping_) {
     state.model.reset();
     return;

@@ -57,6 +57,9 @@ struct ObservationsScreenState {
   std::vector<ListedRun> runs;
   std::optional<ScreenModel> model;
   std::optional<ScreenEntry> entry;
+  // What the screen tells in place of its keys until the next run or entry:
+  // a typed epoch converted from another time scale, or refused.
+  std::string message;
 };
 
 }  // namespace ebsim

@@ -129,10 +129,19 @@ TEST(ObservationsScreen, TheEpochKeyRefoldsOnTheObservationsScreenOnly) {
   Session plain("1000.5\r");
   EXPECT_EQ(onRuns.sim().observed->epoch_days, plain.sim().observed->epoch_days);
   EXPECT_EQ(onRuns.sim().graphics.pixels(), plain.sim().graphics.pixels());
+  // Typed with a decimal comma, and carried by whole periods (25) to the
+  // primary minimum nearest the middle of the data (1000 to 1075).
   Session typed("vT1000,25\r");
-  EXPECT_EQ(typed.sim().observed->epoch_days, 1000.25);
+  EXPECT_EQ(typed.sim().observed->epoch_days, 1025.25);
   Session refused("vT12x\r");
   EXPECT_EQ(refused.sim().observed->epoch_days, plain.sim().observed->epoch_days);
+  EXPECT_NE(refused.sim().observationsScreen.message.find("no time"), std::string::npos);
+  Session carried("vT1250\r");
+  EXPECT_EQ(carried.sim().observed->epoch_days, 1250 - 9 * 25);
+  // A Julian date for times in no scale the curve names cannot be taken.
+  Session julian("vT2459000.5\r");
+  EXPECT_EQ(julian.sim().observed->epoch_days, plain.sim().observed->epoch_days);
+  EXPECT_NE(julian.sim().observationsScreen.message.find("Julian date"), std::string::npos);
 }
 
 TEST(ObservationsScreen, ClicksOnItAreItsOwnAndItsButtonGoesBack) {
