@@ -53,11 +53,11 @@ fs::path ShippedObservationsFile(const std::string& name) {
 }
 
 ObservedLight LoadObservations(const std::string& observed, const std::string& band,
-                               std::optional<double> epoch) {
+                               std::optional<double> epoch, const ObservedColumns& columns) {
   const std::string path =
       NamesShippedTable(observed) ? ShippedObservationsFile(observed).string() : observed;
   ObservedLight light;
-  light.curve = ReadObservedFile(path, band);
+  light.curve = ReadObservedFile(path, band, columns);
   light.epoch_days = epoch ? *epoch : DefaultEpoch(light.curve);
   return light;
 }
@@ -72,7 +72,7 @@ std::optional<ObservedLight> CommandLineObservations(const CommandLine& commandL
                        "' names no table of observations; give --observed FILE");
     observed = presetTable;
   }
-  return LoadObservations(observed, commandLine.band, commandLine.epoch);
+  return LoadObservations(observed, commandLine.band, commandLine.epoch, commandLine.columns);
 }
 
 std::string ObservationsLoadedText(const ObservedLight& observed) {

@@ -6,6 +6,7 @@
 
 #include "app/command_line.h"
 #include "core/simulation/observed_fold.h"
+#include "services/observed_columns.h"
 
 namespace ebsim {
 
@@ -23,10 +24,11 @@ inline constexpr const char* kObservationsFolder = "observations";
 // shipped table, anything else a file.
 [[nodiscard]] bool NamesShippedTable(const std::string& observed);
 
-// The file or shipped table `observed`, read (ReadObservedFile, with `band`)
-// and set up to be folded on `epoch`, else on its default epoch.
+// The file or shipped table `observed`, read (ReadObservedFile, with `band`
+// and `columns`) and set up to be folded on `epoch`, else on its default epoch.
 [[nodiscard]] ObservedLight LoadObservations(const std::string& observed, const std::string& band,
-                                             std::optional<double> epoch);
+                                             std::optional<double> epoch,
+                                             const ObservedColumns& columns = {});
 
 // The observations the command line asks for, or none without --observed.
 // `presetTable` is the table the --preset names ("" when it names none), for

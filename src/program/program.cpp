@@ -71,9 +71,10 @@ struct SessionStart {
 #if EBSIM_WINDOW
   // A file dropped on the window is taken as --observed; one that cannot be
   // used is told in the title and leaves what was loaded before.
-  FileDropped dropped = [&sim, band = commandLine.band](const std::string& path) -> std::string {
+  FileDropped dropped = [&sim, band = commandLine.band,
+                         columns = commandLine.columns](const std::string& path) -> std::string {
     try {
-      sim.observed = LoadObservations(path, band, std::nullopt);
+      sim.observed = LoadObservations(path, band, std::nullopt, columns);
       return ObservationsLoadedText(*sim.observed);
     } catch (const ProgramError& error) {
       return error.what();
