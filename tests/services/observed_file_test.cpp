@@ -232,6 +232,9 @@ void ExpectReadsBackTheSame(const ObservedCurve& curve) {
   EXPECT_EQ(back.name, curve.name);
   EXPECT_EQ(back.time_days, curve.time_days);
   EXPECT_EQ(back.flux, curve.flux);
+  EXPECT_EQ(back.flux_error, curve.flux_error);
+  EXPECT_EQ(back.time_scale, curve.time_scale);
+  EXPECT_EQ(back.band, curve.band);
   EXPECT_EQ(back.epoch_days, curve.epoch_days);
   EXPECT_EQ(back.period_days, curve.period_days);
 }
@@ -245,6 +248,11 @@ TEST(ObservedTableText, ReadsBackToTheSameValues) {
                   std::numeric_limits<float>::max()};
   awkward.epoch_days = -0.0;
   awkward.period_days = 5e-324;
+  ExpectReadsBackTheSame(awkward);
+  awkward.flux_error = {0, std::numeric_limits<float>::denorm_min(), 0.01f, 1e-7f,
+                        std::numeric_limits<float>::max()};
+  awkward.time_scale = "HJD_UTC";
+  awkward.band = "Vis.";
   ExpectReadsBackTheSame(awkward);
 #if EBSIM_FITS
   ExpectReadsBackTheSame(

@@ -288,6 +288,24 @@ TEST(ReadObservedTable, TheClassesOwnFilesGiveThePointsOfTheirColumns) {
   }
 }
 
+// The shipped tables say in their header what the TESS files they come from
+// say: the time in BTJD, the light in the TESS band; read back from their
+// own table they keep it.
+TEST(ReadObservedTable, TheShippedTablesCarryTheirTimeScaleAndBand) {
+  for (const char* name : {"cm-dra", "rr-lyn", "cw-eri", "it-cas", "an-cam"}) {
+    SCOPED_TRACE(name);
+    const ObservedCurve curve =
+        ReadObservedFile(ShippedDataFolder() + "/observations/" + name + ".csv");
+    EXPECT_EQ(curve.time_scale, "BTJD");
+    EXPECT_EQ(curve.band, "TESS");
+    EXPECT_TRUE(curve.flux_error.empty());
+    const ObservedCurve back = ReadObservedBytes(ObservedTableText(curve), "back.csv");
+    EXPECT_EQ(back.time_scale, "BTJD");
+    EXPECT_EQ(back.band, "TESS");
+    EXPECT_EQ(back.time_days, curve.time_days);
+  }
+}
+
 struct UnchosenCase {
   const char* what;
   std::string name;
