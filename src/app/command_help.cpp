@@ -13,12 +13,14 @@ namespace ebsim {
 std::string UsageText() {
   return "usage: ebsim [-C DIR] [--lang CODE] [--preset NAME] [--keys TEXT | --keys-file FILE]"
          " [--export FILE.csv] [--screenshot FILE.png] [--scale N] [--fullscreen]"
-         " [--run-seconds S] [--observed [FILE] [--band NAME] [--epoch T0]]\n"
+         " [--run-seconds S] [--observed [FILE] [--band NAME] [--columns TIME,FLUX[,ERROR]]"
+         " [--epoch T0]]\n"
          "       ebsim --headless [--preset NAME] [--keys TEXT | --keys-file FILE]"
          " [--export FILE.csv] [--screenshot FILE.png] [--log FILE] [-C DIR] [--lang CODE]"
-         " [--observed [FILE] [--band NAME] [--epoch T0]]\n"
+         " [--observed [FILE] [--band NAME] [--columns TIME,FLUX[,ERROR]] [--epoch T0]]\n"
          "       ebsim [-C DIR] [--lang CODE] --list-presets\n"
-         "       ebsim [-C DIR] --observed FILE [--band NAME] --export-observed OUT.csv\n"
+         "       ebsim [-C DIR] --observed FILE [--band NAME] [--columns TIME,FLUX[,ERROR]]"
+         " --export-observed OUT.csv\n"
          "       ebsim --help | --version\n";
 }
 

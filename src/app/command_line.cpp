@@ -71,6 +71,16 @@ constexpr int kLargestScale = 16;
   return epoch;
 }
 
+[[nodiscard]] ObservedColumns ParseColumns(const std::string& value) {
+  const std::optional<ObservedColumns> columns = ParseObservedColumns(value);
+  if (!columns)
+    throw UsageError(
+        "--columns needs TIME,FLUX or TIME,FLUX,ERROR: two or three different column names or "
+        "numbers from 1, separated by commas, not '" +
+        value + "'");
+  return *columns;
+}
+
 [[nodiscard]] std::string NonEmpty(const std::string& value, const char* option) {
   if (value.empty()) throw UsageError(std::string(option) + " needs a non-empty value");
   return value;
@@ -123,6 +133,11 @@ const Option kOptions[] = {
      "the band of the observations to use, in a table with a band column\n"
      "(default: the band with most rows)",
      [](CommandLine& c, const std::string& v) { c.band = NonEmpty(v, "--band"); }},
+    {"--columns", "TIME,FLUX[,ERROR]", Mode::kAny,
+     "the columns of the observations to take, each by its name (any case) or\n"
+     "its number from 1; ERROR is the flux's uncertainty (default: the columns\n"
+     "the program recognises, e.g. BJD_TDB, rel_flux_T1, rel_flux_err_T1)",
+     [](CommandLine& c, const std::string& v) { c.columns = ParseColumns(v); }},
     {"--epoch", "T0", Mode::kAny,
      "the time of a primary minimum to fold the observations on, in their own\n"
      "time scale (default: the table's own, else the faintest point)",
@@ -192,7 +207,7 @@ void CheckModes(const CommandLine& commandLine, const std::set<std::string>& see
   }
   if (seen.count("--keys") != 0 && seen.count("--keys-file") != 0)
     throw UsageError("give either --keys or --keys-file, not both");
-  for (const char* name : {"--band", "--epoch", "--export-observed"})
+  for (const char* name : {"--band", "--columns", "--epoch", "--export-observed"})
     if (seen.count(name) != 0 && !commandLine.observed)
       throw UsageError(std::string(name) + " works only with --observed");
   if (commandLine.observed && commandLine.observed->empty() && !commandLine.preset)

@@ -8,6 +8,7 @@
 
 #include "app/window_options.h"
 #include "core/simulation/observations_screen_state.h"
+#include "services/observed_columns.h"
 
 namespace ebsim {
 
@@ -37,6 +38,7 @@ struct CommandLine {
   // "" for the table the preset names.
   std::optional<std::string> observed;
   std::string band;                // --band: the band of a table with several
+  ObservedColumns columns;         // --columns: the time, flux and error columns to take
   std::optional<double> epoch;     // --epoch: the time of primary minimum to fold on
   std::string exportObservedPath;  // --export-observed: the observations as a table
   Screen screen = Screen::kRuns;   // --screen: the screen shown first

@@ -85,10 +85,11 @@ ObservedLight FoldedObservations(ObservedCurve curve, std::optional<double> epoc
 }
 
 ObservedLight LoadObservations(const std::string& observed, const std::string& band,
-                               std::optional<double> epoch, std::optional<double> presetPeriod) {
+                               std::optional<double> epoch, std::optional<double> presetPeriod,
+                               const ObservedColumns& columns) {
   const bool shipped = NamesShippedTable(observed);
   const std::string path = shipped ? ShippedObservationsFile(observed).string() : observed;
-  return FoldedObservations(ReadObservedFile(path, band), epoch, presetPeriod, shipped);
+  return FoldedObservations(ReadObservedFile(path, band, columns), epoch, presetPeriod, shipped);
 }
 
 std::optional<ObservedLight> CommandLineObservations(const CommandLine& commandLine,
@@ -102,7 +103,8 @@ std::optional<ObservedLight> CommandLineObservations(const CommandLine& commandL
                        "' names no table of observations; give --observed FILE");
     observed = presetTable;
   }
-  return LoadObservations(observed, commandLine.band, commandLine.epoch, presetPeriod);
+  return LoadObservations(observed, commandLine.band, commandLine.epoch, presetPeriod,
+                          commandLine.columns);
 }
 
 std::string ObservationsLoadedText(const ObservedLight& observed) {

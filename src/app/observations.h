@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "core/simulation/epoch_scale.h"
 #include "core/simulation/observed_fold.h"
+#include "services/observed_columns.h"
 
 namespace ebsim {
 
@@ -52,11 +53,12 @@ struct EpochInScale {
                                                std::optional<double> presetPeriod,
                                                bool shippedTable);
 
-// The file or shipped table `observed`, read (ReadObservedFile, with `band`)
-// and set up to be folded (FoldedObservations).
+// The file or shipped table `observed`, read (ReadObservedFile, with `band`
+// and `columns`) and set up to be folded (FoldedObservations).
 [[nodiscard]] ObservedLight LoadObservations(const std::string& observed, const std::string& band,
                                              std::optional<double> epoch,
-                                             std::optional<double> presetPeriod = std::nullopt);
+                                             std::optional<double> presetPeriod = std::nullopt,
+                                             const ObservedColumns& columns = {});
 
 // The observations the command line asks for, or none without --observed.
 // `presetTable` is the table the --preset names ("" when it names none), for

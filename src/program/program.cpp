@@ -79,10 +79,10 @@ struct SessionStart {
 #if EBSIM_WINDOW
   // A file dropped on the window is taken as --observed; one that cannot be
   // used is told in the title and leaves what was loaded before.
-  FileDropped dropped = [&sim, band = commandLine.band,
-                         presetPeriod](const std::string& path) -> std::string {
+  FileDropped dropped = [&sim, band = commandLine.band, presetPeriod,
+                         columns = commandLine.columns](const std::string& path) -> std::string {
     try {
-      sim.observed = LoadObservations(path, band, std::nullopt, presetPeriod);
+      sim.observed = LoadObservations(path, band, std::nullopt, presetPeriod, columns);
       return ObservationsLoadedText(*sim.observed);
     } catch (const ProgramError& error) {
       return error.what();

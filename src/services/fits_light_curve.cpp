@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/text/printable_text.h"
@@ -25,7 +27,7 @@ bool IsFits(std::string_view bytes) { return bytes.substr(0, 9) == "SIMPLE  ="; 
 #if !EBSIM_FITS
 
 ObservedRows ReadFitsLightCurve(std::string_view /*bytes*/, std::string_view file,
-                                std::size_t /*mostRows*/) {
+                                std::size_t /*mostRows*/, const ObservedColumns& /*columns*/) {
   throw BadObservations(file,
                         "FITS files cannot be read here; write the light curve as a table first "
                         "with: ebsim --observed FILE.fits --export-observed OUT.csv");
@@ -56,7 +58,10 @@ class ErrorMessagesCleared {
   ~ErrorMessagesCleared() { fits_clear_errmsg(); }
 };
 
-constexpr std::size_t kCardBytes = 80;   // a header is made of cards of this size
+constexpr std::size_t kCardBytes = 80;  // a header is made of cards of this size
+// What a message lists of the columns at most.
+constexpr std::size_t kMostNamesShown = 20;
+constexpr std::size_t kMostNameBytesShown = 40;
 constexpr long long kMostColumns = 999;  // the most columns a table of the format may have
 
 [[nodiscard]] std::string_view TrimmedLeft(std::string_view text) {
@@ -187,7 +192,9 @@ class LightCurveTable {
   }
 
   // The number of the column named so (in any case), none without one.
+  // Without wildcards: a name of CFITSIO's patterns ("*", "?", "#") is none.
   [[nodiscard]] std::optional<int> ColumnNumber(const char* name) const {
+    if (std::string_view(name).find_first_of("*?#") != std::string_view::npos) return std::nullopt;
     std::string pattern = name;
     int column = 0;
     int status = 0;
@@ -197,6 +204,42 @@ class LightCurveTable {
     if (status == COL_NOT_FOUND) return std::nullopt;
     Check(status, std::string("its column ") + name + " cannot be found");
     return column;
+  }
+
+  // The names of the table's columns (TTYPEn), "" for one without a name.
+  [[nodiscard]] std::vector<std::string> ColumnNames() const {
+    int count = 0;
+    int status = 0;
+    fits_get_num_cols(fits_, &count, &status);
+    std::vector<std::string> names;
+    for (int column = 1; status == 0 && column <= count; ++column) {
+      const std::string keyword = "TTYPE" + std::to_string(column);
+      names.push_back(StringKeyword(keyword.c_str()).value_or(""));
+    }
+    return names;
+  }
+
+  // The column a choice names, by number or by name (in any case), and its
+  // name for messages; a table without it is refused with the columns it has.
+  [[nodiscard]] std::pair<int, std::string> Wanted(const std::string& choice) const {
+    const std::vector<std::string> names = ColumnNames();
+    if (IsColumnNumber(choice)) {
+      const std::size_t number = choice.size() > 6 ? 0 : std::stoul(choice);
+      if (number >= 1 && number <= names.size())
+        return {static_cast<int>(number),
+                names[number - 1].empty() ? "column " + choice : names[number - 1]};
+    } else if (const std::optional<int> column = ColumnNumber(choice.c_str())) {
+      return {*column, choice};
+    }
+    std::string list;
+    for (std::size_t k = 0; k < names.size() && k < kMostNamesShown; ++k)
+      list += (k > 0 ? ", " : "") + PrintableText(names[k].substr(0, kMostNameBytesShown));
+    if (names.size() > kMostNamesShown)
+      list += ", ... (" + std::to_string(names.size()) + " in all)";
+    throw BadObservations(
+        file_, "its light-curve table has no column " +
+                   (IsColumnNumber(choice) ? choice : Quoted(choice, kMostNameBytesShown)) +
+                   " (its columns: " + list + ")");
   }
 
   // The values of a column of one number a row as doubles (scaled by TSCAL
@@ -254,8 +297,8 @@ class LightCurveTable {
 
 }  // namespace
 
-ObservedRows ReadFitsLightCurve(std::string_view bytes, std::string_view file,
-                                std::size_t mostRows) {
+ObservedRows ReadFitsLightCurve(std::string_view bytes, std::string_view file, std::size_t mostRows,
+                                const ObservedColumns& columns) {
   RefuseCardsCfitsioMisreads(bytes, file);
   const ErrorMessagesCleared cleared;
   // CFITSIO reads from a buffer it may in principle write to: it gets a
@@ -277,40 +320,75 @@ ObservedRows ReadFitsLightCurve(std::string_view bytes, std::string_view file,
 
   ObservedRows rows;
   rows.name = table.StringKeyword("OBJECT").value_or("");
+  const std::string telescope = table.StringKeyword("TELESCOP").value_or("");
   table.MoveToFirstBinaryTable();
   const long long count = table.Rows(mostRows, bytes.size());
-  const std::optional<int> timeColumn = table.ColumnNumber("TIME");
-  if (!timeColumn) throw BadObservations(file, "its light-curve table has no TIME column");
-  const char* fluxName = "PDCSAP_FLUX";
-  std::optional<int> fluxColumn = table.ColumnNumber(fluxName);
-  if (!fluxColumn) {
-    fluxName = "SAP_FLUX";
-    fluxColumn = table.ColumnNumber(fluxName);
+  std::string timeName = "TIME";
+  std::optional<int> timeColumn;
+  if (columns.time.empty()) {
+    timeColumn = table.ColumnNumber("TIME");
+  } else {
+    std::tie(timeColumn, timeName) = table.Wanted(columns.time);
+  }
+  if (!timeColumn)
+    throw BadObservations(
+        file, "its light-curve table has no TIME column; " + std::string(kChooseColumnsHint));
+  std::string fluxName = "PDCSAP_FLUX";
+  std::optional<int> fluxColumn;
+  if (columns.flux.empty()) {
+    fluxColumn = table.ColumnNumber(fluxName.c_str());
+    if (!fluxColumn) {
+      fluxName = "SAP_FLUX";
+      fluxColumn = table.ColumnNumber(fluxName.c_str());
+    }
+  } else {
+    std::tie(fluxColumn, fluxName) = table.Wanted(columns.flux);
   }
   if (!fluxColumn)
     throw BadObservations(file,
                           "its light-curve table has no flux column (PDCSAP_FLUX or "
-                          "SAP_FLUX)");
+                          "SAP_FLUX); " +
+                              std::string(kChooseColumnsHint));
+  // The flux's own error column: PDCSAP_FLUX_ERR of PDCSAP_FLUX.
+  std::string errorName = fluxName + "_ERR";
+  std::optional<int> errorColumn;
+  if (columns.error.empty()) {
+    errorColumn = table.ColumnNumber(errorName.c_str());
+  } else {
+    std::tie(errorColumn, errorName) = table.Wanted(columns.error);
+  }
   const std::optional<int> qualityColumn = table.ColumnNumber("QUALITY");
+  // A TESS file's TIME is BJD - 2457000 (BTJD), a Kepler file's BJD - 2454833.
+  if (timeName == "TIME" && telescope == "TESS") rows.time_scale = "BTJD";
+  if (timeName == "TIME" && telescope == "Kepler") rows.time_scale = "BKJD";
+  if (telescope == "TESS" || telescope == "Kepler") rows.band = telescope;
 
-  const std::vector<double> time = table.Column(*timeColumn, "TIME", count);
-  const std::vector<double> flux = table.Column(*fluxColumn, fluxName, count);
+  const std::vector<double> time = table.Column(*timeColumn, timeName.c_str(), count);
+  const std::vector<double> flux = table.Column(*fluxColumn, fluxName.c_str(), count);
+  const std::vector<double> error =
+      errorColumn ? table.Column(*errorColumn, errorName.c_str(), count) : std::vector<double>();
   const std::vector<double> quality =
       qualityColumn ? table.Column(*qualityColumn, "QUALITY", count) : std::vector<double>();
   rows.time_days.reserve(time.size());
   rows.flux.reserve(time.size());
+  rows.flux_error.reserve(error.size());
+  bool everyError = !error.empty();
   for (std::size_t k = 0; k < time.size(); ++k) {
     // An undefined QUALITY (NaN) is not 0 either.
     if (!quality.empty() && !(quality[k] == 0)) continue;
     if (!std::isfinite(time[k]) || !std::isfinite(flux[k])) continue;
     rows.time_days.push_back(time[k]);
     rows.flux.push_back(flux[k]);
+    if (!everyError) continue;
+    if (!(error[k] >= 0 && std::isfinite(error[k]))) everyError = false;
+    rows.flux_error.push_back(error[k]);
   }
+  if (!everyError) rows.flux_error.clear();
   if (rows.time_days.empty())
     throw BadObservations(file, "no usable row: of the " + std::to_string(count) +
                                     (count == 1 ? " row" : " rows") + " of its table, none has " +
-                                    (qualityColumn ? "QUALITY 0 and " : "") + "a finite TIME and " +
-                                    fluxName);
+                                    (qualityColumn ? "QUALITY 0 and " : "") + "a finite " +
+                                    timeName + " and " + fluxName);
   return rows;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "services/observed_columns.h"
 #include "services/observed_rows.h"
 
 namespace ebsim {
@@ -17,7 +18,13 @@ namespace ebsim {
 // has one, each holding one number a row (names in any case). A row whose
 // QUALITY is not 0, or whose time or flux is not a finite number (or an
 // undefined integer), is dropped. The name is the value of the keyword
-// OBJECT of the primary header ("TIC 199574208"), empty without one.
+// OBJECT of the primary header ("TIC 199574208"), empty without one. The
+// flux's errors are those of its column NAME_ERR (PDCSAP_FLUX_ERR), kept
+// when every row used has a finite one, not negative. Of a TESS file
+// (TELESCOP 'TESS') the band is TESS and the time scale of TIME is BTJD; of
+// a Kepler file, Kepler and BKJD. `columns`, where not empty, names other
+// columns to take (TTYPE in any case, or the number from 1); a table without
+// one of them is refused, naming its columns.
 //
 // Errors are BadObservations with CFITSIO's own words where it has them:
 // no table, no TIME or flux column, a column that holds no numbers or more
@@ -27,6 +34,7 @@ namespace ebsim {
 // (EBSIM_FITS=0, the page) every FITS file is refused with the command that
 // turns it into a table.
 [[nodiscard]] ObservedRows ReadFitsLightCurve(std::string_view bytes, std::string_view file,
-                                              std::size_t mostRows);
+                                              std::size_t mostRows,
+                                              const ObservedColumns& columns = {});
 
 }  // namespace ebsim

@@ -125,13 +125,13 @@ class OpenFile {
 }
 
 [[nodiscard]] ObservedRows ReadRows(std::string_view bytes, std::string_view file,
-                                    const std::string& band) {
+                                    const std::string& band, const ObservedColumns& columns) {
   if (bytes.size() > kMaxObservedBytes) throw TooLarge(file, bytes.size());
-  if (!IsFits(bytes)) return ReadObservedTable(bytes, file, band, kMaxObservedRows);
+  if (!IsFits(bytes)) return ReadObservedTable(bytes, file, band, kMaxObservedRows, columns);
   if (!band.empty())
     throw BadObservations(file, "the band " + Quoted(band, 40) +
                                     " is asked for, but a FITS light curve has no bands");
-  return ReadFitsLightCurve(bytes, file, kMaxObservedRows);
+  return ReadFitsLightCurve(bytes, file, kMaxObservedRows, columns);
 }
 
 // The fluxes divided by their median, as floats. A row whose quotient is
@@ -146,33 +146,55 @@ class OpenFile {
       throw BadObservations(file, "the median of its fluxes is " + ShortestDecimal(median) +
                                       "; a flux to be divided by its median needs a positive one");
     divided.clear();
+    const bool errors = !rows.flux_error.empty();
     std::size_t kept = 0;
     for (std::size_t k = 0; k < rows.flux.size(); ++k) {
       const long double quotient = static_cast<long double>(rows.flux[k]) / median;
       if (!(std::fabs(quotient) < kFloatOverflow)) continue;
       rows.time_days[kept] = rows.time_days[k];
       rows.flux[kept] = rows.flux[k];
+      if (errors) rows.flux_error[kept] = rows.flux_error[k];
       divided.push_back(static_cast<float>(quotient));
       ++kept;
     }
     const bool dropped = kept < rows.flux.size();
     rows.time_days.resize(kept);
     rows.flux.resize(kept);
+    if (errors) rows.flux_error.resize(kept);
     if (!dropped) return divided;
   }
 }
 
+// The errors divided by the same median as the fluxes; none at all when one
+// of them would be beyond a float.
+[[nodiscard]] std::vector<float> ErrorsDivided(const ObservedRows& rows) {
+  std::vector<float> divided;
+  if (rows.flux_error.size() != rows.flux.size()) return divided;
+  const long double median = LowerMedian(rows.flux);
+  divided.reserve(rows.flux_error.size());
+  for (const double error : rows.flux_error) {
+    const long double quotient = static_cast<long double>(error) / median;
+    if (!(quotient >= 0 && quotient < kFloatOverflow)) return {};
+    divided.push_back(static_cast<float>(quotient));
+  }
+  return divided;
+}
+
 [[nodiscard]] ObservedCurve CurveOf(ObservedRows rows, std::string_view file, std::string source) {
   std::vector<float> flux = DividedByMedian(rows, file);
+  std::vector<float> errors = ErrorsDivided(rows);
   ObservedCurve curve;
   curve.name = OneLine(rows.name);
   if (curve.name.empty()) curve.name = StemOf(file);
   curve.source = std::move(source);
+  curve.time_scale = OneLine(rows.time_scale);
+  curve.band = OneLine(rows.band);
   curve.epoch_days = rows.epoch_days;
   curve.period_days = rows.period_days;
   if (std::is_sorted(rows.time_days.begin(), rows.time_days.end())) {
     curve.time_days = std::move(rows.time_days);
     curve.flux = std::move(flux);
+    curve.flux_error = std::move(errors);
     return curve;
   }
   std::vector<std::size_t> order(rows.time_days.size());
@@ -182,23 +204,26 @@ class OpenFile {
   });
   curve.time_days.reserve(order.size());
   curve.flux.reserve(order.size());
+  curve.flux_error.reserve(errors.size());
   for (const std::size_t k : order) {
     curve.time_days.push_back(rows.time_days[k]);
     curve.flux.push_back(flux[k]);
+    if (!errors.empty()) curve.flux_error.push_back(errors[k]);
   }
   return curve;
 }
 
 }  // namespace
 
-ObservedCurve ReadObservedFile(const std::string& path, const std::string& band) {
+ObservedCurve ReadObservedFile(const std::string& path, const std::string& band,
+                               const ObservedColumns& columns) {
   const std::string bytes = ReadWholeFile(path);
-  return CurveOf(ReadRows(bytes, path, band), path, path);
+  return CurveOf(ReadRows(bytes, path, band, columns), path, path);
 }
 
 ObservedCurve ReadObservedBytes(std::string_view bytes, const std::string& name,
-                                const std::string& band) {
-  return CurveOf(ReadRows(bytes, name, band), name, name);
+                                const std::string& band, const ObservedColumns& columns) {
+  return CurveOf(ReadRows(bytes, name, band, columns), name, name);
 }
 
 std::string ObservedTableText(const ObservedCurve& curve) {
@@ -209,13 +234,22 @@ std::string ObservedTableText(const ObservedCurve& curve) {
   if (!source.empty()) text += "# source: " + source + "\n";
   if (curve.epoch_days) text += "# epoch: " + ShortestDecimal(*curve.epoch_days) + "\n";
   if (curve.period_days) text += "# period: " + ShortestDecimal(*curve.period_days) + "\n";
-  text += "time,flux\n";
+  const std::string scale = OneLine(curve.time_scale);
+  if (!scale.empty()) text += "# timescale: " + scale + "\n";
+  const std::string band = OneLine(curve.band);
+  if (!band.empty()) text += "# band: " + band + "\n";
   const std::size_t count = std::min(curve.time_days.size(), curve.flux.size());
-  text.reserve(text.size() + count * 32);
+  const bool errors = curve.flux_error.size() == curve.flux.size();
+  text += errors ? "time,flux,flux_err\n" : "time,flux\n";
+  text.reserve(text.size() + count * (errors ? 48 : 32));
   for (std::size_t k = 0; k < count; ++k) {
     text += ShortestDecimal(curve.time_days[k]);
     text += ',';
     text += ShortestDecimal(curve.flux[k]);
+    if (errors) {
+      text += ',';
+      text += ShortestDecimal(curve.flux_error[k]);
+    }
     text += '\n';
   }
   return text;

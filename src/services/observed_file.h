@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/simulation/observed_curve.h"
+#include "services/observed_columns.h"
 
 namespace ebsim {
 
@@ -19,12 +20,15 @@ inline constexpr std::size_t kMaxObservedBytes = 200u * 1024 * 1024;
 // table of text (comma, semicolon, tab or blank separated) with a header row
 // naming a time column and a flux or magnitude column
 // (services/observed_table.h). `band`, when not empty, picks the rows of that
-// band of a table with a band column; empty: the band with most rows. The
-// result's flux is divided by its median, the lower of the two middle values
-// of an even count, so that one point is exactly 1 and the curve read back
-// from ObservedTableText is divided by 1. A point whose quotient would be
-// beyond a float is dropped and the median taken of the others. Points are
-// put in order of time; points of one time keep the order of the file.
+// band of a table with a band column; empty: the band with most rows.
+// `columns`, where not empty, names the time, flux and error columns of a
+// table or of a FITS file's table to take. The result's flux, and its errors
+// where the file gives them, are divided by the flux's median, the lower of
+// the two middle values of an even count, so that one point is exactly 1 and
+// the curve read back from ObservedTableText is divided by 1. A point whose
+// quotient would be beyond a float is dropped and the median taken of the
+// others; errors beyond a float are all left out. Points are put in order of
+// time; points of one time keep the order of the file.
 //
 // The path is looked at before it is opened: a folder, anything but a
 // regular file (a pipe, a device) and a file larger than kMaxObservedBytes
@@ -36,17 +40,20 @@ inline constexpr std::size_t kMaxObservedBytes = 200u * 1024 * 1024;
 // large, no header, no time or flux column, no usable row, binary junk, a FITS
 // file without a light-curve table, an unknown band, a median flux that is
 // not positive).
-[[nodiscard]] ObservedCurve ReadObservedFile(const std::string& path, const std::string& band = "");
+[[nodiscard]] ObservedCurve ReadObservedFile(const std::string& path, const std::string& band = "",
+                                             const ObservedColumns& columns = {});
 
 // The same rules on bytes in memory (the page, the fuzz target); `name` stands
 // for the file in messages and gives the curve's default name.
 [[nodiscard]] ObservedCurve ReadObservedBytes(std::string_view bytes, const std::string& name,
-                                              const std::string& band = "");
+                                              const std::string& band = "",
+                                              const ObservedColumns& columns = {});
 
 // The curve as a table the reader reads back to the same values: `#` comment
-// lines (object, source, epoch and period when known; the name and the
-// source with control bytes as blanks), then "time,flux" and one row per
-// point, each number in its shortest round-trip form.
+// lines (object, source, epoch, period, timescale and band when known; the
+// texts with control bytes as blanks), then "time,flux" ("time,flux,flux_err"
+// with the errors) and one row per point, each number in its shortest
+// round-trip form.
 [[nodiscard]] std::string ObservedTableText(const ObservedCurve& curve);
 
 }  // namespace ebsim

@@ -15,7 +15,12 @@ namespace ebsim {
 struct ObservedRows {
   std::vector<double> time_days;
   std::vector<double> flux;
-  std::string name;  // what the file calls the star; empty when it says nothing
+  // The uncertainty of each flux, in its units, each finite and not
+  // negative; empty when the file gives none for some row.
+  std::vector<double> flux_error;
+  std::string time_scale;  // as ObservedCurve::time_scale
+  std::string band;        // as ObservedCurve::band
+  std::string name;        // what the file calls the star; empty when it says nothing
   std::optional<double> epoch_days;
   std::optional<double> period_days;
 };

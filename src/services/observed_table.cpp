@@ -1,5 +1,6 @@
 #include "services/observed_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "services/decimal_text.h"
+#include "services/observed_columns.h"
 
 // A reader of its own rather than libcsv: the tables of light curves come
 // separated by runs of blanks as often as by commas, the separator is known
@@ -21,8 +23,12 @@
 namespace ebsim {
 namespace {
 
-constexpr std::string_view kTimeNames[] = {"time", "btjd", "bjd", "hjd", "jd"};
-constexpr std::string_view kFluxNames[] = {"flux", "pdcsap_flux", "sap_flux", "rel_flux"};
+// The stems of a time column's name, best first; bjd_tdb goes before them all.
+constexpr std::string_view kTimeStems[] = {"bjd", "btjd", "hjd", "time", "jd"};
+// rel_flux_t1: the target's flux relative to the comparison stars, as
+// photometry software writes it beside those of the comparison stars.
+constexpr std::string_view kFluxNames[] = {"flux", "pdcsap_flux", "sap_flux", "rel_flux",
+                                           "rel_flux_t1"};
 constexpr std::string_view kMagnitudeNames[] = {"mag", "magnitude"};
 constexpr std::string_view kBandNames[] = {"band", "filter"};
 
@@ -126,6 +132,21 @@ class Lines {
   return Separator::kBlanks;
 }
 
+// Where the separator after the field at the start of `line` is looked
+// for: past the closing quote of a field in double quotes ("" inside it is
+// a quote), whose separators are its own text ("clouds, then clear"); from
+// the start for any other field and for a quote that is never closed.
+[[nodiscard]] std::size_t QuotedFieldEnd(std::string_view line) {
+  std::size_t at = 0;
+  while (at < line.size() && IsBlank(line[at])) ++at;
+  if (at == line.size() || line[at] != '"') return 0;
+  for (++at;; at += 2) {
+    at = line.find('"', at);
+    if (at == std::string_view::npos) return 0;
+    if (at + 1 == line.size() || line[at + 1] != '"') return at + 1;
+  }
+}
+
 // The fields of a line, as views into it, into a vector kept from line to
 // line; blank-separated fields have no empty ones.
 void SplitFields(std::string_view line, Separator separator,
@@ -146,7 +167,7 @@ void SplitFields(std::string_view line, Separator separator,
                    : separator == Separator::kSemicolon ? ';'
                                                         : '\t';
   for (;;) {
-    const std::size_t end = line.find(cut);
+    const std::size_t end = line.find(cut, QuotedFieldEnd(line));
     fields.push_back(line.substr(0, end));
     if (end == std::string_view::npos) return;
     line.remove_prefix(end + 1);
@@ -172,6 +193,20 @@ template <std::size_t N>
   return list;
 }
 
+[[nodiscard]] std::string TimeNameList() {
+  return "bjd_tdb, " + NameList(kTimeStems) + ", also with a suffix after '_'";
+}
+
+// What a message adds for a file a spreadsheet program saved in its own
+// format rather than as text.
+[[nodiscard]] std::string SpreadsheetHint(std::string_view file) {
+  const std::size_t dot = file.find_last_of('.');
+  if (dot == std::string_view::npos) return "";
+  const std::string extension = LowerCase(file.substr(dot + 1));
+  if (extension != "xls" && extension != "xlsx" && extension != "ods") return "";
+  return "; a spreadsheet must be saved as text first (tab-separated or CSV)";
+}
+
 [[nodiscard]] std::string RowsText(std::size_t rows) {
   return std::to_string(rows) + (rows == 1 ? " row" : " rows");
 }
@@ -182,10 +217,32 @@ struct BandGroup {
   std::size_t usableRows = 0;
 };
 
+// The names of the columns that may go with a flux column `flux` (lower
+// case) as its uncertainty, best first: its own (flux_err, e_flux,
+// rel_flux_err_t1 of rel_flux_t1, ...), then those a table of one flux
+// names plainly.
+[[nodiscard]] std::vector<std::string> ErrorNamesOf(const std::string& flux) {
+  std::vector<std::string> names = {flux + "_err", flux + "_error", flux + "err",
+                                    "e_" + flux,   "err_" + flux,   "sigma_" + flux};
+  const std::size_t stem = flux.find("flux_");
+  if (stem != std::string::npos)
+    names.push_back(flux.substr(0, stem) + "flux_err_" + flux.substr(stem + 5));
+  if (flux.find("mag") != std::string::npos)
+    for (const char* name : {"mag_err", "magerr", "e_mag", "err_mag"}) names.emplace_back(name);
+  for (const char* name : {"uncertainty", "error", "err", "sigma"}) names.emplace_back(name);
+  return names;
+}
+
 class TableReader {
  public:
-  TableReader(std::string_view file, std::string_view band, std::size_t mostRows)
-      : file_(file), wantedBand_(Trimmed(band)), mostRows_(mostRows) {}
+  TableReader(std::string_view file, std::string_view band, std::size_t mostRows,
+              const ObservedColumns& columns)
+      : file_(file), wantedBand_(Trimmed(band)), mostRows_(mostRows), wanted_(columns) {}
+
+  [[nodiscard]] bool HeaderSeen() const { return headerSeen_; }
+  // Whether the header line is the first row: a table without a header
+  // whose columns are all chosen by number.
+  [[nodiscard]] bool Headerless() const { return headerless_; }
 
   void Line(std::string_view line) {
     const std::string_view content = Trimmed(line);
@@ -199,6 +256,50 @@ class TableReader {
     }
   }
 
+  // Chooses the columns of the curve from the header and the rows that
+  // follow it (`rows`, from the line after the header; with the header
+  // line first when there is none): of the columns that may be the time,
+  // the flux or its error, the first in order of preference that holds a
+  // finite number in some row.
+  void ChooseColumns(std::string_view headerLine, Lines rows) {
+    const std::vector<std::size_t> times =
+        wanted_.time.empty() ? TimeCandidates() : std::vector<std::size_t>{Wanted(wanted_.time)};
+    if (times.empty())
+      throw BadObservations(file_, "no time column (looked for " + TimeNameList() +
+                                       "; found: " + ShownNames(names_) + "); " +
+                                       std::string(kChooseColumnsHint));
+    const std::vector<std::size_t> fluxes =
+        wanted_.flux.empty() ? FluxCandidates() : std::vector<std::size_t>{Wanted(wanted_.flux)};
+    if (fluxes.empty())
+      throw BadObservations(file_, "no flux or magnitude column (looked for " +
+                                       NameList(kFluxNames) + ", " + NameList(kMagnitudeNames) +
+                                       "; found: " + ShownNames(names_) + "); " +
+                                       std::string(kChooseColumnsHint));
+    std::optional<std::size_t> wantedError;
+    if (!wanted_.error.empty()) wantedError = Wanted(wanted_.error);
+    std::vector<std::size_t> candidates = times;
+    candidates.insert(candidates.end(), fluxes.begin(), fluxes.end());
+    if (!wantedError)
+      for (const std::size_t flux : fluxes)
+        for (const std::size_t error : ErrorCandidates(flux)) candidates.push_back(error);
+    FindFinite(candidates, headerLine, rows);
+
+    time_ = Preferred(times);
+    flux_ = Preferred(fluxes);
+    magnitudes_ = LowerCase(names_[*flux_]).find("mag") != std::string::npos;
+    if (wantedError) {
+      error_ = wantedError;
+    } else {
+      std::vector<std::size_t> errors;
+      for (const std::size_t error : ErrorCandidates(*flux_))
+        if (error != *time_) errors.push_back(error);
+      if (!errors.empty()) error_ = Preferred(errors);
+      if (error_ && !finite_[*error_]) error_.reset();
+    }
+    if (!headerless_ && LowerCase(names_[*time_]).find("jd") != std::string::npos)
+      columnScale_ = OneLine(names_[*time_]);
+  }
+
   [[nodiscard]] ObservedRows Finish(bool empty) {
     if (!headerSeen_)
       throw BadObservations(file_, empty ? "the file is empty"
@@ -208,15 +309,22 @@ class TableReader {
     rows.name = std::move(name_);
     rows.epoch_days = epoch_;
     rows.period_days = period_;
+    rows.time_scale = scaleKey_ ? *scaleKey_ : columnScale_;
     const std::size_t count = time_days_.size();
     rows.time_days.reserve(count);
     rows.flux.reserve(count);
+    bool everyError = error_.has_value();
     for (std::size_t k = 0; k < count; ++k) {
       if (chosen && bands_[k] != *chosen) continue;
       rows.time_days.push_back(time_days_[k]);
       rows.flux.push_back(values_[k]);
+      if (!everyError) continue;
+      if (!(errors_[k] >= 0)) everyError = false;
+      rows.flux_error.push_back(errors_[k]);
     }
+    if (!everyError) rows.flux_error.clear();
     if (rows.time_days.empty()) throw NoUsableRow(chosen);
+    rows.band = chosen ? OneLine(groups_[*chosen].name) : bandKey_.value_or("");
     if (magnitudes_) FluxFromMagnitudes(rows);
     return rows;
   }
@@ -236,6 +344,10 @@ class TableReader {
     } else if (EqualsIgnoringCase(key, "period")) {
       const std::optional<double> period = ParseDecimal(value);
       if (!period_ && period && *period > 0) period_ = period;
+    } else if (EqualsIgnoringCase(key, "timescale") || EqualsIgnoringCase(key, "time scale")) {
+      if (!scaleKey_ && !OneLine(value).empty()) scaleKey_ = OneLine(value);
+    } else if (EqualsIgnoringCase(key, "band")) {
+      if (!bandKey_ && !OneLine(value).empty()) bandKey_ = OneLine(value);
     }
   }
 
@@ -250,26 +362,19 @@ class TableReader {
       names_.emplace_back(name);
       if (!ParseDecimal(name, decimalComma_)) allNumbers = false;
     }
-    if (allNumbers)
+    if (allNumbers && IsColumnNumber(wanted_.time) && IsColumnNumber(wanted_.flux) &&
+        (wanted_.error.empty() || IsColumnNumber(wanted_.error))) {
+      headerless_ = true;
+      for (std::size_t k = 0; k < names_.size(); ++k) names_[k] = std::to_string(k + 1);
+    } else if (allNumbers) {
       throw BadObservations(file_,
                             "the table has no header row naming a time column (its first "
                             "row holds only numbers: " +
-                                ShownNames(names_) + ")" + CommentedHeaderHint());
-    time_ = Column(kTimeNames, true);
-    if (!time_)
-      throw BadObservations(
-          file_, "no time column (looked for " + NameList(kTimeNames) +
-                     ", also with a suffix after '_'; found: " + ShownNames(names_) + ")");
-    flux_ = Column(kFluxNames, false);
-    if (!flux_) {
-      flux_ = Column(kMagnitudeNames, false);
-      magnitudes_ = true;
+                                ShownNames(names_) + ")" + CommentedHeaderHint() +
+                                "; without a header, choose the columns by number with "
+                                "--columns TIME,FLUX[,ERROR]");
     }
-    if (!flux_)
-      throw BadObservations(file_, "no flux or magnitude column (looked for " +
-                                       NameList(kFluxNames) + ", " + NameList(kMagnitudeNames) +
-                                       "; found: " + ShownNames(names_) + ")");
-    band_ = Column(kBandNames, false);
+    band_ = headerless_ ? std::nullopt : Column(kBandNames);
     if (!wantedBand_.empty() && !band_)
       throw BadObservations(file_, "the band " + Quoted(wantedBand_, kMostNameBytesShown) +
                                        " is asked for, but the table has no band column (" +
@@ -284,28 +389,121 @@ class TableReader {
     std::vector<std::string_view> fields;
     SplitFields(lastComment_, SeparatorOf(lastComment_), fields);
     for (const std::string_view field : fields)
-      for (const std::string_view name : kTimeNames)
+      for (const std::string_view name : kTimeStems)
         if (EqualsIgnoringCase(Unquoted(field), name))
           return "; the comment line above it, " + Quoted(lastComment_, kMostNameBytesShown) +
                  ", is no header: without its '#' it would be";
     return "";
   }
 
-  // The column of the first of `wanted` the header names; with `suffixed`,
-  // else the first named by one of them, '_' and a suffix.
+  // The column of the first of `wanted` the header names.
   template <std::size_t N>
-  [[nodiscard]] std::optional<std::size_t> Column(const std::string_view (&wanted)[N],
-                                                  bool suffixed) const {
+  [[nodiscard]] std::optional<std::size_t> Column(const std::string_view (&wanted)[N]) const {
     for (const std::string_view name : wanted)
       for (std::size_t k = 0; k < names_.size(); ++k)
         if (EqualsIgnoringCase(names_[k], name)) return k;
-    if (!suffixed) return std::nullopt;
-    for (const std::string_view name : wanted)
-      for (std::size_t k = 0; k < names_.size(); ++k)
-        if (names_[k].size() > name.size() + 1 && names_[k][name.size()] == '_' &&
-            EqualsIgnoringCase(std::string_view(names_[k]).substr(0, name.size()), name))
-          return k;
     return std::nullopt;
+  }
+
+  // The column a choice names: by number, else by name (the first of that
+  // name); a table without it is refused with the columns it has.
+  [[nodiscard]] std::size_t Wanted(const std::string& column) const {
+    if (IsColumnNumber(column)) {
+      std::size_t number = 0;
+      for (const char c : column)
+        number = std::min<std::size_t>(number * 10 + static_cast<std::size_t>(c - '0'),
+                                       std::numeric_limits<std::size_t>::max() / 16);
+      if (number >= 1 && number <= names_.size()) return number - 1;
+      throw BadObservations(
+          file_, "it has no column " + column + " (it has " + std::to_string(names_.size()) +
+                     (names_.size() == 1 ? " column: " : " columns: ") + ShownNames(names_) + ")");
+    }
+    for (std::size_t k = 0; k < names_.size(); ++k)
+      if (EqualsIgnoringCase(names_[k], column)) return k;
+    throw BadObservations(file_, "it has no column " + Quoted(column, kMostNameBytesShown) +
+                                     " (its columns: " + ShownNames(names_) + ")");
+  }
+
+  // The columns that may hold the time, best first: of each stem in turn
+  // (bjd, btjd, hjd, time, jd) the column of that name, then those of the
+  // stem, '_' and a suffix (bjd_tdb first of all of them, jd_utc), each in
+  // the order of the file.
+  [[nodiscard]] std::vector<std::size_t> TimeCandidates() const {
+    std::vector<std::size_t> candidates;
+    const auto add = [&candidates](std::size_t k) {
+      if (std::find(candidates.begin(), candidates.end(), k) == candidates.end())
+        candidates.push_back(k);
+    };
+    for (std::size_t k = 0; k < names_.size(); ++k)
+      if (EqualsIgnoringCase(names_[k], "bjd_tdb")) add(k);
+    for (const std::string_view stem : kTimeStems) {
+      for (std::size_t k = 0; k < names_.size(); ++k)
+        if (EqualsIgnoringCase(names_[k], stem)) add(k);
+      for (std::size_t k = 0; k < names_.size(); ++k)
+        if (names_[k].size() > stem.size() + 1 && names_[k][stem.size()] == '_' &&
+            EqualsIgnoringCase(std::string_view(names_[k]).substr(0, stem.size()), stem))
+          add(k);
+    }
+    return candidates;
+  }
+
+  // The columns that may hold the flux, best first: each of the flux names
+  // in turn, then the magnitude names.
+  [[nodiscard]] std::vector<std::size_t> FluxCandidates() const {
+    std::vector<std::size_t> candidates;
+    for (const std::string_view name : kFluxNames)
+      for (std::size_t k = 0; k < names_.size(); ++k)
+        if (EqualsIgnoringCase(names_[k], name)) candidates.push_back(k);
+    for (const std::string_view name : kMagnitudeNames)
+      for (std::size_t k = 0; k < names_.size(); ++k)
+        if (EqualsIgnoringCase(names_[k], name)) candidates.push_back(k);
+    return candidates;
+  }
+
+  [[nodiscard]] std::vector<std::size_t> ErrorCandidates(std::size_t flux) const {
+    std::vector<std::size_t> candidates;
+    if (headerless_) return candidates;
+    for (const std::string& name : ErrorNamesOf(LowerCase(names_[flux])))
+      for (std::size_t k = 0; k < names_.size(); ++k)
+        if (k != flux && EqualsIgnoringCase(names_[k], name)) candidates.push_back(k);
+    return candidates;
+  }
+
+  // Marks which of the columns hold a finite number in some row, reading
+  // the rows until each of them does (or to the end).
+  void FindFinite(const std::vector<std::size_t>& columns, std::string_view headerLine,
+                  Lines rows) {
+    finite_.assign(names_.size(), false);
+    std::vector<std::size_t> open;  // the columns without a number so far
+    for (const std::size_t column : columns)
+      if (std::find(open.begin(), open.end(), column) == open.end()) open.push_back(column);
+    std::vector<std::string_view> fields;
+    const auto look = [&](std::string_view line) {
+      const std::string_view content = Trimmed(line);
+      if (content.empty() || content.front() == '#') return;
+      SplitFields(line, separator_, fields);
+      for (std::size_t k = 0; k < open.size();) {
+        const std::size_t column = open[k];
+        if (column < fields.size() && ParseDecimal(Unquoted(fields[column]), decimalComma_)) {
+          finite_[column] = true;
+          open[k] = open.back();
+          open.pop_back();
+        } else {
+          ++k;
+        }
+      }
+    };
+    if (headerless_) look(headerLine);
+    std::string_view line;
+    for (std::size_t lines = 0; !open.empty() && lines <= mostRows_ && rows.Next(line); ++lines)
+      look(line);
+  }
+
+  // The first of the columns that holds a finite number, else the first.
+  [[nodiscard]] std::size_t Preferred(const std::vector<std::size_t>& columns) const {
+    for (const std::size_t column : columns)
+      if (finite_[column]) return column;
+    return columns.front();
   }
 
   [[nodiscard]] std::string_view Field(std::size_t column) const {
@@ -321,10 +519,15 @@ class TableReader {
     if (band_) ++groups_[band].rows;
     const std::optional<double> time = ParseDecimal(Field(*time_), decimalComma_);
     if (!time) return;
+    // A magnitude "<12.5" is a limit (fainter than), not a measurement: it
+    // is no number and the row is passed over with the others.
     const std::optional<double> value = ParseDecimal(Field(*flux_), decimalComma_);
     if (!value) return;
     time_days_.push_back(*time);
     values_.push_back(*value);
+    if (error_)
+      errors_.push_back(ParseDecimal(Field(*error_), decimalComma_)
+                            .value_or(std::numeric_limits<double>::quiet_NaN()));
     if (band_) {
       bands_.push_back(band);
       ++groups_[band].usableRows;
@@ -377,44 +580,59 @@ class TableReader {
                                       Quoted(names_[*flux_], kMostNameBytesShown) + ")");
   }
 
-  // Magnitudes m become fluxes 10^(-0.4 (m - median m)); a row whose flux
-  // would be beyond a double is dropped (the median's own row gives 1).
+  // Magnitudes m become fluxes 10^(-0.4 (m - median m)), their errors
+  // 0.4 ln 10 times the flux times the magnitude's; a row whose flux would
+  // be beyond a double is dropped (the median's own row gives 1).
   static void FluxFromMagnitudes(ObservedRows& rows) {
     const long double median = LowerMedian(rows.flux);
+    const bool errors = !rows.flux_error.empty();
     std::size_t kept = 0;
     for (std::size_t k = 0; k < rows.flux.size(); ++k) {
       const long double flux = std::pow(10.0L, -0.4L * (rows.flux[k] - median));
       if (!(flux <= std::numeric_limits<double>::max())) continue;
       rows.time_days[kept] = rows.time_days[k];
       rows.flux[kept] = static_cast<double>(flux);
+      if (errors)
+        rows.flux_error[kept] = static_cast<double>(
+            std::min<long double>(0.4L * std::log(10.0L) * flux * rows.flux_error[k],
+                                  std::numeric_limits<double>::max()));
       ++kept;
     }
     rows.time_days.resize(kept);
     rows.flux.resize(kept);
+    if (errors) rows.flux_error.resize(kept);
   }
 
   std::string_view file_;
   std::string_view wantedBand_;
   std::size_t mostRows_;
+  ObservedColumns wanted_;
 
   bool headerSeen_ = false;
+  bool headerless_ = false;
   Separator separator_ = Separator::kComma;
   bool decimalComma_ = false;
   std::vector<std::string> names_;
+  std::vector<bool> finite_;  // of each column: whether some row holds a number there
   std::optional<std::size_t> time_;
   std::optional<std::size_t> flux_;
+  std::optional<std::size_t> error_;
   std::optional<std::size_t> band_;
   bool magnitudes_ = false;
+  std::string columnScale_;  // what the time column's name says of the scale
 
   std::string_view lastComment_;  // before the header, without its '#'
   std::string name_;
   std::optional<double> epoch_;
   std::optional<double> period_;
+  std::optional<std::string> scaleKey_;
+  std::optional<std::string> bandKey_;
 
   std::vector<std::string_view> fields_;  // of the line being read
   std::size_t rows_ = 0;                  // after the header, usable or not
   std::vector<double> time_days_;         // of the usable rows
   std::vector<double> values_;            // flux or magnitude
+  std::vector<double> errors_;            // with an error column: NaN where a row has none
   std::vector<std::size_t> bands_;        // the band of each usable row, with a band column
   std::vector<BandGroup> groups_;
   std::unordered_map<std::string, std::size_t> bandNumbers_;  // by lower-case name
@@ -424,15 +642,21 @@ class TableReader {
 }  // namespace
 
 ObservedRows ReadObservedTable(std::string_view text, std::string_view file, std::string_view band,
-                               std::size_t mostRows) {
+                               std::size_t mostRows, const ObservedColumns& columns) {
   if (!IsText(text))
-    throw BadObservations(file, "it is not a table of text (it holds binary data) nor a FITS file");
+    throw BadObservations(file, "it is not a table of text (it holds binary data) nor a FITS file" +
+                                    SpreadsheetHint(file));
   if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
     text.remove_prefix(kByteOrderMark.size());
-  TableReader reader(file, band, mostRows);
+  TableReader reader(file, band, mostRows, columns);
   Lines lines(text);
   std::string_view line;
-  while (lines.Next(line)) reader.Line(line);
+  while (!reader.HeaderSeen() && lines.Next(line)) reader.Line(line);
+  if (reader.HeaderSeen()) {
+    reader.ChooseColumns(line, lines);
+    if (reader.Headerless()) reader.Line(line);
+    while (lines.Next(line)) reader.Line(line);
+  }
   return reader.Finish(text.empty());
 }
 

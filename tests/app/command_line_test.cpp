@@ -145,6 +145,44 @@ TEST(ParseCommandLine, BadArgumentListsAreUsageErrors) {
   }
 }
 
+TEST(ParseCommandLine, ColumnsTakeTwoOrThreeColumnsByNameOrNumber) {
+  const struct {
+    Args args;
+    std::string time, flux, error;
+  } good[] = {
+      {{"--observed", "a.xls", "--columns", "BJD_TDB,rel_flux_T1,rel_flux_err_T1"},
+       "BJD_TDB",
+       "rel_flux_T1",
+       "rel_flux_err_T1"},
+      {{"--observed", "a.txt", "--columns=1,3"}, "1", "3", ""},
+      {{"--observed", "a.csv", "--columns", " JD , Magnitude ", "--export-observed", "o.csv"},
+       "JD",
+       "Magnitude",
+       ""},
+      {{"--observed", "a.csv", "--columns", "Time Stamp,2,flux err"},
+       "Time Stamp",
+       "2",
+       "flux err"},
+  };
+  for (const auto& c : good) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.columns.time, c.time);
+    EXPECT_EQ(line.columns.flux, c.flux);
+    EXPECT_EQ(line.columns.error, c.error);
+  }
+  EXPECT_TRUE(ParseCommandLine({"--observed", "a.csv"}).columns.empty());
+  const char* const bad[] = {"",    "jd",  "jd,",   ",flux",  "jd,,err",  "jd,flux,err,x",
+                             "0,2", "1,1", "jd,JD", "1,2,01", "1,100001", "jd,flux,",
+                             " , "};
+  for (const char* value : bad) {
+    SCOPED_TRACE(value);
+    EXPECT_THROW((void)ParseCommandLine({"--observed", "a.csv", "--columns", value}), UsageError);
+  }
+  EXPECT_THROW((void)ParseCommandLine({"--columns", "jd,flux"}), UsageError)
+      << "--columns without --observed";
+}
+
 TEST(ParseCommandLine, HelpNamesEveryOptionTheKeysAndTheStatuses) {
   const std::string help = HelpText();
   for (const char* word :

@@ -3,8 +3,9 @@
 // with kBadObservations and a message that names the file, or gives a curve
 // that keeps the promises of ObservedCurve: as many fluxes as times, at
 // least one, all finite, times in order, one flux exactly 1 (the median's
-// own). The curve's table, as ObservedTableText writes it, must read back to
-// the very same name, values, epoch and period.
+// own), errors either none or one for each flux, each finite and not
+// negative. The curve's table, as ObservedTableText writes it, must read back
+// to the very same name, values, errors, epoch, period, time scale and band.
 //
 // A first byte with its top bit set is not data: its low bits pick a band,
 // "a" to "z", asked of the rest; other cases ask for no band.
@@ -37,6 +38,10 @@ void CheckCurve(const ebsim::ObservedCurve& curve) {
       Fail("point ", k, " is not finite");
     if (k > 0 && curve.time_days[k] < curve.time_days[k - 1]) Fail("point ", k, " is out of order");
   }
+  if (!curve.flux_error.empty() && curve.flux_error.size() != curve.flux.size())
+    Fail(curve.flux_error.size(), " errors for ", curve.flux.size(), " fluxes");
+  for (const float error : curve.flux_error)
+    if (!(error >= 0 && std::isfinite(error))) Fail("an error that is not a finite number >= 0");
   if (std::find(curve.flux.begin(), curve.flux.end(), 1.0f) == curve.flux.end())
     Fail("no flux is 1, so the flux is not divided by one of its own values");
   if (curve.epoch_days && !std::isfinite(*curve.epoch_days)) Fail("an epoch that is not finite");
@@ -54,6 +59,10 @@ void CheckReadsBack(const ebsim::ObservedCurve& curve) {
   if (back.name != curve.name) Fail("the name '", curve.name, "' reads back as '", back.name, "'");
   if (back.time_days != curve.time_days) Fail("the times read back otherwise");
   if (back.flux != curve.flux) Fail("the fluxes read back otherwise");
+  if (back.flux_error != curve.flux_error) Fail("the errors read back otherwise");
+  if (back.time_scale != curve.time_scale)
+    Fail("the time scale '", curve.time_scale, "' reads back as '", back.time_scale, "'");
+  if (back.band != curve.band) Fail("the band '", curve.band, "' reads back as '", back.band, "'");
   if (back.epoch_days != curve.epoch_days) Fail("the epoch reads back otherwise");
   if (back.period_days != curve.period_days) Fail("the period reads back otherwise");
 }

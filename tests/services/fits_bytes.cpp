@@ -194,6 +194,7 @@ FitsLightCurveRows ReadFitsRowsByHand(const std::string& bytes) {
   FitsLightCurveRows result;
   const Header primary = ReadHeader(bytes, 0);
   if (primary.Has("OBJECT")) result.object = primary.Text("OBJECT");
+  if (primary.Has("TELESCOP")) result.telescope = primary.Text("TELESCOP");
   std::size_t at = primary.end + DataBytes(primary);
   Header table = ReadHeader(bytes, at);
   while (table.Text("XTENSION") != "BINTABLE") {
@@ -221,12 +222,15 @@ FitsLightCurveRows ReadFitsRowsByHand(const std::string& bytes) {
   const Place time = places.at("TIME");
   const Place flux = places.at("PDCSAP_FLUX");
   const Place quality = places.at("QUALITY");
+  const auto error = places.find("PDCSAP_FLUX_ERR");
   for (std::size_t row = 0; row < result.rows; ++row) {
     const std::size_t start = table.end + row * rowBytes;
     const double t = ValueAt(bytes, start + time.offset, time.type);
     const double f = ValueAt(bytes, start + flux.offset, flux.type);
     const double q = ValueAt(bytes, start + quality.offset, quality.type);
     if (q != 0 || !std::isfinite(t) || !std::isfinite(f)) continue;
+    if (error != places.end())
+      result.error.push_back(ValueAt(bytes, start + error->second.offset, error->second.type));
     result.time.push_back(t);
     result.flux.push_back(f);
   }

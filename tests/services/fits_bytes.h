@@ -22,10 +22,12 @@ struct FitsColumn {
 
 // What the first BINTABLE extension of a file holds, as read from its bytes.
 struct FitsLightCurveRows {
-  std::optional<std::string> object;  // OBJECT of the primary header
-  std::size_t rows = 0;               // NAXIS2
-  std::vector<double> time;           // of the good rows: QUALITY 0, TIME and flux finite
-  std::vector<double> flux;           // PDCSAP_FLUX
+  std::optional<std::string> object;     // OBJECT of the primary header
+  std::optional<std::string> telescope;  // TELESCOP of the primary header
+  std::size_t rows = 0;                  // NAXIS2
+  std::vector<double> time;              // of the good rows: QUALITY 0, TIME and flux finite
+  std::vector<double> flux;              // PDCSAP_FLUX
+  std::vector<double> error;             // PDCSAP_FLUX_ERR, where the table has it
 };
 
 // Reads the table by the FITS standard's rules: 2880-byte blocks of 80-byte

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/program_error.h"
 #include "services/fits_bytes.h"
 #include "services/observed_file.h"
 #include "support/file_bytes.h"
@@ -45,8 +46,9 @@ const fs::path kTestData = TestDataPath("observations");
 }
 
 // The curve holds the rows the file's bytes call good (QUALITY 0, TIME and
-// PDCSAP_FLUX finite), in order of time, each flux over their median, and
-// the name the primary header gives.
+// PDCSAP_FLUX finite), in order of time, each flux and its PDCSAP_FLUX_ERR
+// over the median flux, the name the primary header gives, and the band and
+// time scale of a TESS file.
 void ExpectTheRowsItsBytesCallGood(const fs::path& path) {
   SCOPED_TRACE(path.filename().string());
   const std::string bytes = ReadWholeFile(path);
@@ -59,11 +61,16 @@ void ExpectTheRowsItsBytesCallGood(const fs::path& path) {
   });
   std::vector<double> time;
   std::vector<double> flux;
+  std::vector<double> error;
   for (const std::size_t k : order) {
     time.push_back(expected.time[k]);
     flux.push_back(expected.flux[k]);
+    error.push_back(expected.error.at(k));
   }
   const std::vector<float> expectedFlux = ExpectedFlux(flux);
+  std::vector<double> sorted = flux;
+  std::sort(sorted.begin(), sorted.end());
+  const long double median = sorted[(sorted.size() - 1) / 2];
 
   const ObservedCurve curve = ReadObservedFile(path.string());
   ASSERT_EQ(curve.time_days.size(), time.size());
@@ -72,6 +79,14 @@ void ExpectTheRowsItsBytesCallGood(const fs::path& path) {
   for (std::size_t k = 0; k < time.size(); ++k)
     if (curve.time_days[k] != time[k] || curve.flux[k] != expectedFlux[k]) ++wrong;
   EXPECT_EQ(wrong, 0u) << "points that differ from the bytes of the file";
+  ASSERT_EQ(curve.flux_error.size(), time.size());
+  std::size_t wrongErrors = 0;
+  for (std::size_t k = 0; k < time.size(); ++k)
+    if (curve.flux_error[k] != static_cast<float>(error[k] / median)) ++wrongErrors;
+  EXPECT_EQ(wrongErrors, 0u) << "errors that differ from PDCSAP_FLUX_ERR over the median";
+  ASSERT_EQ(expected.telescope, "TESS");
+  EXPECT_EQ(curve.band, "TESS");
+  EXPECT_EQ(curve.time_scale, "BTJD");
   ASSERT_TRUE(expected.object.has_value());
   EXPECT_EQ(curve.name, *expected.object);
   EXPECT_EQ(curve.source, path.string());
@@ -155,6 +170,71 @@ TEST(ReadFitsLightCurve, SmallTablesGiveTheirGoodRows) {
     EXPECT_EQ(curve.time_days, c.time);
     EXPECT_EQ(curve.flux, ExpectedFlux(c.flux));
     EXPECT_EQ(curve.name, c.name);
+  }
+}
+
+struct FitsColumnsCase {
+  const char* what;
+  ObservedColumns columns;
+  std::vector<double> time;
+  std::vector<float> flux;
+  std::vector<float> error;
+  std::string timeScale;
+};
+
+// A TESS table whose columns are chosen: the errors are those of the flux
+// column taken, over its median; the time scale is BTJD only for TIME.
+TEST(ReadFitsLightCurve, ColumnsChosenByNameOrNumberGiveTheirValues) {
+  const std::string bytes =
+      test::FitsBytes({"TELESCOP= 'TESS'"}, {{"TIME", "D", {1, 2, 3, 4}},
+                                             {"TSTART", "D", {11, 12, 13, 14}},
+                                             {"SAP_FLUX", "E", {4, 2, 4, 8}},
+                                             {"SAP_FLUX_ERR", "E", {0.4, 0.2, 0.4, kNaN}},
+                                             {"PDCSAP_FLUX", "E", {2, 1, 2, 3}},
+                                             {"PDCSAP_FLUX_ERR", "E", {0.1, 0.2, 0.3, 0.4}},
+                                             {"QUALITY", "J", {0, 0, 0, 0}}});
+  const FitsColumnsCase cases[] = {
+      {"none chosen: PDCSAP_FLUX and its error",
+       {},
+       {1, 2, 3, 4},
+       {1, 0.5f, 1, 1.5f},
+       {0.05f, 0.1f, 0.15f, 0.2f},
+       "BTJD"},
+      {"SAP_FLUX by name, in any case: its error has a NaN, so none",
+       {"", "sap_flux", ""},
+       {1, 2, 3, 4},
+       {1, 0.5f, 1, 2},
+       {},
+       "BTJD"},
+      {"by number, another time and an error named",
+       {"2", "3", "PDCSAP_FLUX_ERR"},
+       {11, 12, 13, 14},
+       {1, 0.5f, 1, 2},
+       {0.025f, 0.05f, 0.075f, 0.1f},
+       ""},
+  };
+  for (const FitsColumnsCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ObservedCurve curve = ReadObservedBytes(bytes, "small.fits", "", c.columns);
+    EXPECT_EQ(curve.time_days, c.time);
+    EXPECT_EQ(curve.flux, c.flux);
+    ASSERT_EQ(curve.flux_error.size(), c.error.size());
+    for (std::size_t k = 0; k < c.error.size(); ++k)
+      EXPECT_FLOAT_EQ(curve.flux_error[k], c.error[k]);
+    EXPECT_EQ(curve.time_scale, c.timeScale);
+    EXPECT_EQ(curve.band, "TESS");
+  }
+  try {
+    (void)ReadObservedBytes(bytes, "small.fits", "", {"TIME", "KSPSAP_FLUX", ""});
+    ADD_FAILURE() << "a column the table lacks was read";
+  } catch (const ProgramError& error) {
+    EXPECT_EQ(error.code(), kBadObservations);
+    EXPECT_NE(std::string(error.what())
+                  .find("'small.fits': its light-curve table has no column 'KSPSAP_FLUX' (its "
+                        "columns: TIME, TSTART, SAP_FLUX, SAP_FLUX_ERR, PDCSAP_FLUX, "
+                        "PDCSAP_FLUX_ERR, QUALITY)"),
+              std::string::npos)
+        << error.what();
   }
 }
 

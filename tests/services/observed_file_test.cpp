@@ -107,12 +107,15 @@ TEST(ReadObservedFile, RefusesWhatHoldsNoUsableCurveSayingWhy) {
        "no header row naming a time column (its first row holds only numbers: 1739.5, 1); the "
        "comment line above it, 'BJD flux', is no header: without its '#' it would be"},
       {"no time column", Bytes("a,b,c\n1,2,3\n"), kBadObservations,
-       "no time column (looked for time, btjd, bjd, hjd, jd, also with a suffix after '_'; "
-       "found: a, b, c)"},
+       "no time column (looked for bjd_tdb, bjd, btjd, hjd, time, jd, also with a suffix after "
+       "'_'; found: a, b, c); choose them with --columns TIME,FLUX[,ERROR]"},
       {"no flux column", Bytes("time,flux_err,counts\n1,2,3\n"), kBadObservations,
-       "no flux or magnitude column (looked for flux, pdcsap_flux, sap_flux, rel_flux, mag, "
-       "magnitude; found: time, flux_err, counts)"},
+       "no flux or magnitude column (looked for flux, pdcsap_flux, sap_flux, rel_flux, "
+       "rel_flux_t1, mag, magnitude; found: time, flux_err, counts); choose them with --columns "
+       "TIME,FLUX[,ERROR]"},
       {"a header and no rows", Bytes("time,flux\n# none yet\n"), kBadObservations,
+       "no usable row: the table has no rows"},
+      {"a band column and no rows", Bytes("time,flux,band\n"), kBadObservations,
        "no usable row: the table has no rows"},
       {"no row with numbers", Bytes("time,flux\n1,one\ntwo,2\n3\n"), kBadObservations,
        "no usable row: of its 3 rows, none has a finite number for both the time ('time') and the "
@@ -229,6 +232,9 @@ void ExpectReadsBackTheSame(const ObservedCurve& curve) {
   EXPECT_EQ(back.name, curve.name);
   EXPECT_EQ(back.time_days, curve.time_days);
   EXPECT_EQ(back.flux, curve.flux);
+  EXPECT_EQ(back.flux_error, curve.flux_error);
+  EXPECT_EQ(back.time_scale, curve.time_scale);
+  EXPECT_EQ(back.band, curve.band);
   EXPECT_EQ(back.epoch_days, curve.epoch_days);
   EXPECT_EQ(back.period_days, curve.period_days);
 }
@@ -242,6 +248,11 @@ TEST(ObservedTableText, ReadsBackToTheSameValues) {
                   std::numeric_limits<float>::max()};
   awkward.epoch_days = -0.0;
   awkward.period_days = 5e-324;
+  ExpectReadsBackTheSame(awkward);
+  awkward.flux_error = {0, std::numeric_limits<float>::denorm_min(), 0.01f, 1e-7f,
+                        std::numeric_limits<float>::max()};
+  awkward.time_scale = "HJD_UTC";
+  awkward.band = "Vis.";
   ExpectReadsBackTheSame(awkward);
 #if EBSIM_FITS
   ExpectReadsBackTheSame(

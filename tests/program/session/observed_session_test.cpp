@@ -18,6 +18,7 @@
 #include "program/session/session_checks.h"
 #include "services/png_file.h"
 #include "support/file_bytes.h"
+#include "support/fixture_data.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim::session {
@@ -240,6 +241,9 @@ TEST(ObservedSession, OptionsOfTheObservationsAreCheckedAsUsage) {
       {"--epoch", "1000", "--keys", "3"},
       {"--observed", "--keys", "3", ""},  // no preset to take a table from
       {"--observed", "cm-dra", "--epoch", "soon"},
+      {"--columns", "time,flux", "--keys", "3"},  // without --observed
+      {"--observed", "cm-dra", "--columns", "time"},
+      {"--observed", "cm-dra", "--columns", "time,,flux"},
   };
   for (const auto& args : bad) {
     std::vector<std::string> line = {"--headless", "-C", ShippedDataFolder()};
@@ -269,6 +273,38 @@ TEST(ObservedSession, ExportObservedWritesTheTableTheReaderReadsBack) {
                 .status,
             0);
   EXPECT_EQ(ReadWholeFile(a), ReadWholeFile(b));
+}
+
+// --columns reaches the reader both ways a file of observations is read: the
+// table written is that of the columns named, in the scale the time column
+// names; a column the file lacks ends the session naming the file and its
+// columns.
+TEST(ObservedSession, ColumnsChooseWhatIsReadAndExported) {
+  const ScratchFolder folder("observed-columns");
+  const std::string school = TestDataPath("observations/school-photometry.xls");
+  const std::string out = folder.Path("c3.csv");
+  const Session s =
+      RunProgram({"--observed", school, "--columns", "jd_utc,26,27", "--export-observed", out});
+  ASSERT_EQ(s.status, 0) << s.err;
+  // rel_flux_C3 is 1.25 throughout, its error 0.006: 1 and 0.0048 over the median.
+  EXPECT_EQ(ReadWholeFile(out),
+            "# object: school-photometry\n# source: " + school +
+                "\n# timescale: JD_UTC\ntime,flux,flux_err\n"
+                "2459512.30125,1,0.0048\n2459512.30472,1,0.0048\n2459512.30819,1,0.0048\n"
+                "2459512.31166,1,0.0048\n2459512.31513,1,0.0048\n2459512.3186,1,0.0048\n"
+                "2459512.32207,1,0.0048\n");
+
+  const std::string runs = folder.Path("runs.csv");
+  const Session missing =
+      RunProgram({"--headless", "-C", ShippedDataFolder(), "--observed", school, "--columns",
+                  "BJD_TDB,rel_flux_T9", "--keys", "3", "--export", runs});
+  EXPECT_EQ(missing.status, 65) << missing.err;
+  EXPECT_TRUE(Contains(missing.err,
+                       "school-photometry.xls': it has no column 'rel_flux_T9' (its "
+                       "columns: '', Label, slice, J.D.-2400000, JD_UTC"))
+      << missing.err;
+  EXPECT_TRUE(Contains(missing.err, "... (31 in all)")) << missing.err;
+  EXPECT_FALSE(std::filesystem::exists(runs)) << "no table was begun";
 }
 
 }  // namespace
