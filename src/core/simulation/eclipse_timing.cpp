@@ -71,7 +71,9 @@ struct Dip {
   bool primary = false;
 };
 
-[[nodiscard]] std::vector<double> RunningMedian(const std::vector<float>& flux) {
+}  // namespace
+
+std::vector<double> RunningMedian(const std::vector<float>& flux) {
   const std::size_t n = flux.size();
   std::vector<double> smooth(n);
   for (std::size_t at = 0; at < n; ++at) {
@@ -81,6 +83,8 @@ struct Dip {
   }
   return smooth;
 }
+
+namespace {
 
 // The level beside a dip: the median of the points between half a width and
 // one and a half widths of it on either side (clear of its ingress and

@@ -7,6 +7,10 @@
 
 namespace ebsim {
 
+// The running median of 5 consecutive fluxes, of 1 to 4 at the ends and for
+// a curve shorter than 5 points; as long as `flux`.
+[[nodiscard]] std::vector<double> RunningMedian(const std::vector<float>& flux);
+
 // One eclipse found in a light curve: a run of points whose running median
 // lies well below the level around it.
 struct FoundEclipse {

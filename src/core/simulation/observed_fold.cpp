@@ -14,22 +14,7 @@ namespace ebsim {
 
 namespace {
 
-constexpr std::size_t kMedianWindow = 5;
-
 [[nodiscard]] double NotANumber() { return std::numeric_limits<double>::quiet_NaN(); }
-
-// The median of 1 to kMedianWindow values, by an insertion sort.
-[[nodiscard]] float SmallMedian(const float* first, std::size_t count) {
-  std::array<float, kMedianWindow> values{};
-  count = std::min(count, kMedianWindow);
-  for (std::size_t at = 0; at < count; ++at) {
-    std::size_t to = at;
-    for (; to > 0 && values[to - 1] > first[at]; --to) values[to] = values[to - 1];
-    values[to] = first[at];
-  }
-  if (count % 2 == 1) return values[count / 2];
-  return static_cast<float>((static_cast<double>(values[count / 2 - 1]) + values[count / 2]) / 2);
-}
 
 // x brought into [0, period) for a positive period, by whole periods; the
 // rounding may leave a value a hair outside, which the two tests bring in.
@@ -50,13 +35,11 @@ double DefaultEpoch(const ObservedCurve& curve, std::optional<double> period_day
   const std::size_t n = curve.flux.size();
   if (n == 0) return 0;
   double faintestTime = curve.time_days[0];
-  float faintest = std::numeric_limits<float>::infinity();
+  double faintest = std::numeric_limits<double>::infinity();
+  const std::vector<double> smooth = RunningMedian(curve.flux);
   for (std::size_t at = 0; at < n; ++at) {
-    const std::size_t first = at >= kMedianWindow / 2 ? at - kMedianWindow / 2 : 0;
-    const std::size_t last = std::min(n, at + kMedianWindow / 2 + 1);
-    const float median = SmallMedian(curve.flux.data() + first, last - first);
-    if (median < faintest) {
-      faintest = median;
+    if (smooth[at] < faintest) {
+      faintest = smooth[at];
       faintestTime = curve.time_days[at];
     }
   }
