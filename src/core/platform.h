@@ -68,7 +68,11 @@ class Platform {
   // From now on shows `screen`, one of the program's 640 x 480 framebuffers
   // (the runs' screen it was made with, or the observations screen), which
   // must outlive the platform; the next Present or StepDone shows it.
-  void ShowScreen(const Framebuffer& screen) { chosenScreen_ = &screen; }
+  virtual void ShowScreen(const Framebuffer& screen) { chosenScreen_ = &screen; }
+  // Long work (a fit) has drawn its progress: show it and let the machine's
+  // own events have their turn (the page gives the browser its thread back),
+  // without the pacing of a run.
+  virtual void WorkShown() { Present(); }
 
  protected:
   // The framebuffer to show: the one ShowScreen chose, else `surface`, the

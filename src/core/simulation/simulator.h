@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/simulation/observed_fold.h"
 #include "core/simulation/step_observer.h"
 #include "core/simulation/system_params.h"
+#include "core/simulation/typed_ahead.h"
 
 namespace ebsim {
 
@@ -34,6 +36,11 @@ struct VirtualClick {
 // It lives as long as the program; a help restart keeps it (colour and the run
 // state survive a restart, everything else is set up again).
 struct Simulator {
+  Simulator() = default;
+  // The platform it hands out refers to its own queue of keys.
+  Simulator(const Simulator&) = delete;
+  Simulator& operator=(const Simulator&) = delete;
+
   Graphics graphics;
   SystemParams params;
   RunState run;
@@ -61,10 +68,21 @@ struct Simulator {
                                                              : graphics.pixels();
   }
 
-  [[nodiscard]] Platform& platform() const {
+  // Keys the program types itself ahead of the platform's: a fit's values and
+  // the run that shows them, then the keys typed while the fit ran.
+  std::deque<std::string> typedAhead;
+
+  // The platform, its keys behind those typed ahead.
+  [[nodiscard]] Platform& platform() {
     if (platformPtr == nullptr) throw std::logic_error("Simulator has no platform");
-    return *platformPtr;
+    typing_.Wrap(*platformPtr);
+    return typing_;
   }
+
+ private:
+  TypedAheadPlatform typing_{typedAhead};
+
+ public:
 };
 
 }  // namespace ebsim

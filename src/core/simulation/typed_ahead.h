@@ -1,0 +1,53 @@
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "core/platform.h"
+
+namespace ebsim {
+
+// A platform whose keys come first from a queue of key texts the program
+// types itself (the values a fit found, then the run that shows them; the
+// keys typed while the fit ran), then from the platform it wraps. Everything
+// else goes to the wrapped platform unchanged.
+class TypedAheadPlatform final : public Platform {
+ public:
+  explicit TypedAheadPlatform(std::deque<std::string>& keys) : keys_(keys) {}
+
+  // The platform of the machine, which must outlive its use through this one.
+  void Wrap(Platform& platform) { platform_ = &platform; }
+
+  std::string PollKey() override {
+    if (keys_.empty()) return platform_->PollKey();
+    std::string key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+  }
+  void Idle() override {
+    if (keys_.empty()) platform_->Idle();
+  }
+  char ReadKey() override {
+    if (keys_.empty()) return platform_->ReadKey();
+    const std::string key = std::move(keys_.front());
+    keys_.pop_front();
+    return key.empty() ? '\0' : key.front();
+  }
+  void PlayTone(const ToneRequest& tone) override { platform_->PlayTone(tone); }
+  void RunShellCommand(const std::string& command, Graphics& graphics) override {
+    platform_->RunShellCommand(command, graphics);
+  }
+  void StepDone(long long step, long long steps) override { platform_->StepDone(step, steps); }
+  void Present() override { platform_->Present(); }
+  void RestoreDisplay() override { platform_->RestoreDisplay(); }
+  void RunFitted(const RunFit& fit) override { platform_->RunFitted(fit); }
+  void EntryFieldOpen(bool open) override { platform_->EntryFieldOpen(open); }
+  void ShowScreen(const Framebuffer& screen) override { platform_->ShowScreen(screen); }
+  void WorkShown() override { platform_->WorkShown(); }
+
+ private:
+  std::deque<std::string>& keys_;
+  Platform* platform_ = nullptr;
+};
+
+}  // namespace ebsim
