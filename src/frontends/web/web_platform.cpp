@@ -535,6 +535,11 @@ void WebPlatform::StepDone(long long step, long long steps) {
 
 void WebPlatform::Present() { PresentFrame(); }
 
+void WebPlatform::WorkShown() {
+  PresentFrame();
+  ebsim_js_sleep(0);
+}
+
 void WebPlatform::RunFitted(const RunFit& fit) { ebsim_js_set_fit(RunFitText(fit).c_str()); }
 
 void WebPlatform::RestoreDisplay() {

@@ -127,6 +127,9 @@ class WebPlatform : public Platform {
   void RunShellCommand(const std::string& command, Graphics& graphics) override;
   void StepDone(long long step, long long steps) override;
   void Present() override;
+  // Hands the frame to the page and the thread to the browser for a moment,
+  // so that a long fit neither freezes the tab nor misses its Esc.
+  void WorkShown() override;
   void RestoreDisplay() override;
   // The fit is shown beside the page's buttons until the next one.
   void RunFitted(const RunFit& fit) override;
