@@ -205,4 +205,64 @@ float SystemLight(const SystemParams& params, float d, float frontSign) {
   return SystemLightInExtendedPrecision(params, d, frontSign);
 }
 
+namespace {
+
+constexpr double kPiInDouble = kProgramPi;
+
+[[nodiscard]] double HalfChordAngleInDouble(double c) {
+  if (c == 0) return kPiInDouble / 2;
+  const double square = c * c;
+  if (square >= 1) return 0;
+  return std::atan(std::sqrt(1 / square - 1));
+}
+
+[[nodiscard]] double SegmentAreaInDouble(double radius, double angle) {
+  return radius * radius * (angle - std::cos(angle) * std::sin(angle));
+}
+
+}  // namespace
+
+void EclipseAreasInDouble(double r1, double r2, double d, double& visible1, double& visible2,
+                          double frontSign) {
+  const double R = r2 >= r1 ? r2 : r1;
+  const double rho = r2 >= r1 ? r1 : r2;
+  const bool star1IsLarger = r1 == R;
+  const double area1 = r1 * r1 * kPiInDouble, area2 = r2 * r2 * kPiInDouble;
+  if (R - rho >= d) {
+    if (frontSign > 0) {
+      visible1 = star1IsLarger ? (r1 * r1 - r2 * r2) * kPiInDouble : 0;
+      visible2 = area2;
+    } else {
+      visible1 = area1;
+      visible2 = star1IsLarger ? 0 : (r2 * r2 - r1 * r1) * kPiInDouble;
+    }
+    return;
+  }
+  if (!(d < R + rho)) {
+    visible1 = area1;
+    visible2 = area2;
+    return;
+  }
+  const double x = (d * d + R * R - rho * rho) / (2 * d);
+  const double c2 = (d - x) / rho;
+  const double c1 = x / R;
+  double s2 = SegmentAreaInDouble(rho, HalfChordAngleInDouble(c2));
+  if (c2 < 0) s2 = rho * rho * kPiInDouble - s2;
+  const double overlap = s2 + SegmentAreaInDouble(R, HalfChordAngleInDouble(c1));
+  visible1 = area1 - overlap;
+  visible2 = area2 - overlap;
+}
+
+double SystemLightFractionInDouble(double r1, double r2, double share, double d, double frontSign) {
+  if (!(r2 + r1 > d)) return 1;
+  double visible1 = 0, visible2 = 0;
+  EclipseAreasInDouble(r1, r2, d, visible1, visible2, frontSign);
+  if (frontSign == 1) {
+    const double area1 = r1 * r1 * kPiInDouble;
+    return (area1 == 0 ? 0 : (1 - share) * visible1 / area1) + share;
+  }
+  const double area2 = r2 * r2 * kPiInDouble;
+  return (1 - share) + (area2 == 0 ? 0 : share * visible2 / area2);
+}
+
 }  // namespace ebsim

@@ -34,4 +34,19 @@ void EclipseAreas(float r1, float r2, float d, float& visible1, float& visible2,
 // formulas do.
 [[nodiscard]] float SystemLight(const SystemParams& params, float d, float frontSign);
 
+// The areas of EclipseAreas, the same cases and the same pi, taken in double
+// without rounding a step to single precision, so that the visible areas
+// change smoothly with r1, r2 and d down to far below a float's step (the
+// model a fit differentiates). Agrees with EclipseAreas to a float's rounding.
+void EclipseAreasInDouble(double r1, double r2, double d, double& visible1, double& visible2,
+                          double frontSign);
+
+// The light of SystemLight in double, as a fraction of l1 + l2: (1 - share)
+// times star 1's visible fraction plus share times star 2's, share = l2 /
+// (l1 + l2), the star in front counted in full (frontSign = 1 puts star 2 in
+// front, any other value star 1). 1 while the discs are apart (d >= r1 +
+// r2); a star of radius 0 behind the other is hidden.
+[[nodiscard]] double SystemLightFractionInDouble(double r1, double r2, double share, double d,
+                                                 double frontSign);
+
 }  // namespace ebsim

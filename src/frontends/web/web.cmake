@@ -19,6 +19,16 @@ add_custom_command(OUTPUT "${web_font}"
   COMMENT "Unpacking the console font for the page")
 add_custom_target(ebsim_web_font DEPENDS "${web_font}")
 
+# Eigen's headers (Debian's libeigen3-dev, the same for every architecture)
+# for the core's least-squares fit.
+set(EBSIM_WEB_EIGEN_DIR "/usr/include/eigen3" CACHE PATH
+    "The folder holding Eigen's headers (Eigen/Dense)")
+if(NOT EXISTS "${EBSIM_WEB_EIGEN_DIR}/Eigen/Dense")
+  message(FATAL_ERROR "No Eigen/Dense in EBSIM_WEB_EIGEN_DIR (${EBSIM_WEB_EIGEN_DIR}): "
+                      "scripts/install-deps installs libeigen3-dev")
+endif()
+target_include_directories(ebsim_core SYSTEM PRIVATE "${EBSIM_WEB_EIGEN_DIR}")
+
 # The page's front end, on the shared layer (the start-up, the presets, the
 # data folder, the observations) as every front end has it.
 ebsim_library(ebsim_web frontends/web EXCLUDE main.cpp LINK ebsim_app)
@@ -124,8 +134,8 @@ if(EBSIM_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
   set(web_tests_app key_script_test.cpp run_pacer_test.cpp step_pacing_test.cpp text_pager_test.cpp
       typed_key_test.cpp)
   set(web_tests_services indexed_png_test.cpp text_file_test.cpp)
-  foreach(folder core core/raster core/numbers core/text core/toolkit core/simulation core/panel app
-                 services)
+  foreach(folder core core/raster core/numbers core/text core/toolkit core/simulation core/analysis
+                 core/panel app services)
     string(REPLACE "/" "_" name ${folder})
     if(DEFINED web_tests_${name})
       list(TRANSFORM web_tests_${name} PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/tests/${folder}/"

@@ -263,5 +263,50 @@ TEST(SystemLight, StoresWhatTheExtendedFormulasStore) {
   }
 }
 
+// The areas and the light taken in double are those of the float formulas
+// to a float's rounding, in every case: apart, a lens, the smaller disc
+// inside, each star in front, around the contacts.
+TEST(EclipseAreasInDouble, AgreesWithTheFloatFormulas) {
+  const struct {
+    float r1, r2, l1, l2;
+  } pairs[] = {
+      {0.1f, 0.01f, 1, 0.2f},    {0.1f, 0.1f, 0.5f, 0.5f},  {0.3f, 0.2999f, 0.7f, 0.3f},
+      {0.01f, 0.2f, 0.9f, 0.1f}, {0.2f, 0.19f, 0.4f, 0.6f}, {0.0737f, 0.0709f, 0.53f, 0.47f},
+      {0.25f, 0.0f, 1, 0.1f},
+  };
+  for (const auto& pair : pairs) {
+    SystemParams params = Stars(pair.r1, pair.r2);
+    params.l1 = pair.l1;
+    params.l2 = pair.l2;
+    const double share = static_cast<double>(pair.l2) / (static_cast<double>(pair.l1) + pair.l2);
+    const float outer = pair.r1 + pair.r2;
+    const float inner = std::fabs(pair.r1 - pair.r2);
+    std::vector<float> separations;
+    for (int n = 0; n <= 2000; ++n)
+      separations.push_back(outer * 1.01f * static_cast<float>(n) / 2000);
+    for (const float contact : {inner, outer}) {
+      for (const float by : {-1e-6f, 0.0f, 1e-6f}) separations.push_back(contact + by);
+    }
+    const double largest = std::max(pair.r1, pair.r2);
+    const double areaScale = largest * largest * static_cast<double>(kTruePi);
+    for (const float d : separations) {
+      for (const float frontSign : {-1.0f, 0.0f, 1.0f}) {
+        float visible1 = 0, visible2 = 0;
+        double visible1InDouble = 0, visible2InDouble = 0;
+        EclipseAreas(pair.r1, pair.r2, d, visible1, visible2, frontSign);
+        EclipseAreasInDouble(pair.r1, pair.r2, d, visible1InDouble, visible2InDouble, frontSign);
+        EXPECT_NEAR(visible1InDouble, visible1, 4e-7 * areaScale)
+            << "r1=" << pair.r1 << " r2=" << pair.r2 << " d=" << d << " front=" << frontSign;
+        EXPECT_NEAR(visible2InDouble, visible2, 4e-7 * areaScale)
+            << "r1=" << pair.r1 << " r2=" << pair.r2 << " d=" << d << " front=" << frontSign;
+        const double light =
+            SystemLight(params, d, frontSign) / (static_cast<double>(pair.l1) + pair.l2);
+        EXPECT_NEAR(SystemLightFractionInDouble(pair.r1, pair.r2, share, d, frontSign), light, 1e-5)
+            << "r1=" << pair.r1 << " r2=" << pair.r2 << " d=" << d << " front=" << frontSign;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ebsim
