@@ -60,6 +60,13 @@ class Platform {
   // A run with observations has ended: tell the person how well it fits
   // (title, page, log). Nothing by default.
   virtual void RunFitted(const RunFit& fit) { static_cast<void>(fit); }
+  // A fit of the observations has ended: `logLine` is its line for the log
+  // ("fitted RUN ...", "" when it found nothing), `summary` how it ended, for
+  // the title and the page. Nothing by default.
+  virtual void FitEnded(const std::string& logLine, const std::string& summary) {
+    static_cast<void>(logLine);
+    static_cast<void>(summary);
+  }
   // An entry field has opened (true) or ended (false); keys read between the
   // two are typed into it. A touch screen shows its keypad meanwhile. Nothing
   // by default.

@@ -6,6 +6,7 @@
 #include "core/panel/actions.h"
 #include "core/panel/click_text.h"
 #include "core/panel/help_viewer.h"
+#include "core/panel/observations_fit.h"
 #include "core/panel/observations_screen.h"
 #include "core/panel/palette.h"
 
@@ -96,6 +97,10 @@ SimulatorEnding CommandLoop(Simulator& sim) {
         ToggleScreen(sim);
       } else if (key == kEpochKey && observationsShown) {
         EnterEpoch(sim);
+      } else if (key == kFitKey) {
+        FitObservations(sim);
+      } else if (key == kFreeKey && observationsShown) {
+        EnterFreeParameters(sim);
       } else if (const KeyBinding* binding = FindKey(key)) {
         if (binding->help) {
           Help(sim);
@@ -105,8 +110,10 @@ SimulatorEnding CommandLoop(Simulator& sim) {
       } else if (const auto point = ClickFromText(key)) {
         // The runs' buttons are not on the observations screen: a click
         // there is its own.
-        if (observationsShown)
-          static_cast<void>(ObservationsScreenClick(sim, point->x, point->y));
+        if (observationsShown) {
+          if (!ToggleFreeParameterAt(sim, point->x, point->y))
+            static_cast<void>(ObservationsScreenClick(sim, point->x, point->y));
+        }
         else if (!ShowsObservationsOnClick(sim, point->x, point->y))
           sim.click = {point->x, point->y, 1};
       }

@@ -10,6 +10,7 @@
 
 #include "core/numbers/float_text.h"
 #include "core/panel/edit_field.h"
+#include "core/panel/observations_fit.h"
 #include "core/simulation/epoch_scale.h"
 #include "core/simulation/fit_text.h"
 #include "core/simulation/model_curve.h"
@@ -516,6 +517,49 @@ void DrawRunTable(Graphics& graphics, const std::vector<ListedRun>& runs) {
   }
 }
 
+// The names the fit box gives the values, in the order of FitParameter.
+constexpr std::array<std::string_view, kFitParameterCount> kFitLineNames = {
+    {"R1", "R2", "I", "SHARE", "E", "W", "T0", "T"}};
+
+// A value of the fit box: with its sigma while it is the value the last fit
+// found (nothing typed over it since), else as it is.
+[[nodiscard]] std::string FitLineValue(const Simulator& sim, std::size_t k, double value) {
+  const FitParameter parameter = kFitParameters[k];
+  const std::optional<ScreenFit>& fit = sim.observationsScreen.fit;
+  if (fit && fit->free.Has(parameter)) {
+    const double found = ValueOf(fit->result.values, parameter);
+    const double sigma = fit->result.sigma[k];
+    const bool same = parameter == FitParameter::kEpoch
+                          ? std::fabs(found - value) < 1e-9 * std::fabs(found) + 1e-12
+                          : static_cast<float>(found) == static_cast<float>(value);
+    if (same)
+      return FitValueText(found, sigma) + " +-" +
+             (std::isfinite(sigma) ? FitValueText(sigma, sigma) : std::string("?"));
+  }
+  if (parameter == FitParameter::kEpoch) return Fixed(value, 6);
+  return Float(static_cast<float>(value));
+}
+
+void DrawFitBox(Graphics& graphics, const Simulator& sim) {
+  const ScreenRect& box = layout::kFitBox;
+  DrawPanelBox(graphics, box);
+  const float left = static_cast<float>(box.left) + 3;
+  Write(graphics, left, static_cast<float>(box.top) + 3, kSmallWidth, kSmallHeight,
+        kTableTextColour, "F: FIT    * FREE, TAP TO CHANGE");
+  const FitParameterSet free = FreeParameters(sim);
+  const FitValues values =
+      FitValuesOf(sim.params, sim.observed ? sim.observed->epoch_days : 0);
+  for (std::size_t k = 0; k < kFitParameters.size(); ++k) {
+    const float y = static_cast<float>(layout::kFitLinesTop + layout::kFitLineHeight * static_cast<int>(k));
+    const FitParameter parameter = kFitParameters[k];
+    const std::string line = std::string(free.Has(parameter) ? "* " : "  ") +
+                             std::string(kFitLineNames[k]);
+    Write(graphics, left, y, kSmallWidth, kSmallHeight, kTableTextColour, line);
+    Write(graphics, left + 8 * kSmallWidth, y, kSmallWidth, kSmallHeight, kTableTextColour,
+          FitLineValue(sim, k, ValueOf(values, parameter)));
+  }
+}
+
 void DrawKeysLine(Graphics& graphics, const ObservationsScreenState& state) {
   FillRect(graphics, {0, 464, kScreenWidth - 1, kScreenHeight - 1}, kBackground);
   if (state.entry) {
@@ -595,6 +639,7 @@ ObservationsPanels DrawObservationsScreen(Simulator& sim) {
   const SystemParams& params = model != nullptr ? model->params : sim.params;
   DrawHeader(graphics, sim, params);
   DrawRunTable(graphics, state.runs);
+  DrawFitBox(graphics, sim);
   DrawKeysLine(graphics, state);
   ObservationsPanels panels;
   if (!sim.observed) {
@@ -713,6 +758,17 @@ void EnterEpoch(Simulator& sim) {
     state.message = "'" + typed + "' is no time; the epoch stays " + DaysText(before);
   }
   ShowScreen(sim, Screen::kObservations);
+}
+
+std::optional<FitParameter> FitLineAt(int x, int y) {
+  const ScreenRect& box = observations_layout::kFitBox;
+  if (x < box.left || x > box.right) return std::nullopt;
+  for (std::size_t k = 0; k < kFitParameters.size(); ++k) {
+    const int top = observations_layout::kFitLinesTop - 2 +
+                    observations_layout::kFitLineHeight * static_cast<int>(k);
+    if (y >= top && y < top + observations_layout::kFitLineHeight) return kFitParameters[k];
+  }
+  return std::nullopt;
 }
 
 bool ShowsObservationsOnClick(Simulator& sim, std::int16_t x, std::int16_t y) {

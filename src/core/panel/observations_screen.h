@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/analysis/light_fit.h"
 #include "core/panel/screen_regions.h"
 #include "core/simulation/orbit_sweep.h"
 #include "core/simulation/simulator.h"
@@ -23,7 +24,10 @@ inline constexpr ScreenRect kPrimary{36, 236, 318, 318};
 inline constexpr ScreenRect kPrimaryResiduals{36, 321, 318, 343};
 inline constexpr ScreenRect kSecondary{352, 236, 633, 318};
 inline constexpr ScreenRect kSecondaryResiduals{352, 321, 633, 343};
-inline constexpr ScreenRect kRunTable{4, 358, 635, 461};
+inline constexpr ScreenRect kRunTable{4, 358, 420, 461};
+// The values a fit frees and finds, a line each, in the order of FitParameter.
+inline constexpr ScreenRect kFitBox{426, 358, 635, 461};
+inline constexpr int kFitLinesTop = 372, kFitLineHeight = 11;
 // The button that goes back to the runs' screen: a click there is the v key.
 inline constexpr ScreenRect kBackButton{574, 3, 635, 19};
 }  // namespace observations_layout
@@ -88,6 +92,9 @@ bool ObservationsScreenClick(Simulator& sim, std::int16_t x, std::int16_t y);
 // lies, shows the observations screen when observations are loaded (the tap
 // target of a touch screen). Returns whether it did.
 bool ShowsObservationsOnClick(Simulator& sim, std::int16_t x, std::int16_t y);
+
+// The fit value whose line of the fit box holds screen pixel (x, y), if any.
+[[nodiscard]] std::optional<FitParameter> FitLineAt(int x, int y);
 
 // The runs' plots were emptied (the clear key, a restart): so is the list of
 // runs and the model; the screen is drawn again when it is shown.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/analysis/light_fit.h"
 #include "core/raster/graphics.h"
 #include "core/simulation/system_params.h"
 
@@ -43,6 +44,14 @@ struct ScreenEntry {
   std::string typed;
 };
 
+// The last fit of the observations: what it found, what it freed, and the
+// run that draws its values.
+struct ScreenFit {
+  FitResult result;
+  FitParameterSet free;
+  long long run = 0;
+};
+
 // The most runs the observations screen lists: the last ones since the plots
 // were cleared.
 inline constexpr std::size_t kListedRuns = 8;
@@ -57,6 +66,10 @@ struct ObservationsScreenState {
   std::vector<ListedRun> runs;
   std::optional<ScreenModel> model;
   std::optional<ScreenEntry> entry;
+  // The values a fit frees: chosen on the screen or by --fit, else the
+  // default of the values it starts from.
+  std::optional<FitParameterSet> fitFree;
+  std::optional<ScreenFit> fit;
   // What the screen tells in place of its keys until the next run or entry:
   // a typed epoch converted from another time scale, or refused.
   std::string message;

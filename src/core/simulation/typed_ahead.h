@@ -41,6 +41,9 @@ class TypedAheadPlatform final : public Platform {
   void Present() override { platform_->Present(); }
   void RestoreDisplay() override { platform_->RestoreDisplay(); }
   void RunFitted(const RunFit& fit) override { platform_->RunFitted(fit); }
+  void FitEnded(const std::string& logLine, const std::string& summary) override {
+    platform_->FitEnded(logLine, summary);
+  }
   void EntryFieldOpen(bool open) override { platform_->EntryFieldOpen(open); }
   void ShowScreen(const Framebuffer& screen) override { platform_->ShowScreen(screen); }
   void WorkShown() override { platform_->WorkShown(); }
