@@ -114,6 +114,7 @@ LightModel::LightModel(const FitValues& values) : values_(values) {
   primaryPhase_ = PrimaryMinimumPhase(e_, values.wDeg);
   if (e_ == 0) return;
   nodeStep_ = kTruePi / kNodes;
+  nodesPerRadian_ = kNodes / kTruePi;
   double E = 0;
   for (int k = 0; k <= kNodes; ++k) {
     const double m = k == kNodes ? kTruePi : k * nodeStep_;
@@ -129,7 +130,7 @@ LightModel::LightModel(const FitValues& values) : values_(values) {
 LightModel::Anomaly LightModel::EccentricAnomaly(double m) const {
   if (e_ == 0) return {m, std::sin(m), std::cos(m)};
   // Cubic Hermite interpolation between the nodes, then Newton's method.
-  const double at = m / nodeStep_;
+  const double at = m * nodesPerRadian_;
   const int k = std::clamp(static_cast<int>(at), 0, kNodes - 1);
   const double s = at - k, s2 = s * s, s3 = s2 * s;
   const auto k0 = static_cast<std::size_t>(k), k1 = k0 + 1;
@@ -153,8 +154,9 @@ double LightModel::At(double time) const {
   const double sinE = M < 0 ? -anomaly.sinE : anomaly.sinE;
   // r = 1 - e cos E; nu from E without an angle.
   const double r = 1 - e_ * anomaly.cosE;
-  const double cosNu = (anomaly.cosE - e_) / r;
-  const double sinNu = rootOneMinusE2_ * sinE / r;
+  const double perR = 1 / r;
+  const double cosNu = (anomaly.cosE - e_) * perR;
+  const double sinNu = rootOneMinusE2_ * sinE * perR;
   const double sinAlong = sinNu * cosW_ + cosNu * sinW_;
   const double cosAlong = cosNu * cosW_ - sinNu * sinW_;
   // 1 - sin^2(nu + w) sin^2 i, without its cancellation near conjunction.

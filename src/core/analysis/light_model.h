@@ -65,7 +65,7 @@ class LightModel {
   // about 1e-9 where the orbit is not very eccentric.
   static constexpr int kNodes = 256;
   std::array<double, kNodes + 1> nodeE_{}, nodeSlope_{};
-  double nodeStep_ = 0;
+  double nodeStep_ = 0, nodesPerRadian_ = 0;
 
   FitValues values_;
   double e_ = 0, rootOneMinusE2_ = 0;

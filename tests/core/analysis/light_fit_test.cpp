@@ -245,12 +245,6 @@ TEST(FitLight, ShippedStarsFitAtLeastAsWellAsTheirPresets) {
     EXPECT_TRUE(result.ending == FitEnding::kConverged || result.ending == FitEnding::kAtBound)
         << preset.name << ": ending " << static_cast<int>(result.ending);
     EXPECT_LE(result.rms, publishedRms) << preset.name;
-    std::printf(
-        "%s: rms %.6f (published %.6f), %d iterations, r1 %.5f+-%.5f r2 %.5f+-%.5f i %.3f+-%.3f "
-        "share %.4f+-%.4f e %.5f w %.2f\n",
-        preset.name.c_str(), result.rms, publishedRms, result.iterations, result.values.r1,
-        result.sigma[0], result.values.r2, result.sigma[1], result.values.iDeg, result.sigma[2],
-        result.values.share, result.sigma[3], result.values.e, result.values.wDeg);
   }
   EXPECT_EQ(tables, 5);
 }

@@ -1,0 +1,83 @@
+// The model of the light at 20,000 observed times and a fit to them.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "core/analysis/light_fit.h"
+#include "core/analysis/light_model.h"
+
+namespace ebsim {
+namespace {
+
+constexpr int kObservedPoints = 20000;
+
+// A pair like CM Dra's: small stars, a short period, a slightly eccentric orbit.
+FitValues Truth() {
+  FitValues values;
+  values.r1 = 0.067;
+  values.r2 = 0.063;
+  values.iDeg = 89.5;
+  values.share = 0.47;
+  values.e = 0.005;
+  values.wDeg = 108;
+  values.epoch = 1739.93;
+  values.period = 1.2683892;
+  values.totalLight = 1;
+  return values;
+}
+
+// 20,000 points at a two-minute cadence (some 28 days), noise 0.002.
+ObservedCurve Observations() {
+  ObservedCurve curve;
+  curve.name = "bench";
+  for (int k = 0; k < kObservedPoints; ++k)
+    curve.time_days.push_back(1955.8 + static_cast<double>(k) * 2 / (24 * 60));
+  std::vector<double> lights;
+  ModelLights(Truth(), curve.time_days, lights);
+  std::mt19937 random(2024);
+  std::normal_distribution<double> noise(0, 0.002);
+  for (const double light : lights) curve.flux.push_back(static_cast<float>(light + noise(random)));
+  return curve;
+}
+
+void ModelAtTwentyThousandTimes(benchmark::State& state) {
+  const ObservedCurve curve = Observations();
+  std::vector<double> lights;
+  for (auto _ : state) {
+    ModelLights(Truth(), curve.time_days, lights);
+    benchmark::DoNotOptimize(lights.data());
+  }
+}
+
+// r1, r2, i, the share and the epoch from a start 20 % off (i by 20 % in
+// cos i, the epoch by 20 % of the eclipse's width).
+void FitFiveValuesToTwentyThousandPoints(benchmark::State& state) {
+  const ObservedCurve curve = Observations();
+  const FitValues truth = Truth();
+  FitValues start = truth;
+  start.r1 *= 1.2;
+  start.r2 *= 0.8;
+  start.share *= 1.2;
+  start.iDeg = std::acos(1.2 * std::cos(truth.iDeg * 3.14159265 / 180)) * 180 / 3.14159265;
+  start.epoch += 0.2 * (truth.r1 + truth.r2) / 3.14159 * truth.period;
+  FitParameterSet free;
+  for (const FitParameter p : {FitParameter::kR1, FitParameter::kR2, FitParameter::kI,
+                               FitParameter::kShare, FitParameter::kEpoch})
+    free.Add(p);
+  FitResult result;
+  for (auto _ : state) {
+    result = FitLight(curve, start, free);
+    benchmark::DoNotOptimize(result.rms);
+  }
+  state.counters["iterations"] = result.iterations;
+  state.counters["ending"] = static_cast<double>(result.ending);
+  state.counters["rms"] = result.rms;
+}
+
+BENCHMARK(ModelAtTwentyThousandTimes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FitFiveValuesToTwentyThousandPoints)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace ebsim
