@@ -8,6 +8,7 @@
 #include "app/command_options.h"
 #include "app/data_folder.h"
 #include "app/key_script.h"
+#include "core/panel/observations_fit.h"
 #include "core/program_error.h"
 #include "services/text_file.h"
 
@@ -147,6 +148,15 @@ const Option kOptions[] = {
      "observations with its close-ups, residuals and the table of runs; the key v\n"
      "switches between the two",
      [](CommandLine& c, const std::string& v) { c.screen = ParseScreen(v); }},
+    {"--fit", "LIST", Mode::kAny,
+     "the values the key f fits to the observations, any of r1,r2,i,l2,e,w,epoch,t\n"
+     "(default: r1,r2,i,l2,epoch, and e and w when e > 0)",
+     [](CommandLine& c, const std::string& v) {
+       std::string error;
+       const std::optional<FitParameterSet> set = ParseFitParameters(v, error);
+       if (!set) throw UsageError("--fit needs a list of r1,r2,i,l2,e,w,epoch,t: " + error);
+       c.fitFree = *set;
+     }},
     {"--export-observed", "OUT.csv", Mode::kAny,
      "write the observations of --observed as a table (time,flux) and end",
      [](CommandLine& c, const std::string& v) {
@@ -207,7 +217,7 @@ void CheckModes(const CommandLine& commandLine, const std::set<std::string>& see
   }
   if (seen.count("--keys") != 0 && seen.count("--keys-file") != 0)
     throw UsageError("give either --keys or --keys-file, not both");
-  for (const char* name : {"--band", "--columns", "--epoch", "--export-observed"})
+  for (const char* name : {"--band", "--columns", "--epoch", "--export-observed", "--fit"})
     if (seen.count(name) != 0 && !commandLine.observed)
       throw UsageError(std::string(name) + " works only with --observed");
   if (commandLine.observed && commandLine.observed->empty() && !commandLine.preset)

@@ -37,11 +37,12 @@ struct CommandLine {
   // --observed: a file of observations, a plain name for a shipped table, or
   // "" for the table the preset names.
   std::optional<std::string> observed;
-  std::string band;                // --band: the band of a table with several
-  ObservedColumns columns;         // --columns: the time, flux and error columns to take
-  std::optional<double> epoch;     // --epoch: the time of primary minimum to fold on
-  std::string exportObservedPath;  // --export-observed: the observations as a table
-  Screen screen = Screen::kRuns;   // --screen: the screen shown first
+  std::string band;                        // --band: the band of a table with several
+  ObservedColumns columns;                 // --columns: the time, flux and error columns to take
+  std::optional<double> epoch;             // --epoch: the time of primary minimum to fold on
+  std::string exportObservedPath;          // --export-observed: the observations as a table
+  Screen screen = Screen::kRuns;           // --screen: the screen shown first
+  std::optional<FitParameterSet> fitFree;  // --fit: the values the key f frees
   WindowOptions window;
 };
 

@@ -200,6 +200,7 @@ template <typename Step>
     sim.observed = CommandLineObservations(commandLine, start.presetTable, start.presetPeriod);
     if (sim.observed && !sim.observed->note.empty()) PrintMessage("note: " + sim.observed->note);
     sim.observationsScreen.shown = commandLine.screen;
+    sim.observationsScreen.fitFree = commandLine.fitFree;
     // The table is made before anything runs, so that a file that cannot be
     // written ends the program before a window opens.
     if (!commandLine.exportPath.empty()) {

@@ -113,8 +113,7 @@ SimulatorEnding CommandLoop(Simulator& sim) {
         if (observationsShown) {
           if (!ToggleFreeParameterAt(sim, point->x, point->y))
             static_cast<void>(ObservationsScreenClick(sim, point->x, point->y));
-        }
-        else if (!ShowsObservationsOnClick(sim, point->x, point->y))
+        } else if (!ShowsObservationsOnClick(sim, point->x, point->y))
           sim.click = {point->x, point->y, 1};
       }
     }

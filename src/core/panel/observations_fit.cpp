@@ -155,7 +155,8 @@ std::optional<FitParameterSet> ParseFitParameters(std::string_view text, std::st
 std::string FitParametersText(FitParameterSet set) {
   std::string text;
   for (FitParameter parameter : kFitParameters)
-    if (set.Has(parameter)) text += (text.empty() ? "" : ",") + std::string(FitParameterName(parameter));
+    if (set.Has(parameter))
+      text += (text.empty() ? "" : ",") + std::string(FitParameterName(parameter));
   return text;
 }
 
@@ -207,7 +208,8 @@ void FitObservations(Simulator& sim) {
   const FitValues start = FitValuesOf(sim.params, observed.epoch_days);
   const FitParameterSet free = FreeParameters(sim);
   const std::string colourKey = NextColourKey(sim.params.colour);
-  const int colour = static_cast<int>(kPaletteButtons[static_cast<std::size_t>(colourKey[0] - '1')].colour);
+  const int colour =
+      static_cast<int>(kPaletteButtons[static_cast<std::size_t>(colourKey[0] - '1')].colour);
   Platform& platform = sim.platform();
   std::vector<std::string> typedMeanwhile;
   state.shown = Screen::kObservations;
@@ -215,8 +217,8 @@ void FitObservations(Simulator& sim) {
   const FitCallback progress = [&](const FitProgress& step) {
     // The model of the best values so far, drawn with its residuals.
     observed.epoch_days = step.values.epoch;
-    state.model = ScreenModel{ModelSteps(step.values), ParamsWith(sim.params, step.values), colour,
-                              true};
+    state.model =
+        ScreenModel{ModelSteps(step.values), ParamsWith(sim.params, step.values), colour, true};
     state.message = "fitting " + FitParametersText(free) + ": iteration " +
                     std::to_string(step.iteration) + ", rms " + FitRmsText(step.rms) +
                     "; Esc stops";

@@ -547,13 +547,13 @@ void DrawFitBox(Graphics& graphics, const Simulator& sim) {
   Write(graphics, left, static_cast<float>(box.top) + 3, kSmallWidth, kSmallHeight,
         kTableTextColour, "F: FIT    * FREE, TAP TO CHANGE");
   const FitParameterSet free = FreeParameters(sim);
-  const FitValues values =
-      FitValuesOf(sim.params, sim.observed ? sim.observed->epoch_days : 0);
+  const FitValues values = FitValuesOf(sim.params, sim.observed ? sim.observed->epoch_days : 0);
   for (std::size_t k = 0; k < kFitParameters.size(); ++k) {
-    const float y = static_cast<float>(layout::kFitLinesTop + layout::kFitLineHeight * static_cast<int>(k));
+    const float y =
+        static_cast<float>(layout::kFitLinesTop + layout::kFitLineHeight * static_cast<int>(k));
     const FitParameter parameter = kFitParameters[k];
-    const std::string line = std::string(free.Has(parameter) ? "* " : "  ") +
-                             std::string(kFitLineNames[k]);
+    const std::string line =
+        std::string(free.Has(parameter) ? "* " : "  ") + std::string(kFitLineNames[k]);
     Write(graphics, left, y, kSmallWidth, kSmallHeight, kTableTextColour, line);
     Write(graphics, left + 8 * kSmallWidth, y, kSmallWidth, kSmallHeight, kTableTextColour,
           FitLineValue(sim, k, ValueOf(values, parameter)));

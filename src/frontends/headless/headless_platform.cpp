@@ -135,6 +135,11 @@ void HeadlessPlatform::RestoreDisplay() {}
 
 void HeadlessPlatform::RunFitted(const RunFit& fit) { Log(FitLogLine(fit)); }
 
+void HeadlessPlatform::FitEnded(const std::string& logLine, const std::string& summary) {
+  fprintf(stderr, "DEBUG %s\n", summary.c_str());
+  if (!logLine.empty()) Log(logLine);
+}
+
 void HeadlessPlatform::Log(const std::string& line) {
   logLines_.push_back(line);
   if (!logFile_) return;

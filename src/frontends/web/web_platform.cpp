@@ -542,6 +542,10 @@ void WebPlatform::WorkShown() {
 
 void WebPlatform::RunFitted(const RunFit& fit) { ebsim_js_set_fit(RunFitText(fit).c_str()); }
 
+void WebPlatform::FitEnded(const std::string& /*logLine*/, const std::string& summary) {
+  ebsim_js_set_fit(summary.c_str());
+}
+
 void WebPlatform::RestoreDisplay() {
   PresentFrame();
   // The end waits for the tone of a clear to be heard.

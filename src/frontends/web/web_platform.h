@@ -133,6 +133,7 @@ class WebPlatform : public Platform {
   void RestoreDisplay() override;
   // The fit is shown beside the page's buttons until the next one.
   void RunFitted(const RunFit& fit) override;
+  void FitEnded(const std::string& logLine, const std::string& summary) override;
 
  private:
   // A key, scripted first; "" when none waits.

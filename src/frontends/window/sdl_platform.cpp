@@ -129,6 +129,7 @@ class WindowPlatform final : public Platform {
   void RestoreDisplay() override;
   // The fit stays in the title until the next run's.
   void RunFitted(const RunFit& fit) override;
+  void FitEnded(const std::string& logLine, const std::string& summary) override;
   // While an entry field is open a touch screen shows the keypad.
   void EntryFieldOpen(bool open) override;
 
@@ -749,6 +750,11 @@ void WindowPlatform::Present() {
 
 void WindowPlatform::RunFitted(const RunFit& fit) {
   baseTitle_ = RunFitText(fit);
+  ShowTitle(baseTitle_, std::nullopt);
+}
+
+void WindowPlatform::FitEnded(const std::string& /*logLine*/, const std::string& summary) {
+  baseTitle_ = std::string(kTitle) + " - " + summary;
   ShowTitle(baseTitle_, std::nullopt);
 }
 
