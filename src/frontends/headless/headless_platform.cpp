@@ -135,8 +135,7 @@ void HeadlessPlatform::RestoreDisplay() {}
 
 void HeadlessPlatform::RunFitted(const RunFit& fit) { Log(FitLogLine(fit)); }
 
-void HeadlessPlatform::FitEnded(const std::string& logLine, const std::string& summary) {
-  fprintf(stderr, "DEBUG %s\n", summary.c_str());
+void HeadlessPlatform::FitEnded(const std::string& logLine, const std::string& /*summary*/) {
   if (!logLine.empty()) Log(logLine);
 }
 
