@@ -199,6 +199,7 @@ FitParameterSet FreeParameters(const Simulator& sim) {
 void FitObservations(Simulator& sim) {
   ObservationsScreenState& state = sim.observationsScreen;
   state.entry.reset();
+  state.message.clear();
   if (!sim.observed) {
     state.message = "no fit: load observations first";
     ShowScreen(sim, Screen::kObservations);

@@ -783,6 +783,7 @@ void ClearObservationsRuns(Simulator& sim) {
   state.runs.clear();
   state.model.reset();
   state.entry.reset();
+  state.message.clear();
   if (state.shown == Screen::kObservations) ShowScreen(sim, Screen::kObservations);
 }
 
@@ -791,7 +792,6 @@ void ObservationsRunDrawing::RunStarted(int colour) {
   colour_ = colour;
   ObservationsScreenState& state = sim_.observationsScreen;
   keeping_ = sim_.observed.has_value();
-  state.message.clear();
   if (!keeping_) {
     state.model.reset();
     return;

@@ -70,8 +70,9 @@ struct ObservationsScreenState {
   // default of the values it starts from.
   std::optional<FitParameterSet> fitFree;
   std::optional<ScreenFit> fit;
-  // What the screen tells in place of its keys until the next run or entry:
-  // a typed epoch converted from another time scale, or refused.
+  // What the screen tells in place of its keys until the next fit, epoch or
+  // clear: a typed epoch converted from another time scale, or refused; how
+  // a fit ended.
   std::string message;
 };
 

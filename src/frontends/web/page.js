@@ -609,6 +609,8 @@ var ebsimPage = (function () {
     typesKey(document.getElementById("next-page"), 32);
     // The key v: the observations screen and back.
     typesKey(document.getElementById("observations-screen"), 118);
+    // The key f: the fit of the observations; Esc (the keypad's) stops it.
+    typesKey(document.getElementById("fit"), 102);
     typesKey(document.getElementById("start-again"), 32);
     typesKey(document.getElementById("close-help"), () => {
       closingHelp = true;
