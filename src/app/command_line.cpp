@@ -157,6 +157,13 @@ const Option kOptions[] = {
        if (!set) throw UsageError("--fit needs a list of r1,r2,i,l2,e,w,epoch,t: " + error);
        c.fitFree = *set;
      }},
+    {"--challenge", "NAME", Mode::kAny,
+     "the challenge of a preset with a table: its observations are loaded, its\n"
+     "values are not (but its period); a run that fits within 5 % of the\n"
+     "published solution's fit meets it",
+     [](CommandLine& c, const std::string& v) { c.challenge = NonEmpty(v, "--challenge"); }},
+    {"--no-fit", nullptr, Mode::kAny, "in a challenge, the key f does not fit",
+     [](CommandLine& c, const std::string&) { c.noFit = true; }},
     {"--export-observed", "OUT.csv", Mode::kAny,
      "write the observations of --observed as a table (time,flux) and end",
      [](CommandLine& c, const std::string& v) {
@@ -218,8 +225,14 @@ void CheckModes(const CommandLine& commandLine, const std::set<std::string>& see
   if (seen.count("--keys") != 0 && seen.count("--keys-file") != 0)
     throw UsageError("give either --keys or --keys-file, not both");
   for (const char* name : {"--band", "--columns", "--epoch", "--export-observed", "--fit"})
-    if (seen.count(name) != 0 && !commandLine.observed)
+    if (seen.count(name) != 0 && !commandLine.observed && !commandLine.challenge)
       throw UsageError(std::string(name) + " works only with --observed");
+  if (commandLine.challenge && (commandLine.preset || commandLine.observed))
+    throw UsageError(
+        "--challenge brings its own observations; give it without --preset and "
+        "--observed");
+  if (commandLine.noFit && !commandLine.challenge)
+    throw UsageError("--no-fit works only with --challenge");
   if (commandLine.observed && commandLine.observed->empty() && !commandLine.preset)
     throw UsageError("--observed without a file takes the table of a --preset; give one of them");
 }

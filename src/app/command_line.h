@@ -43,6 +43,8 @@ struct CommandLine {
   std::string exportObservedPath;          // --export-observed: the observations as a table
   Screen screen = Screen::kRuns;           // --screen: the screen shown first
   std::optional<FitParameterSet> fitFree;  // --fit: the values the key f frees
+  std::optional<std::string> challenge;    // --challenge: a preset to find by hand
+  bool noFit = false;                      // --no-fit: the key f is off in the challenge
   WindowOptions window;
 };
 

@@ -161,20 +161,87 @@ const Preset* FindPreset(const std::vector<Preset>& presets, std::string_view na
 
 std::vector<std::string> PresetKeys(const Preset& preset) { return ParseKeyScript(preset.keys); }
 
-std::optional<double> PresetPeriod(const Preset& preset) {
+std::vector<PresetEntry> PresetEntries(const Preset& preset) {
   // A preset is entries only: each a key, its value's characters and Enter.
   const std::vector<std::string> keys = PresetKeys(preset);
-  std::optional<double> period;
+  std::vector<PresetEntry> entries;
   for (std::size_t at = 0; at < keys.size(); ++at) {
-    if (keys[at] != "t") continue;
-    std::string value;
-    while (++at < keys.size() && keys[at] != "\r") value += keys[at];
+    PresetEntry entry{keys[at].empty() ? '\0' : keys[at][0], ""};
+    while (++at < keys.size() && keys[at] != "\r") entry.typed += keys[at];
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+std::optional<double> PresetPeriod(const Preset& preset) {
+  std::optional<double> period;
+  for (const PresetEntry& entry : PresetEntries(preset)) {
+    if (entry.key != 't') continue;
     char* end = nullptr;
-    const double t = std::strtod(value.c_str(), &end);
-    period = !value.empty() && *end == '\0' && t > 0 && std::isfinite(t) ? std::optional(t)
-                                                                         : std::nullopt;
+    const double t = std::strtod(entry.typed.c_str(), &end);
+    period = !entry.typed.empty() && *end == '\0' && t > 0 && std::isfinite(t) ? std::optional(t)
+                                                                               : std::nullopt;
   }
   return period;
+}
+
+SystemParams PresetValues(const Preset& preset) {
+  SystemParams params;
+  SetDefaults(params);
+  for (const PresetEntry& entry : PresetEntries(preset)) {
+    const float value = EnteredNumber(entry.typed);
+    switch (entry.key) {
+      case 'R':
+        params.r1 = value;
+        params.r1Text = " " + entry.typed;
+        break;
+      case 'r':
+        params.r2 = value;
+        params.r2Text = " " + entry.typed;
+        break;
+      case 'L':
+        params.l1 = value;
+        params.l1Text = " " + entry.typed;
+        break;
+      case 'l':
+        params.l2 = value;
+        params.l2Text = " " + entry.typed;
+        break;
+      case 't':
+        params.t = value;
+        break;
+      case 'q':
+        params.q = value;
+        break;
+      case 'w':
+        params.wDeg = value;
+        break;
+      case 'i':
+        params.iDeg = value;
+        break;
+      case 'o':
+        params.oDeg = value;
+        break;
+      case 'e':
+        params.e = value;
+        break;
+      default:
+        break;
+    }
+  }
+  ApplyAngleRule(params);
+  return params;
+}
+
+std::vector<std::string> ChallengeKeys(const Preset& preset) {
+  std::vector<std::string> keys;
+  for (const PresetEntry& entry : PresetEntries(preset)) {
+    if (entry.key != 't' && entry.key != 'q') continue;
+    keys.emplace_back(1, entry.key);
+    for (char c : entry.typed) keys.emplace_back(1, c);
+    keys.emplace_back("\r");
+  }
+  return keys;
 }
 
 std::string PresetListText(const std::vector<Preset>& presets) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/simulation/system_params.h"
+
 namespace ebsim {
 
 // The presets file of a language folder, beside its Config.ecl.
@@ -81,6 +83,22 @@ struct PresetPlaces {
 // The period the preset types (the value of its t entry, in days), or none
 // when it types none or that value is not a positive finite number.
 [[nodiscard]] std::optional<double> PresetPeriod(const Preset& preset);
+
+// One entry of a preset: its key ('R', 't', ...) and the text typed.
+struct PresetEntry {
+  char key;
+  std::string typed;
+};
+// The entries of a preset, in order (a preset is entries only).
+[[nodiscard]] std::vector<PresetEntry> PresetEntries(const Preset& preset);
+
+// The values a preset sets, on the defaults, as its entries set them.
+[[nodiscard]] SystemParams PresetValues(const Preset& preset);
+
+// The keys a challenge of the preset starts with: its entries of the period
+// and of q only, so that the observations fold and the runs are fine enough
+// while the star's values are left to the class.
+[[nodiscard]] std::vector<std::string> ChallengeKeys(const Preset& preset);
 
 // What --list-presets prints: one line per preset, its name, blanks to line
 // the descriptions up, the description, the table of observations --observed

@@ -56,10 +56,21 @@ struct SessionStart {
   std::vector<std::string> keys;
   std::string presetTable;
   std::optional<double> presetPeriod;  // the t the preset types, to carry an epoch by
+  std::optional<Challenge> challenge;  // --challenge: the preset's published values
 };
 
 [[nodiscard]] SessionStart StartOfSession(const CommandLine& commandLine) {
   SessionStart start;
+  if (commandLine.challenge) {
+    const Preset preset = NamedPreset(*commandLine.challenge);
+    if (preset.observed.empty())
+      throw UsageError("the preset '" + preset.name +
+                       "' names no table of observations to make a challenge of");
+    start.keys = ChallengeKeys(preset);
+    start.presetTable = preset.observed;
+    start.presetPeriod = PresetPeriod(preset);
+    start.challenge = Challenge{preset.name, PresetValues(preset), !commandLine.noFit, {}, {}};
+  }
   if (commandLine.preset) {
     const Preset preset = NamedPreset(*commandLine.preset);
     start.keys = PresetKeys(preset);
@@ -194,6 +205,8 @@ template <typename Step>
     // Bad keys, an unknown preset or unusable observations end the program
     // before any file is made.
     SessionStart start = StartOfSession(commandLine);
+    // A challenge's observations are its preset's table, as --observed alone takes it.
+    if (start.challenge) commandLine.observed = std::string();
     RefuseOverlappingFiles(SessionInputs(commandLine, start.presetTable),
                            SessionOutputs(commandLine));
     ThrowIfStopSignalled();
@@ -201,6 +214,7 @@ template <typename Step>
     if (sim.observed && !sim.observed->note.empty()) PrintMessage("note: " + sim.observed->note);
     sim.observationsScreen.shown = commandLine.screen;
     sim.observationsScreen.fitFree = commandLine.fitFree;
+    sim.observationsScreen.challenge = start.challenge;
     // The table is made before anything runs, so that a file that cannot be
     // written ends the program before a window opens.
     if (!commandLine.exportPath.empty()) {

@@ -205,6 +205,11 @@ void FitObservations(Simulator& sim) {
     ShowScreen(sim, Screen::kObservations);
     return;
   }
+  if (state.challenge && !state.challenge->fitAllowed) {
+    state.message = "no fit: in this challenge the values are yours to find";
+    ShowScreen(sim, Screen::kObservations);
+    return;
+  }
   ObservedLight& observed = *sim.observed;
   const FitValues start = FitValuesOf(sim.params, observed.epoch_days);
   const FitParameterSet free = FreeParameters(sim);

@@ -54,11 +54,16 @@ constexpr float kLabelWidth = 5;  // the numbers left of a panel
 
 // ---- Text -------------------------------------------------------------------
 
-// The stroke font draws capitals only: the screen's texts are written in them.
+// The stroke font draws capitals only, and of the signs not the semicolon,
+// the quotes or brackets: the screen's texts are written with what it has.
 [[nodiscard]] std::string Capitals(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
+  std::string upper;
+  for (char c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == ';') c = ',';
+    if (c == '\'' || c == '"' || c == '(' || c == ')') continue;
+    upper.push_back(c);
+  }
   return upper;
 }
 
@@ -544,8 +549,20 @@ void DrawFitBox(Graphics& graphics, const Simulator& sim) {
   const ScreenRect& box = layout::kFitBox;
   DrawPanelBox(graphics, box);
   const float left = static_cast<float>(box.left) + 3;
+  const std::optional<Challenge>& challenge = sim.observationsScreen.challenge;
+  std::string title = "F: FIT    * FREE, TAP TO CHANGE";
+  if (challenge && challenge->metAtRun)
+    title = "MET AT RUN " + std::to_string(*challenge->metAtRun) + "   YOURS   PUBLISHED";
+  else if (challenge)
+    title = Capitals(challenge->name) + ": REACH THE PUBLISHED FIT" +
+            (challenge->fitAllowed ? "" : ", NO F");
   Write(graphics, left, static_cast<float>(box.top) + 3, kSmallWidth, kSmallHeight,
-        kTableTextColour, "F: FIT    * FREE, TAP TO CHANGE");
+        kTableTextColour, title);
+  const std::optional<FitValues> published =
+      challenge && challenge->metAtRun
+          ? std::optional(
+                FitValuesOf(challenge->published, sim.observed ? sim.observed->epoch_days : 0))
+          : std::nullopt;
   const FitParameterSet free = FreeParameters(sim);
   const FitValues values = FitValuesOf(sim.params, sim.observed ? sim.observed->epoch_days : 0);
   for (std::size_t k = 0; k < kFitParameters.size(); ++k) {
@@ -555,6 +572,18 @@ void DrawFitBox(Graphics& graphics, const Simulator& sim) {
     const std::string line =
         std::string(free.Has(parameter) ? "* " : "  ") + std::string(kFitLineNames[k]);
     Write(graphics, left, y, kSmallWidth, kSmallHeight, kTableTextColour, line);
+    if (published) {
+      // The class's value beside the published one, both as typed.
+      Write(graphics, left + 8 * kSmallWidth, y, kSmallWidth, kSmallHeight, kTableTextColour,
+            parameter == FitParameter::kEpoch
+                ? Fixed(ValueOf(values, parameter), 4)
+                : Float(static_cast<float>(ValueOf(values, parameter))));
+      Write(graphics, left + 21 * kSmallWidth, y, kSmallWidth, kSmallHeight, kTableTextColour,
+            parameter == FitParameter::kEpoch
+                ? Fixed(ValueOf(*published, parameter), 4)
+                : Float(static_cast<float>(ValueOf(*published, parameter))));
+      continue;
+    }
     Write(graphics, left + 8 * kSmallWidth, y, kSmallWidth, kSmallHeight, kTableTextColour,
           FitLineValue(sim, k, ValueOf(values, parameter)));
   }
@@ -624,6 +653,23 @@ void WriteFitOnRunsScreen(Graphics& graphics, double rms, int colour) {
   Write(graphics, static_cast<float>(box.left) + 1, static_cast<float>(box.top) + 1, kSmallWidth,
         kSmallHeight, colour, "FIT " + RunsFitText(rms));
   graphics.RestoreView(view);
+}
+
+// After a run with observations: whether it meets the challenge, its fit
+// within kChallengeMargin of the published values' fit (the model's at the
+// observed times, as a fit measures it), said on the screen once.
+void CheckChallenge(Simulator& sim, double rms) {
+  std::optional<Challenge>& challenge = sim.observationsScreen.challenge;
+  if (!challenge || challenge->metAtRun || !sim.observed || !std::isfinite(rms)) return;
+  if (!challenge->publishedRms)
+    challenge->publishedRms =
+        ModelRms(sim.observed->curve, FitValuesOf(challenge->published, sim.observed->epoch_days));
+  if (!(rms <= kChallengeMargin * *challenge->publishedRms)) return;
+  challenge->metAtRun = sim.runsStarted;
+  sim.observationsScreen.message = "challenge met in " + std::to_string(sim.runsStarted) +
+                                   " runs: fit " + FitRmsText(rms) + ", the published values fit " +
+                                   FitRmsText(*challenge->publishedRms) +
+                                   "; they stand beside yours";
 }
 
 }  // namespace
@@ -836,6 +882,7 @@ void ObservationsRunDrawing::RunEnded() {
   double rms = std::numeric_limits<double>::quiet_NaN();
   if (keeping_ && sim_.lastFit && sim_.lastFit->run == sim_.runsStarted) rms = sim_.lastFit->rms;
   state.runs.push_back({sim_.runsStarted, colour_, params, rms});
+  if (keeping_) CheckChallenge(sim_, rms);
   if (state.runs.size() > kListedRuns)
     state.runs.erase(state.runs.begin(), state.runs.begin() + static_cast<std::ptrdiff_t>(
                                                                   state.runs.size() - kListedRuns));

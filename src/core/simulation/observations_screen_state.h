@@ -52,6 +52,18 @@ struct ScreenFit {
   long long run = 0;
 };
 
+// A challenge: a star's observations without its values, which the class
+// finds by hand until a run fits within kChallengeMargin of the published
+// solution's fit.
+struct Challenge {
+  std::string name;        // the preset's
+  SystemParams published;  // its values
+  bool fitAllowed = true;  // whether the key f may finish the search
+  std::optional<double> publishedRms;  // the published values' fit, once taken
+  std::optional<long long> metAtRun;   // the run that met it
+};
+inline constexpr double kChallengeMargin = 1.05;
+
 // The most runs the observations screen lists: the last ones since the plots
 // were cleared.
 inline constexpr std::size_t kListedRuns = 8;
@@ -70,6 +82,7 @@ struct ObservationsScreenState {
   // default of the values it starts from.
   std::optional<FitParameterSet> fitFree;
   std::optional<ScreenFit> fit;
+  std::optional<Challenge> challenge;
   // What the screen tells in place of its keys until the next fit, epoch or
   // clear: a typed epoch converted from another time scale, or refused; how
   // a fit ended.

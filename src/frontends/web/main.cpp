@@ -55,6 +55,7 @@ constexpr const char* kPageTextsFile = "page.txt";
 // the preset names none), "" for none (?observed=none).
 struct StartScript {
   std::string preset;
+  std::string challenge;  // ?challenge=: a preset whose values the class finds
   std::vector<std::string> keys;
   std::optional<std::string> observed;
 };
@@ -162,6 +163,7 @@ void ReadAddress(StartScript& script, PageSettings& settings) {
     else
       script.observed = observed;
   }
+  script.challenge = PageParameter("challenge");
   // A preset must be one of the language's; a presets file that cannot be
   // read is told when the program starts.
   script.preset = PageParameter("preset");
@@ -339,7 +341,24 @@ struct PageObservations {
     if (std::string reason = OfferPresets(); !reason.empty()) messages.push_back(std::move(reason));
     const std::string band = PageParameter("band");
     std::vector<std::string> keys = StartKeys(script);
-    const std::string observed = script.observed.value_or("");
+    std::string observed = script.observed.value_or("");
+    if (!script.challenge.empty()) {
+      // Its observations and period, not its values.
+      try {
+        const Preset preset = NamedPreset(script.challenge);
+        if (!preset.observed.empty()) {
+          std::vector<std::string> start = ChallengeKeys(preset);
+          keys.insert(keys.begin(), start.begin(), start.end());
+          observed = preset.observed;
+          sim.observationsScreen.challenge =
+              Challenge{preset.name, PresetValues(preset), true, {}, {}};
+        } else {
+          messages.push_back("the preset " + preset.name + " has no table for a challenge");
+        }
+      } catch (...) {
+        messages.push_back(ReasonOf(std::current_exception()));
+      }
+    }
     if (!observed.empty()) {
       try {
         sim.observed = LoadObservations(observed, band, settings.epoch);

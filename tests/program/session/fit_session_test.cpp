@@ -121,5 +121,43 @@ TEST(FitSession, TheFitOptionChoosesTheFreeValuesAndIsCheckedAsUsage) {
   }
 }
 
+TEST(FitSession, AChallengeLoadsTheStarsObservationsAndPeriodButNotItsValues) {
+  const ScratchFolder folder("fit-challenge");
+  const std::string log = folder.Path("challenge.log"), picture = folder.Path("challenge.png");
+  // The default values fit badly; CM Dra's published ones, typed, meet it.
+  const std::string published =
+      "R.06717\\rr.06347\\rL.5313\\rl.4687\\re.00526\\rw108.06\\ri89.5514\\r";
+  const Session met = RunProgram({"--headless", "-C", ShippedDataFolder(), "--challenge", "cm-dra",
+                                  "--screen", "observations", "--keys", "3" + published + "5",
+                                  "--log", log, "--screenshot", picture});
+  ASSERT_EQ(met.status, 0) << met.err;
+  const std::map<long long, double> runs = RunFits(ReadWholeFile(log));
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_GT(runs.at(1), 10 * runs.at(2)) << "the period is given, the values are not";
+  EXPECT_LT(runs.at(2), 0.0036);
+  // In a challenge without the fit, f fits nothing.
+  const Session noFit = RunProgram({"--headless", "-C", ShippedDataFolder(), "--challenge",
+                                    "cm-dra", "--no-fit", "--keys", "f", "--log", log});
+  ASSERT_EQ(noFit.status, 0) << noFit.err;
+  EXPECT_TRUE(FittedLines(ReadWholeFile(log)).empty());
+  struct Refused {
+    std::vector<std::string> options;
+    const char* said;
+  };
+  const Refused refused[] = {
+      {{"--challenge", "algol"}, "no table"},
+      {{"--challenge", "cm-dra", "--preset", "cm-dra"}, "--challenge"},
+      {{"--challenge", "cm-dra", "--observed", "rr-lyn"}, "--challenge"},
+      {{"--no-fit"}, "--no-fit"},
+  };
+  for (const Refused& r : refused) {
+    std::vector<std::string> line = {"--headless", "-C", ShippedDataFolder()};
+    line.insert(line.end(), r.options.begin(), r.options.end());
+    const Session s = RunProgram(line);
+    EXPECT_EQ(s.status, 2) << s.err;
+    EXPECT_NE(s.err.find(r.said), std::string::npos) << s.err;
+  }
+}
+
 }  // namespace
 }  // namespace ebsim::session
