@@ -908,6 +908,22 @@ def observation_checks(browser, page, ebsim, data, folder, fits, failures):
     check(failures, "?screen=observations&epoch=1969.5077, and its button", not why and not back,
           f"{why} {back}")
 
+    # A fit from values off: the page's values and the run that draws them
+    # are the native program's, pixel for pixel; so is a challenge met.
+    fit_keys = r"r.08\ri88\rf"
+    open_and_wait(browser, page_url(page, {"run-seconds": "0", "preset": "cm-dra",
+                                           "screen": "observations",
+                                           "keys": fit_keys.replace("\\", "%5C")}))
+    why = difference(native(fit_keys, cm_dra + ["--screen", "observations"]), canvas_frame(browser))
+    check(failures, "a fit in the page", not why, why)
+    published = r"R.06717\rr.06347\rL.5313\rl.4687\re.00526\rw108.06\ri89.5514\r3"
+    open_and_wait(browser, page_url(page, {"run-seconds": "0", "challenge": "cm-dra",
+                                           "screen": "observations",
+                                           "keys": published.replace("\\", "%5C")}))
+    why = difference(native(published, ["--challenge", "cm-dra", "--screen", "observations"]),
+                     canvas_frame(browser))
+    check(failures, "?challenge=cm-dra met", not why, why)
+
     # The preset button types the preset's keys and loads its table.
     open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
     click_selector(browser, "#stars button[data-preset='cm-dra']")
