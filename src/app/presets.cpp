@@ -167,7 +167,13 @@ std::vector<PresetEntry> PresetEntries(const Preset& preset) {
   std::vector<PresetEntry> entries;
   for (std::size_t at = 0; at < keys.size(); ++at) {
     PresetEntry entry{keys[at].empty() ? '\0' : keys[at][0], ""};
-    while (++at < keys.size() && keys[at] != "\r") entry.typed += keys[at];
+    // A Backspace takes back a character, as in the entry field.
+    while (++at < keys.size() && keys[at] != "\r") {
+      if (keys[at] != "\b")
+        entry.typed += keys[at];
+      else if (!entry.typed.empty())
+        entry.typed.pop_back();
+    }
     entries.push_back(std::move(entry));
   }
   return entries;

@@ -84,7 +84,8 @@ struct PresetPlaces {
 // when it types none or that value is not a positive finite number.
 [[nodiscard]] std::optional<double> PresetPeriod(const Preset& preset);
 
-// One entry of a preset: its key ('R', 't', ...) and the text typed.
+// One entry of a preset: its key ('R', 't', ...) and the text it leaves
+// typed (a Backspace taking back the character before it).
 struct PresetEntry {
   char key;
   std::string typed;

@@ -281,3 +281,24 @@ TEST(UserPresetsFile, FollowsXdgDataHomeElseHome) {
 
 }  // namespace
 }  // namespace ebsim
+
+namespace ebsim {
+namespace {
+
+TEST(PresetValues, AreWhatItsEntriesTypeAndChallengeKeysTheirPeriodAndQOnly) {
+  Preset preset;
+  preset.keys = "R.2\\b3\\rt2,5\\rq200\\ri80\\re.1\\rw30\\rL.7\\rl.3\\r";
+  const SystemParams values = PresetValues(preset);
+  EXPECT_EQ(values.r1, 0.3f);
+  EXPECT_EQ(values.r1Text, " .3");
+  EXPECT_EQ(values.t, 2.5f);
+  EXPECT_EQ(values.iDeg, 80.0f);
+  EXPECT_EQ(values.l2, 0.3f);
+  EXPECT_EQ(values.r2, 0.01f);  // the default: the preset sets none
+  std::string typed;
+  for (const std::string& key : ChallengeKeys(preset)) typed += key;
+  EXPECT_EQ(typed, "t2,5\rq200\r");
+}
+
+}  // namespace
+}  // namespace ebsim

@@ -161,6 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Fail("preset '", preset.name, "' ended the program or asked for a restart");
     } catch (const ebsim::ScriptEnded&) {
       CheckValues(preset.name, sim.params, EnteredValues(keys));
+      // The values a challenge compares with are those the keys enter.
+      CheckValues(preset.name, ebsim::PresetValues(preset), EnteredValues(keys));
     } catch (const EntryLeftOpen&) {
       Fail("preset '", preset.name, "' left an entry field open");
     }

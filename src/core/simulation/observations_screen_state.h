@@ -56,9 +56,9 @@ struct ScreenFit {
 // finds by hand until a run fits within kChallengeMargin of the published
 // solution's fit.
 struct Challenge {
-  std::string name;        // the preset's
-  SystemParams published;  // its values
-  bool fitAllowed = true;  // whether the key f may finish the search
+  std::string name;                    // the preset's
+  SystemParams published;              // its values
+  bool fitAllowed = true;              // whether the key f may finish the search
   std::optional<double> publishedRms;  // the published values' fit, once taken
   std::optional<long long> metAtRun;   // the run that met it
 };

@@ -36,11 +36,6 @@ struct VirtualClick {
 // It lives as long as the program; a help restart keeps it (colour and the run
 // state survive a restart, everything else is set up again).
 struct Simulator {
-  Simulator() = default;
-  // The platform it hands out refers to its own queue of keys.
-  Simulator(const Simulator&) = delete;
-  Simulator& operator=(const Simulator&) = delete;
-
   Graphics graphics;
   SystemParams params;
   RunState run;
@@ -75,12 +70,12 @@ struct Simulator {
   // The platform, its keys behind those typed ahead.
   [[nodiscard]] Platform& platform() {
     if (platformPtr == nullptr) throw std::logic_error("Simulator has no platform");
-    typing_.Wrap(*platformPtr);
+    typing_.Wrap(*platformPtr, typedAhead);
     return typing_;
   }
 
  private:
-  TypedAheadPlatform typing_{typedAhead};
+  TypedAheadPlatform typing_;
 
  public:
 };

@@ -13,24 +13,26 @@ namespace ebsim {
 // else goes to the wrapped platform unchanged.
 class TypedAheadPlatform final : public Platform {
  public:
-  explicit TypedAheadPlatform(std::deque<std::string>& keys) : keys_(keys) {}
-
-  // The platform of the machine, which must outlive its use through this one.
-  void Wrap(Platform& platform) { platform_ = &platform; }
+  // The platform of the machine and the queue, which must both outlive the
+  // use of this one until the next Wrap.
+  void Wrap(Platform& platform, std::deque<std::string>& keys) {
+    platform_ = &platform;
+    keys_ = &keys;
+  }
 
   std::string PollKey() override {
-    if (keys_.empty()) return platform_->PollKey();
-    std::string key = std::move(keys_.front());
-    keys_.pop_front();
+    if (keys_->empty()) return platform_->PollKey();
+    std::string key = std::move(keys_->front());
+    keys_->pop_front();
     return key;
   }
   void Idle() override {
-    if (keys_.empty()) platform_->Idle();
+    if (keys_->empty()) platform_->Idle();
   }
   char ReadKey() override {
-    if (keys_.empty()) return platform_->ReadKey();
-    const std::string key = std::move(keys_.front());
-    keys_.pop_front();
+    if (keys_->empty()) return platform_->ReadKey();
+    const std::string key = std::move(keys_->front());
+    keys_->pop_front();
     return key.empty() ? '\0' : key.front();
   }
   void PlayTone(const ToneRequest& tone) override { platform_->PlayTone(tone); }
@@ -49,8 +51,8 @@ class TypedAheadPlatform final : public Platform {
   void WorkShown() override { platform_->WorkShown(); }
 
  private:
-  std::deque<std::string>& keys_;
   Platform* platform_ = nullptr;
+  std::deque<std::string>* keys_ = nullptr;
 };
 
 }  // namespace ebsim
