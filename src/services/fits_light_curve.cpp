@@ -26,11 +26,23 @@ bool IsFits(std::string_view bytes) { return bytes.substr(0, 9) == "SIMPLE  ="; 
 
 #if !EBSIM_FITS
 
-ObservedRows ReadFitsLightCurve(std::string_view /*bytes*/, std::string_view file,
-                                std::size_t /*mostRows*/, const ObservedColumns& /*columns*/) {
+namespace {
+
+[[noreturn]] void RefuseFits(std::string_view file) {
   throw BadObservations(file,
                         "FITS files cannot be read here; write the light curve as a table first "
                         "with: ebsim --observed FILE.fits --export-observed OUT.csv");
+}
+
+}  // namespace
+
+ObservedRows ReadFitsLightCurve(std::string_view /*bytes*/, std::string_view file,
+                                std::size_t /*mostRows*/, const ObservedColumns& /*columns*/) {
+  RefuseFits(file);
+}
+
+ObservedColumnChoice ReadFitsColumns(std::string_view /*bytes*/, std::string_view file) {
+  RefuseFits(file);
 }
 
 #else
@@ -295,27 +307,101 @@ class LightCurveTable {
   std::string_view file_;
 };
 
+// A FITS file opened in memory. CFITSIO reads from a buffer it may in
+// principle write to: it gets a copy, which costs far less than reading the
+// table, padded with zeros to whole blocks of 2880 bytes, since it reads a
+// block at a time, the last one of a file that ends inside it too.
+class FitsInMemory {
+ public:
+  FitsInMemory(std::string_view bytes, std::string_view file)
+      : memory_((bytes.size() + kBlockBytes - 1) / kBlockBytes * kBlockBytes, '\0') {
+    RefuseCardsCfitsioMisreads(bytes, file);
+    std::copy(bytes.begin(), bytes.end(), memory_.begin());
+    fitsfile* opened = nullptr;
+    int status = 0;
+    fits_open_memfile(&opened, "observations", READONLY, &buffer_, &size_, 0, nullptr, &status);
+    if (status != 0)
+      throw BadObservations(
+          file, "it starts as a FITS file, but CFITSIO cannot read it: " + StatusText(status));
+    fits_.reset(opened);
+  }
+
+  FitsInMemory(const FitsInMemory&) = delete;
+  FitsInMemory& operator=(const FitsInMemory&) = delete;
+  ~FitsInMemory() = default;
+
+  [[nodiscard]] fitsfile* get() const { return fits_.get(); }
+
+ private:
+  // CFITSIO keeps the addresses of the buffer's address and size: all of
+  // them outlive the file opened on them.
+  std::vector<char> memory_;
+  void* buffer_ = memory_.data();
+  std::size_t size_ = memory_.size();
+  FitsFile fits_;
+};
+
+// The columns of the light curve: those `columns` names, else TIME,
+// PDCSAP_FLUX or else SAP_FLUX, and the flux's own error column
+// (PDCSAP_FLUX_ERR of PDCSAP_FLUX), each with its name for messages; none
+// where the table has no such column.
+struct CurveColumns {
+  std::optional<int> time;
+  std::string timeName = "TIME";
+  std::optional<int> flux;
+  std::string fluxName = "PDCSAP_FLUX";
+  std::optional<int> error;
+  std::string errorName;
+};
+
+[[nodiscard]] CurveColumns ChosenColumns(const LightCurveTable& table,
+                                         const ObservedColumns& columns) {
+  CurveColumns chosen;
+  if (columns.time.empty()) {
+    chosen.time = table.ColumnNumber("TIME");
+  } else {
+    std::tie(chosen.time, chosen.timeName) = table.Wanted(columns.time);
+  }
+  if (columns.flux.empty()) {
+    chosen.flux = table.ColumnNumber(chosen.fluxName.c_str());
+    if (!chosen.flux) {
+      chosen.fluxName = "SAP_FLUX";
+      chosen.flux = table.ColumnNumber(chosen.fluxName.c_str());
+    }
+  } else {
+    std::tie(chosen.flux, chosen.fluxName) = table.Wanted(columns.flux);
+  }
+  chosen.errorName = chosen.fluxName + "_ERR";
+  if (columns.without_error) {
+    chosen.errorName.clear();
+  } else if (columns.error.empty()) {
+    if (chosen.flux) chosen.error = table.ColumnNumber(chosen.errorName.c_str());
+  } else {
+    std::tie(chosen.error, chosen.errorName) = table.Wanted(columns.error);
+  }
+  return chosen;
+}
+
 }  // namespace
+
+ObservedColumnChoice ReadFitsColumns(std::string_view bytes, std::string_view file) {
+  const ErrorMessagesCleared cleared;
+  const FitsInMemory fits(bytes, file);
+  const LightCurveTable table(fits.get(), file);
+  table.MoveToFirstBinaryTable();
+  ObservedColumnChoice choice;
+  choice.columns = table.ColumnNames();
+  const CurveColumns chosen = ChosenColumns(table, {});
+  if (chosen.time) choice.chosen.time = std::to_string(*chosen.time);
+  if (chosen.flux) choice.chosen.flux = std::to_string(*chosen.flux);
+  if (chosen.error) choice.chosen.error = std::to_string(*chosen.error);
+  return choice;
+}
 
 ObservedRows ReadFitsLightCurve(std::string_view bytes, std::string_view file, std::size_t mostRows,
                                 const ObservedColumns& columns) {
-  RefuseCardsCfitsioMisreads(bytes, file);
   const ErrorMessagesCleared cleared;
-  // CFITSIO reads from a buffer it may in principle write to: it gets a
-  // copy, which costs far less than reading the table, padded with zeros to
-  // whole blocks of 2880 bytes, since it reads a block at a time, the last
-  // one of a file that ends inside it too.
-  std::vector<char> memory((bytes.size() + kBlockBytes - 1) / kBlockBytes * kBlockBytes, '\0');
-  std::copy(bytes.begin(), bytes.end(), memory.begin());
-  void* buffer = memory.data();
-  std::size_t size = memory.size();
-  fitsfile* opened = nullptr;
-  int status = 0;
-  fits_open_memfile(&opened, "observations", READONLY, &buffer, &size, 0, nullptr, &status);
-  if (status != 0)
-    throw BadObservations(
-        file, "it starts as a FITS file, but CFITSIO cannot read it: " + StatusText(status));
-  const FitsFile fits(opened);
+  const FitsInMemory fits(bytes, file);
   const LightCurveTable table(fits.get(), file);
 
   ObservedRows rows;
@@ -323,40 +409,16 @@ ObservedRows ReadFitsLightCurve(std::string_view bytes, std::string_view file, s
   const std::string telescope = table.StringKeyword("TELESCOP").value_or("");
   table.MoveToFirstBinaryTable();
   const long long count = table.Rows(mostRows, bytes.size());
-  std::string timeName = "TIME";
-  std::optional<int> timeColumn;
-  if (columns.time.empty()) {
-    timeColumn = table.ColumnNumber("TIME");
-  } else {
-    std::tie(timeColumn, timeName) = table.Wanted(columns.time);
-  }
+  const auto [timeColumn, timeName, fluxColumn, fluxName, errorColumn, errorName] =
+      ChosenColumns(table, columns);
   if (!timeColumn)
     throw BadObservations(
         file, "its light-curve table has no TIME column; " + std::string(kChooseColumnsHint));
-  std::string fluxName = "PDCSAP_FLUX";
-  std::optional<int> fluxColumn;
-  if (columns.flux.empty()) {
-    fluxColumn = table.ColumnNumber(fluxName.c_str());
-    if (!fluxColumn) {
-      fluxName = "SAP_FLUX";
-      fluxColumn = table.ColumnNumber(fluxName.c_str());
-    }
-  } else {
-    std::tie(fluxColumn, fluxName) = table.Wanted(columns.flux);
-  }
   if (!fluxColumn)
     throw BadObservations(file,
                           "its light-curve table has no flux column (PDCSAP_FLUX or "
                           "SAP_FLUX); " +
                               std::string(kChooseColumnsHint));
-  // The flux's own error column: PDCSAP_FLUX_ERR of PDCSAP_FLUX.
-  std::string errorName = fluxName + "_ERR";
-  std::optional<int> errorColumn;
-  if (columns.error.empty()) {
-    errorColumn = table.ColumnNumber(errorName.c_str());
-  } else {
-    std::tie(errorColumn, errorName) = table.Wanted(columns.error);
-  }
   const std::optional<int> qualityColumn = table.ColumnNumber("QUALITY");
   // A TESS file's TIME is BJD - 2457000 (BTJD), a Kepler file's BJD - 2454833.
   if (timeName == "TIME" && telescope == "TESS") rows.time_scale = "BTJD";

@@ -23,8 +23,8 @@ namespace ebsim {
 // when every row used has a finite one, not negative. Of a TESS file
 // (TELESCOP 'TESS') the band is TESS and the time scale of TIME is BTJD; of
 // a Kepler file, Kepler and BKJD. `columns`, where not empty, names other
-// columns to take (TTYPE in any case, or the number from 1); a table without
-// one of them is refused, naming its columns.
+// columns to take (TTYPE in any case, or the number from 1; without_error: no
+// error column); a table without one of them is refused, naming its columns.
 //
 // Errors are BadObservations with CFITSIO's own words where it has them:
 // no table, no TIME or flux column, a column that holds no numbers or more
@@ -36,5 +36,12 @@ namespace ebsim {
 [[nodiscard]] ObservedRows ReadFitsLightCurve(std::string_view bytes, std::string_view file,
                                               std::size_t mostRows,
                                               const ObservedColumns& columns = {});
+
+// What the light-curve table of a FITS file offers to be chosen
+// (ObservedColumnChoice): its columns' names (TTYPEn, "" for one without a
+// name) and the columns ReadFitsLightCurve takes without a choice; no bands.
+// Errors are those of ReadFitsLightCurve for a file CFITSIO cannot read or
+// without a table.
+[[nodiscard]] ObservedColumnChoice ReadFitsColumns(std::string_view bytes, std::string_view file);
 
 }  // namespace ebsim

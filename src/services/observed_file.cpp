@@ -226,6 +226,12 @@ ObservedCurve ReadObservedBytes(std::string_view bytes, const std::string& name,
   return CurveOf(ReadRows(bytes, name, band, columns), name, name);
 }
 
+ObservedColumnChoice ObservedFileColumns(std::string_view bytes, std::string_view name) {
+  if (bytes.size() > kMaxObservedBytes) throw TooLarge(name, bytes.size());
+  if (IsFits(bytes)) return ReadFitsColumns(bytes, name);
+  return ReadObservedTableColumns(bytes, name, kMaxObservedRows);
+}
+
 std::string ObservedTableText(const ObservedCurve& curve) {
   std::string text;
   const std::string name = OneLine(curve.name);

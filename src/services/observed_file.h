@@ -49,6 +49,15 @@ inline constexpr std::size_t kMaxObservedBytes = 200u * 1024 * 1024;
                                               const std::string& band = "",
                                               const ObservedColumns& columns = {});
 
+// What the file's bytes offer to be chosen as `columns` and `band` of
+// ReadObservedBytes (ObservedColumnChoice): the columns of a table of text
+// (ReadObservedTableColumns) or of a FITS file's light-curve table
+// (ReadFitsColumns), also when the reader cannot choose them itself. Errors
+// as ReadObservedBytes gives them for a file too large, not text, without a
+// header or a FITS file without a table.
+[[nodiscard]] ObservedColumnChoice ObservedFileColumns(std::string_view bytes,
+                                                       std::string_view name);
+
 // The curve as a table the reader reads back to the same values: `#` comment
 // lines (object, source, epoch, period, timescale and band when known; the
 // texts with control bytes as blanks), then "time,flux" ("time,flux,flux_err"

@@ -239,12 +239,21 @@ class TableReader {
               const ObservedColumns& columns)
       : file_(file), wantedBand_(Trimmed(band)), mostRows_(mostRows), wanted_(columns) {}
 
+  // A reader that only finds what the table offers to be chosen (Offered):
+  // a table without a time or flux column, or without a header, is read on.
+  [[nodiscard]] static TableReader Survey(std::string_view file, std::size_t mostRows) {
+    TableReader reader(file, "", mostRows, {});
+    reader.survey_ = true;
+    return reader;
+  }
+
   [[nodiscard]] bool HeaderSeen() const { return headerSeen_; }
   // Whether the header line is the first row: a table without a header
   // whose columns are all chosen by number.
   [[nodiscard]] bool Headerless() const { return headerless_; }
 
   void Line(std::string_view line) {
+    empty_ = false;
     const std::string_view content = Trimmed(line);
     if (content.empty()) return;
     if (content.front() == '#') {
@@ -260,17 +269,18 @@ class TableReader {
   // follow it (`rows`, from the line after the header; with the header
   // line first when there is none): of the columns that may be the time,
   // the flux or its error, the first in order of preference that holds a
-  // finite number in some row.
+  // finite number in some row. A survey leaves the time or the flux none
+  // where the header has no column that may be it.
   void ChooseColumns(std::string_view headerLine, Lines rows) {
     const std::vector<std::size_t> times =
         wanted_.time.empty() ? TimeCandidates() : std::vector<std::size_t>{Wanted(wanted_.time)};
-    if (times.empty())
+    if (times.empty() && !survey_)
       throw BadObservations(file_, "no time column (looked for " + TimeNameList() +
                                        "; found: " + ShownNames(names_) + "); " +
                                        std::string(kChooseColumnsHint));
     const std::vector<std::size_t> fluxes =
         wanted_.flux.empty() ? FluxCandidates() : std::vector<std::size_t>{Wanted(wanted_.flux)};
-    if (fluxes.empty())
+    if (fluxes.empty() && !survey_)
       throw BadObservations(file_, "no flux or magnitude column (looked for " +
                                        NameList(kFluxNames) + ", " + NameList(kMagnitudeNames) +
                                        "; found: " + ShownNames(names_) + "); " +
@@ -279,17 +289,18 @@ class TableReader {
     if (!wanted_.error.empty()) wantedError = Wanted(wanted_.error);
     std::vector<std::size_t> candidates = times;
     candidates.insert(candidates.end(), fluxes.begin(), fluxes.end());
-    if (!wantedError)
+    if (!wantedError && !wanted_.without_error)
       for (const std::size_t flux : fluxes)
         for (const std::size_t error : ErrorCandidates(flux)) candidates.push_back(error);
     FindFinite(candidates, headerLine, rows);
 
-    time_ = Preferred(times);
+    if (!times.empty()) time_ = Preferred(times);
+    if (times.empty() || fluxes.empty()) return;  // a survey's
     flux_ = Preferred(fluxes);
     magnitudes_ = LowerCase(names_[*flux_]).find("mag") != std::string::npos;
     if (wantedError) {
       error_ = wantedError;
-    } else {
+    } else if (!wanted_.without_error) {
       std::vector<std::size_t> errors;
       for (const std::size_t error : ErrorCandidates(*flux_))
         if (error != *time_) errors.push_back(error);
@@ -300,10 +311,23 @@ class TableReader {
       columnScale_ = OneLine(names_[*time_]);
   }
 
-  [[nodiscard]] ObservedRows Finish(bool empty) {
-    if (!headerSeen_)
-      throw BadObservations(file_, empty ? "the file is empty"
-                                         : "it has no header row, only comments and blank lines");
+  // What a survey found the table to offer, once every row is read: the
+  // columns, the bands, and what the reader would take without a choice (of
+  // a table without a time or flux column, the first band).
+  [[nodiscard]] ObservedColumnChoice Offered() const {
+    if (!headerSeen_) throw NoHeader();
+    ObservedColumnChoice choice;
+    choice.columns = names_;
+    choice.bands = BandNames();
+    if (time_) choice.chosen.time = std::to_string(*time_ + 1);
+    if (flux_) choice.chosen.flux = std::to_string(*flux_ + 1);
+    if (error_) choice.chosen.error = std::to_string(*error_ + 1);
+    if (!groups_.empty()) choice.band = groups_[*ChosenBand()].name;
+    return choice;
+  }
+
+  [[nodiscard]] ObservedRows Finish() {
+    if (!headerSeen_) throw NoHeader();
     const std::optional<std::size_t> chosen = ChosenBand();
     ObservedRows rows;
     rows.name = std::move(name_);
@@ -362,8 +386,8 @@ class TableReader {
       names_.emplace_back(name);
       if (!ParseDecimal(name, decimalComma_)) allNumbers = false;
     }
-    if (allNumbers && IsColumnNumber(wanted_.time) && IsColumnNumber(wanted_.flux) &&
-        (wanted_.error.empty() || IsColumnNumber(wanted_.error))) {
+    if (allNumbers && (survey_ || (IsColumnNumber(wanted_.time) && IsColumnNumber(wanted_.flux) &&
+                                   (wanted_.error.empty() || IsColumnNumber(wanted_.error))))) {
       headerless_ = true;
       for (std::size_t k = 0; k < names_.size(); ++k) names_[k] = std::to_string(k + 1);
     } else if (allNumbers) {
@@ -517,6 +541,7 @@ class TableReader {
     SplitFields(line, separator_, fields_);
     const std::size_t band = band_ ? BandOf(Field(*band_)) : 0;
     if (band_) ++groups_[band].rows;
+    if (!time_ || !flux_) return;  // a survey of a table without them
     const std::optional<double> time = ParseDecimal(Field(*time_), decimalComma_);
     if (!time) return;
     // A magnitude "<12.5" is a limit (fainter than), not a measurement: it
@@ -567,6 +592,11 @@ class TableReader {
     return largest;
   }
 
+  [[nodiscard]] ProgramError NoHeader() const {
+    return BadObservations(file_, empty_ ? "the file is empty"
+                                         : "it has no header row, only comments and blank lines");
+  }
+
   [[nodiscard]] ProgramError NoUsableRow(std::optional<std::size_t> band) const {
     if (rows_ == 0) return BadObservations(file_, "no usable row: the table has no rows");
     const std::string what = band && !wantedBand_.empty()
@@ -607,7 +637,9 @@ class TableReader {
   std::string_view wantedBand_;
   std::size_t mostRows_;
   ObservedColumns wanted_;
+  bool survey_ = false;
 
+  bool empty_ = true;  // no line read yet
   bool headerSeen_ = false;
   bool headerless_ = false;
   Separator separator_ = Separator::kComma;
@@ -639,25 +671,44 @@ class TableReader {
   std::size_t lastBand_ = 0;
 };
 
-}  // namespace
-
-ObservedRows ReadObservedTable(std::string_view text, std::string_view file, std::string_view band,
-                               std::size_t mostRows, const ObservedColumns& columns) {
+// The text of the table: refused when the bytes are no text, without a
+// byte order mark.
+[[nodiscard]] std::string_view TextOfTable(std::string_view text, std::string_view file) {
   if (!IsText(text))
     throw BadObservations(file, "it is not a table of text (it holds binary data) nor a FITS file" +
                                     SpreadsheetHint(file));
   if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
     text.remove_prefix(kByteOrderMark.size());
-  TableReader reader(file, band, mostRows, columns);
+  return text;
+}
+
+// Gives the reader every line: up to the header, then the columns are
+// chosen from the rows after it, then the rows.
+void ReadLines(TableReader& reader, std::string_view text) {
   Lines lines(text);
   std::string_view line;
   while (!reader.HeaderSeen() && lines.Next(line)) reader.Line(line);
-  if (reader.HeaderSeen()) {
-    reader.ChooseColumns(line, lines);
-    if (reader.Headerless()) reader.Line(line);
-    while (lines.Next(line)) reader.Line(line);
-  }
-  return reader.Finish(text.empty());
+  if (!reader.HeaderSeen()) return;
+  reader.ChooseColumns(line, lines);
+  if (reader.Headerless()) reader.Line(line);
+  while (lines.Next(line)) reader.Line(line);
+}
+
+}  // namespace
+
+ObservedRows ReadObservedTable(std::string_view text, std::string_view file, std::string_view band,
+                               std::size_t mostRows, const ObservedColumns& columns) {
+  text = TextOfTable(text, file);
+  TableReader reader(file, band, mostRows, columns);
+  ReadLines(reader, text);
+  return reader.Finish();
+}
+
+ObservedColumnChoice ReadObservedTableColumns(std::string_view text, std::string_view file,
+                                              std::size_t mostRows) {
+  TableReader reader = TableReader::Survey(file, mostRows);
+  ReadLines(reader, TextOfTable(text, file));
+  return reader.Offered();
 }
 
 }  // namespace ebsim

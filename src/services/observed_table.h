@@ -25,12 +25,12 @@ namespace ebsim {
 // any case.
 //
 // `columns` names the time, flux and error columns to take (by name or by
-// number); a table without one of them is refused, naming its columns. A
-// first line of numbers only is no header but the first row when every
-// column chosen is a number. The columns not chosen so are chosen from the
-// header, each the first, in order of preference, that holds a finite number
-// in some row, else simply the first: a column left empty is never taken
-// over one with values.
+// number; without_error: no error column); a table without one of them is
+// refused, naming its columns. A first line of numbers only is no header but
+// the first row when every column chosen is a number. The columns not chosen
+// so are chosen from the header, each the first, in order of preference,
+// that holds a finite number in some row, else simply the first: a column
+// left empty is never taken over one with values.
 // - Time: bjd_tdb, then of each of bjd, btjd, hjd, time, jd in turn the
 //   column of that name, then those of it with a suffix after '_' (hjd_utc,
 //   time_btjd, jd_utc).
@@ -63,5 +63,16 @@ namespace ebsim {
 [[nodiscard]] ObservedRows ReadObservedTable(std::string_view text, std::string_view file,
                                              std::string_view band, std::size_t mostRows,
                                              const ObservedColumns& columns = {});
+
+// What a table of text offers to be chosen (ObservedColumnChoice), read by
+// the rules of ReadObservedTable: its header's names (of a first line of
+// numbers only, the numbers of its columns), the bands of its band column,
+// and the columns and band ReadObservedTable takes without a choice. A table
+// without a time or flux column is no error here. Errors are those of
+// ReadObservedTable for bytes that are not text, no header and more than
+// `mostRows` rows.
+[[nodiscard]] ObservedColumnChoice ReadObservedTableColumns(std::string_view text,
+                                                            std::string_view file,
+                                                            std::size_t mostRows);
 
 }  // namespace ebsim

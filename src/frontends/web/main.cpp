@@ -35,6 +35,7 @@
 #include "core/simulation/simulator.h"
 #include "frontends/web/page_parameters.h"
 #include "frontends/web/web_platform.h"
+#include "services/observed_columns.h"
 #include "services/observed_file.h"
 
 namespace ebsim {
@@ -246,20 +247,93 @@ class PageRunObserver final : public StepObserver {
 }
 
 // The observations of a file given on the page, read as --observed reads a
-// file (`band` as --band) and folded on their own epoch, else on their
-// default one.
-[[nodiscard]] ObservedLight ObservationsOfFile(const PageRequest& request,
-                                               const std::string& band) {
-  return FoldedObservations(ReadObservedBytes(request.bytes, request.name, band), std::nullopt,
+// file (`band` as --band, `columns` as --columns) and folded on their own
+// epoch, else on their default one.
+[[nodiscard]] ObservedLight ObservationsOfFile(const std::string& bytes, const std::string& name,
+                                               const std::string& band,
+                                               const ObservedColumns& columns = {}) {
+  return FoldedObservations(ReadObservedBytes(bytes, name, band, columns), std::nullopt,
                             std::nullopt, false);
 }
 
 // The observations under the runs, as far as the page's requests go: the name
 // of a file the person gave, "" when none was given or a preset's table has
-// replaced it since.
+// replaced it since; and the file given last whose columns the page offers
+// to choose, loaded or not ("" and none when it offers none).
 struct PageObservations {
   std::string givenFile;
+  std::string offeredFile;
+  std::string offeredBytes;
 };
+
+// Takes the page's choice of columns away.
+void OfferNoColumns(PageObservations& shown) {
+  shown.offeredFile.clear();
+  shown.offeredBytes.clear();
+  OfferPageColumns("", nullptr);
+}
+
+// A file given on the page, read as --observed reads it; its columns and
+// bands are offered to be chosen, also when the reader cannot choose them
+// itself (a file that holds no table offers none). A file that cannot be
+// used leaves the observations as they were.
+[[nodiscard]] PageAnswer GiveFile(Simulator& sim, PageObservations& shown,
+                                  const PageRequest& request, const std::string& band) {
+  std::optional<ObservedColumnChoice> choice;
+  try {
+    choice = ObservedFileColumns(request.bytes, request.name);
+    shown.offeredFile = request.name;
+    shown.offeredBytes = request.bytes;
+  } catch (...) {
+    OfferNoColumns(shown);
+  }
+  try {
+    sim.observed = ObservationsOfFile(request.bytes, request.name, band);
+  } catch (...) {
+    std::string reason = ReasonOf(std::current_exception());
+    if (!choice) return {reason, {}};
+    // The reader says how the command line chooses columns; the page
+    // offers them beside its buttons.
+    if (const std::size_t hint = reason.find(kChooseColumnsHint); hint != std::string::npos)
+      reason.replace(hint, kChooseColumnsHint.size(), "choose them beside the buttons");
+    OfferPageColumns(request.name, &*choice);
+    return {reason, {}};
+  }
+  shown.givenFile = request.name;
+  ShowPageObservations(request.name, false);
+  // The band chosen by ?band= shows as the one chosen.
+  if (choice && !choice->bands.empty()) choice->band = sim.observed->curve.band;
+  if (choice) OfferPageColumns(request.name, &*choice);
+  return {ObservationsLoadedText(*sim.observed), {}};
+}
+
+// The file offered read again with the columns and band chosen on the page,
+// as --columns TIME,FLUX[,ERROR] and --band read it; without an error column
+// when none is chosen. Columns that cannot be used leave the observations as
+// they were.
+[[nodiscard]] PageAnswer ChooseColumns(Simulator& sim, PageObservations& shown,
+                                       const PageRequest& request) {
+  if (shown.offeredFile.empty()) return {"no file is given whose columns could be chosen", {}};
+  const std::string text =
+      request.time + "," + request.flux + (request.error.empty() ? "" : "," + request.error);
+  std::optional<ObservedColumns> columns = ParseObservedColumns(text);
+  if (!columns || !IsColumnNumber(request.time) || !IsColumnNumber(request.flux) ||
+      !(request.error.empty() || IsColumnNumber(request.error)))
+    return {"the columns " + text + " of " + shown.offeredFile +
+                " cannot be used: the time, the flux and the error must be different columns; " +
+                "the observations stay as they were",
+            {}};
+  columns->without_error = request.error.empty();
+  try {
+    sim.observed =
+        ObservationsOfFile(shown.offeredBytes, shown.offeredFile, request.band, *columns);
+  } catch (...) {
+    return {ReasonOf(std::current_exception()) + "; the observations stay as they were", {}};
+  }
+  shown.givenFile = shown.offeredFile;
+  ShowPageObservations(shown.offeredFile, false);
+  return {ObservationsLoadedText(*sim.observed), {}};
+}
 
 // A preset chosen on the page: its keys, and its table of observations in
 // place of the observations before, or none when it names no table (those of
@@ -279,6 +353,7 @@ struct PageObservations {
   shown.givenFile.clear();
   sim.observed.reset();
   ShowPageObservations("", false);
+  OfferNoColumns(shown);
   if (preset.observed.empty()) {
     answer.text = "the preset " + preset.name + " has no table of observations";
     return answer;
@@ -300,10 +375,8 @@ struct PageObservations {
   try {
     if (request.kind == PageRequest::Kind::kPreset)
       return ChoosePreset(sim, shown, request.name, band);
-    sim.observed = ObservationsOfFile(request, band);
-    shown.givenFile = request.name;
-    ShowPageObservations(request.name, false);
-    return {ObservationsLoadedText(*sim.observed), {}};
+    if (request.kind == PageRequest::Kind::kColumns) return ChooseColumns(sim, shown, request);
+    return GiveFile(sim, shown, request, band);
   } catch (...) {
     return {ReasonOf(std::current_exception()), {}};
   }
@@ -333,6 +406,7 @@ struct PageObservations {
   Ending ending;
   try {
     ShowPageObservations("", false);
+    OfferNoColumns(shown);
     const auto folder = ChooseDataFolder(kPageDataFolder, settings.language, kPageDataFolder);
     if (chdir(folder.c_str()) != 0)
       throw ProgramError(kPathOrWriteError,

@@ -39,6 +39,7 @@ var ebsimPage = (function () {
   // kinds alike).
   const kObservationsRequest = 1;
   const kPresetRequest = 2;
+  const kColumnsRequest = 3;
   const kMostRequestBytes = 0x7fffffff;   // sizes reach the program as an int
   const requests = [];
 
@@ -297,6 +298,60 @@ var ebsimPage = (function () {
     file.arrayBuffer().then(
         (buffer) => pushRequest(kObservationsRequest, file.name, new Uint8Array(buffer)),
         (error) => setMessage(text("cannot-read", file.name, error.message)));
+  }
+
+  // The columns and bands of the file given last, for the program to read it
+  // again with those chosen (offerColumns): its name, or "" when none is offered.
+  let columnsFile = "";
+  const kColumnSelects = ["column-time", "column-flux", "column-error"];
+
+  // Fills the choice of columns: each column by its number, named by its
+  // name (an unnamed one by its number); time and flux ask for a choice
+  // where the reader made none, the error may be none. The band is offered
+  // only for a file with bands. No columns: no choice.
+  function offerColumns(file, columns, bands, chosen, band) {
+    const form = document.getElementById("columns");
+    if (columns.length === 0) {
+      if (form.contains(document.activeElement) && canvas !== null) canvas.focus();
+      form.hidden = true;
+      columnsFile = "";
+      return;
+    }
+    columnsFile = file;
+    const option = (value, label, textName) => {
+      const made = document.createElement("option");
+      made.value = value;
+      made.textContent = textName ? text(textName) : label;
+      if (textName) made.dataset.text = textName;
+      return made;
+    };
+    kColumnSelects.forEach((id, k) => {
+      const select = document.getElementById(id);
+      select.replaceChildren();
+      if (k === 2) select.append(option("", "", "column-none"));
+      else if (chosen[k] === "") select.append(option("", "", "column-choose"));
+      columns.forEach((name, at) => select.append(option(String(at + 1), name || "(" + (at + 1) + ")")));
+      select.value = chosen[k] || "";
+    });
+    const bandSelect = document.getElementById("column-band");
+    bandSelect.replaceChildren(...bands.map((name) => option(name, name)));
+    bandSelect.value = band;
+    document.getElementById("band-choice").hidden = bands.length === 0;
+    form.hidden = false;
+  }
+
+  // The file read again with the columns and band chosen; time and flux
+  // must be chosen first.
+  function chooseColumns() {
+    const [time, flux, error] = kColumnSelects.map((id) => document.getElementById(id).value);
+    if (time === "" || flux === "") {
+      setMessage(text("choose-columns"));
+      return;
+    }
+    const band = document.getElementById("band-choice").hidden
+        ? "" : document.getElementById("column-band").value;
+    setMessage(text("loading", columnsFile));
+    pushRequest(kColumnsRequest, [time, flux, error].join("\n"), new TextEncoder().encode(band));
   }
 
   // The chosen preset's keys are typed by the program, through its key queue,
@@ -626,6 +681,9 @@ var ebsimPage = (function () {
       fileInput.value = "";          // the same file may be given again
       canvas.focus();
     });
+    for (const id of [...kColumnSelects, "column-band"]) {
+      document.getElementById(id).addEventListener("change", chooseColumns);
+    }
     document.getElementById("full-screen").addEventListener("click", toggleFullScreen);
     document.getElementById("copy-link").addEventListener("click", copyLink);
     acceptDrops();
@@ -808,6 +866,7 @@ var ebsimPage = (function () {
       drawn = [];
       describePicture();
     },
+    offerColumns: offerColumns,
     setObserved(name, shipped) {
       experiment.observed = shipped ? name : "";
       experiment.file = shipped ? "" : name;

@@ -14,7 +14,9 @@
 #include <iterator>
 #include <new>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/step_pacing.h"
 #include "app/text_pager.h"
@@ -95,6 +97,13 @@ EM_JS(void, ebsim_js_run_ended, (double run, int colour, const char* values), {
 EM_JS(void, ebsim_js_set_observed, (const char* name, int shipped), {
   ebsimPage.setObserved(UTF8ToString(name), shipped !== 0);
 });
+EM_JS(void, ebsim_js_offer_columns, (const char* file, const char* columns, int count,
+                                    const char* bands, int bandCount, const char* chosen,
+                                    const char* band), {
+  const list = (text, count) => count === 0 ? [] : UTF8ToString(text).split("\n");
+  ebsimPage.offerColumns(UTF8ToString(file), list(columns, count), list(bands, bandCount),
+                         UTF8ToString(chosen).split("\n"), UTF8ToString(band));
+});
 EM_JS(void, ebsim_js_keys_typed, (const char* script), {
   ebsimPage.keysTyped(UTF8ToString(script));
 });
@@ -128,6 +137,7 @@ constexpr int kNoKey = -1;
 constexpr int kNoRequest = 0;
 constexpr int kObservationsRequest = 1;
 constexpr int kPresetRequest = 2;
+constexpr int kColumnsRequest = 3;
 // The parts of a request whose sizes the page gives, in bytes.
 constexpr int kRequestName = 0;
 constexpr int kRequestBytes = 1;
@@ -164,6 +174,25 @@ constexpr int kClickRow = 1024;
   }
 }
 
+// The parts of a text between line feeds.
+[[nodiscard]] std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t end = text.find('\n', at);
+    parts.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) return parts;
+    at = end + 1;
+  }
+}
+
+// Texts one a line, for the page to split at the line feeds.
+[[nodiscard]] std::string JoinedLines(const std::vector<std::string>& texts) {
+  std::string joined;
+  for (std::size_t k = 0; k < texts.size(); ++k) joined += (k > 0 ? "\n" : "") + texts[k];
+  return joined;
+}
+
 // The oldest request of the page, taken from it, or none when it holds
 // none. A file too large for the program's memory is dropped, and the page
 // says so; a kind of request the program does not know is dropped.
@@ -184,6 +213,20 @@ constexpr int kClickRow = 1024;
     if (kind == kObservationsRequest) return request;
     if (kind == kPresetRequest) {
       request.kind = PageRequest::Kind::kPreset;
+      return request;
+    }
+    if (kind == kColumnsRequest) {
+      // The name holds the time, flux and error columns, one a line; the
+      // contents the band.
+      request.kind = PageRequest::Kind::kColumns;
+      std::vector<std::string> parts = Lines(request.name);
+      parts.resize(3);
+      request.time = std::move(parts[0]);
+      request.flux = std::move(parts[1]);
+      request.error = std::move(parts[2]);
+      request.band = std::move(request.bytes);
+      request.name.clear();
+      request.bytes.clear();
       return request;
     }
   }
@@ -356,6 +399,22 @@ void ShowPageRun(long long run, int colour, const std::vector<std::string>& valu
 
 void ShowPageObservations(const std::string& name, bool shipped) {
   ebsim_js_set_observed(name.c_str(), shipped ? 1 : 0);
+}
+
+void OfferPageColumns(const std::string& file, const ObservedColumnChoice* choice) {
+  if (choice == nullptr) {
+    ebsim_js_offer_columns("", "", 0, "", 0, "", "");
+    return;
+  }
+  // A name never holds a line feed (a table's lines end there, a FITS
+  // header's are printable); one would only split the name on the page.
+  const std::string columns = JoinedLines(choice->columns);
+  const std::string bands = JoinedLines(choice->bands);
+  const std::string chosen =
+      JoinedLines({choice->chosen.time, choice->chosen.flux, choice->chosen.error});
+  ebsim_js_offer_columns(file.c_str(), columns.c_str(), static_cast<int>(choice->columns.size()),
+                         bands.c_str(), static_cast<int>(choice->bands.size()), chosen.c_str(),
+                         choice->band.c_str());
 }
 
 std::string PageParameter(const std::string& name) {

@@ -10,6 +10,7 @@
 #include "core/platform.h"
 #include "core/raster/bitmap_font.h"
 #include "core/simulation/run_table.h"
+#include "services/observed_columns.h"
 
 namespace ebsim {
 
@@ -84,13 +85,25 @@ void ShowPageObservations(const std::string& name, bool shipped);
 // table must live as long as the page.
 void OfferPageRuns(const KeptRunTable& table);
 
+// Offers the columns and bands of the file given last on the page (named
+// `file`) to be chosen, the reader's own choice shown chosen; none (nullptr)
+// takes the choice away.
+void OfferPageColumns(const std::string& file, const ObservedColumnChoice* choice);
+
 // What the page hands the program besides keys: a file of observations (by
-// the "Load observations" button or dropped on the page), or a preset chosen.
+// the "Load observations" button or dropped on the page), a preset chosen,
+// or columns and a band chosen of the file offered (OfferPageColumns).
 struct PageRequest {
-  enum class Kind { kObservations, kPreset };
+  enum class Kind { kObservations, kPreset, kColumns };
   Kind kind = Kind::kObservations;
   std::string name;   // the file's name, or the preset's
   std::string bytes;  // the file's contents; empty for a preset
+  // Of kColumns: the time, flux and error column by number ("" for no error
+  // column) and the band ("" for none).
+  std::string time;
+  std::string flux;
+  std::string error;
+  std::string band;
 };
 
 // What the program makes of a request: the page's text of it and the keys

@@ -30,6 +30,12 @@ WIDTH, HEIGHT = 640, 480
 TESS_FITS = os.path.realpath(os.path.join(
     os.path.dirname(__file__), "..", "..", "data", "observations",
     "tess2020106103520-s0024-0000000199574208-0180-s_lc.fits"))
+# Tables as school-telescope photometry software and an observer database
+# write them.
+OBSERVATIONS = os.path.realpath(os.path.join(os.path.dirname(__file__), "..", "..", "data",
+                                             "observations"))
+SCHOOL_PHOTOMETRY = os.path.join(OBSERVATIONS, "school-photometry.xls")
+OBSERVER_DATABASE = os.path.join(OBSERVATIONS, "observer-database.csv")
 PALETTE = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0, 170),
            (170, 85, 0), (170, 170, 170), (85, 85, 85), (85, 85, 255), (85, 255, 85),
            (85, 255, 255), (255, 85, 85), (255, 85, 255), (255, 255, 85), (255, 255, 255)]
@@ -382,6 +388,7 @@ def main():
             link_checks(browser, page, ebsim, data, folder, failures)
             classroom_checks(browser, page, ebsim, data, folder, failures)
             observation_checks(browser, page, ebsim, data, folder, fits, failures)
+            column_checks(browser, page, ebsim, data, folder, failures)
 
             if figures:
                 measure(browser, page)
@@ -1078,6 +1085,139 @@ def observation_checks(browser, page, ebsim, data, folder, fits, failures):
         type_keys(browser, "3")
         why = difference(native("3", own), canvas_frame(browser))
         check(failures, f"{name} ({how})", expected in said and not why, f"{said!r} {why}")
+
+    browser.call("Emulation.setDeviceMetricsOverride",
+                 {"width": 640, "height": 480, "deviceScaleFactor": 1, "mobile": False})
+
+
+COLUMNS_OFFERED = """(() => {
+  const select = (id) => {
+    const s = document.getElementById(id);
+    return [s.value, [...s.options].map((o) => o.textContent), s.labels.length];
+  };
+  return { shown: !document.getElementById('columns').hidden,
+           bandShown: !document.getElementById('band-choice').hidden,
+           time: select('column-time'), flux: select('column-flux'),
+           error: select('column-error'), band: select('column-band') };
+})()"""
+
+
+def chosen_of(offered):
+    """What the columns' form shows chosen, for a check's words."""
+    return {k: offered[k][0] for k in ("time", "flux", "error", "band")}
+
+
+def choose(browser, select, value):
+    """Chooses the option `value` of the select of the columns' form, as a
+    person does; gives the page's answer."""
+    browser.evaluate(f"""(() => {{ const s = document.getElementById('{select}');
+        s.value = '{value}'; s.dispatchEvent(new Event('change')); }})()""")
+    return wait_for_answer(browser)
+
+
+def column_checks(browser, page, ebsim, data, folder, failures):
+    """The choice of columns and band after a file is given: offered with the
+    reader's own choice, each change read as --columns and --band read it; a
+    file whose columns the reader cannot choose loads once they are chosen."""
+    def native(keys, extra=()):
+        return native_frame(ebsim, data, keys, None, folder, extra)
+
+    browser.call("Emulation.setDeviceMetricsOverride",
+                 {"width": 1400, "height": 1000, "deviceScaleFactor": 1, "mobile": False})
+
+    # School photometry: the reader's BJD_TDB, rel_flux_T1 and its error
+    # shown chosen, no band; other columns chosen one after the other give
+    # the picture and fit of --columns with their names.
+    school = ["--observed", SCHOOL_PHOTOMETRY]
+    chosen = school + ["--columns", "HJD_UTC,rel_flux_C2,rel_flux_err_C2"]
+    [(run, rms, points)] = native_fit(ebsim, data, "3", chosen, folder)
+    open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+    give_file(browser, SCHOOL_PHOTOMETRY, "input")
+    said = wait_for_answer(browser)
+    offered = browser.evaluate(COLUMNS_OFFERED)
+    own = offered["time"][1][7] == "BJD_TDB" and offered["flux"][1][16] == "rel_flux_T1" and \
+        [offered[k][0] for k in ("time", "flux", "error")] == ["8", "17", "18"] and \
+        offered["error"][1][0] == "none" and len(offered["time"][1]) == 31 and \
+        offered["shown"] and not offered["bandShown"] and \
+        all(offered[k][2] == 1 for k in ("time", "flux", "error", "band"))
+    answers = [choose(browser, "column-time", "7"), choose(browser, "column-flux", "23"),
+               choose(browser, "column-error", "24")]
+    type_keys(browser, "3")
+    why = difference(native("3", chosen), canvas_frame(browser))
+    shown, fit = fit_shown(browser, run, rms, points)
+    type_keys(browser, "v")
+    screen = difference(native("3v", chosen), canvas_frame(browser))
+    check(failures, "school photometry: its columns offered, others chosen",
+          said.startswith("observations: ") and own and
+          all(a.startswith("observations: ") for a in answers) and not why and shown
+          and not screen, f"{said!r} {chosen_of(offered)} {answers}, fit {fit!r} {why} {screen}")
+
+    # An observer database, dropped: its bands offered, V (of most rows)
+    # chosen; the band Vis. and another magnitude column read as --band and
+    # --columns read them.
+    database = ["--observed", OBSERVER_DATABASE]
+    chosen = database + ["--band", "Vis.", "--columns", "JD,Cmag,Uncertainty"]
+    [(run, rms, points)] = native_fit(ebsim, data, "3", chosen, folder)
+    open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+    give_file(browser, OBSERVER_DATABASE, "drop")
+    wait_for_answer(browser)
+    offered = browser.evaluate(COLUMNS_OFFERED)
+    own = offered["bandShown"] and offered["band"][:2] == ["V", ["V", "Vis."]] and \
+        [offered[k][0] for k in ("time", "flux", "error")] == ["1", "2", "3"]
+    answers = [choose(browser, "column-band", "Vis."), choose(browser, "column-flux", "15")]
+    type_keys(browser, "3v")
+    why = difference(native("3v", chosen), canvas_frame(browser))
+    check(failures, "an observer database: its bands offered, another band and column chosen",
+          own and all(a.startswith("observations: ") for a in answers) and
+          f", {points} points;" in answers[-1] and not why, f"{chosen_of(offered)} {answers} {why}")
+
+    # A table whose columns the reader cannot choose: it is not loaded, the
+    # form offers its columns with none chosen, and once the time and the
+    # flux are chosen it loads as with --columns. A column chosen twice is
+    # refused and the observations stay as they were.
+    table = os.path.join(folder, "own-names.csv")
+    observed_table(table)
+    with open(table) as named:
+        renamed = named.read().replace("time,flux", "hours,counts")
+    with open(table, "w") as named:
+        named.write(renamed)
+    chosen = ["--observed", table, "--columns", "hours,counts"]
+    [(run, rms, points)] = native_fit(ebsim, data, "3", chosen, folder)
+    open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+    give_file(browser, table, "input")
+    refused = wait_for_answer(browser)
+    offered = browser.evaluate(COLUMNS_OFFERED)
+    none_chosen = offered["shown"] and offered["time"][:2] == ["", ["(choose)", "hours", "counts"]] \
+        and offered["flux"][0] == "" and offered["error"][0] == ""
+    half = choose(browser, "column-time", "1")
+    twice = choose(browser, "column-flux", "1")
+    loaded = choose(browser, "column-flux", "2")
+    type_keys(browser, "3")
+    why = difference(native("3", chosen), canvas_frame(browser))
+    shown, fit = fit_shown(browser, run, rms, points)
+    check(failures, "a table whose columns are chosen on the page",
+          "no time column" in refused and none_chosen and half.startswith("choose a time column")
+          and "cannot be used" in twice and loaded.startswith("observations: Test Star")
+          and not why and shown, f"{refused!r} {chosen_of(offered)} {half!r} {twice!r} {loaded!r}, "
+          f"fit {fit!r} {why}")
+
+    # The form's texts in the page's language; a preset's table laid under
+    # the runs takes the form of a file not loaded away.
+    open_and_wait(browser, page_url(page, {"run-seconds": "0", "lang": "de"}))
+    give_file(browser, SCHOOL_PHOTOMETRY, "input")
+    wait_for_answer(browser)
+    german = browser.evaluate(COLUMNS_OFFERED)["error"][1][0]
+    labels = browser.evaluate("[...document.querySelectorAll('#columns label')]"
+                              ".map((l) => l.querySelector('span').textContent)")
+    open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+    give_file(browser, table, "input")
+    wait_for_answer(browser)
+    offered = browser.evaluate(COLUMNS_OFFERED)["shown"]
+    click_selector(browser, "#stars button[data-preset='cm-dra']")
+    wait_for_answer(browser)
+    gone = offered and not browser.evaluate(COLUMNS_OFFERED)["shown"]
+    check(failures, "the columns' form in German, and none without a file",
+          german == "keine" and labels[:2] == ["Zeit", "Fluss"] and gone, f"{german!r} {labels}")
 
     browser.call("Emulation.setDeviceMetricsOverride",
                  {"width": 640, "height": 480, "deviceScaleFactor": 1, "mobile": False})
