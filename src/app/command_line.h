@@ -39,7 +39,10 @@ struct CommandLine {
   std::string band;                // --band: the band of a table with several
   std::optional<double> epoch;     // --epoch: the time of primary minimum to fold on
   std::string exportObservedPath;  // --export-observed: the observations as a table
-  Screen screen = Screen::kRuns;   // --screen: the screen shown first
+  // A file of the name --observed gives as a shipped table, in the folder the
+  // paths are taken from ("" when none): said beside the table's name.
+  std::string observedLocalFile;
+  Screen screen = Screen::kRuns;  // --screen: the screen shown first
   WindowOptions window;
 };
 
