@@ -2,10 +2,15 @@
 // signals, outputs over inputs, pipes and devices where files belong. Each
 // row gives the status it must end with, a part of its message, and what
 // every file it names holds afterwards.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +20,7 @@
 #include <vector>
 
 #include "program/session/session_checks.h"
+#include "support/child_process.h"
 #include "support/file_bytes.h"
 #include "support/scratch_folder.h"
 
@@ -509,6 +515,80 @@ TEST(HostileSession, AStopSignalEndsWithItsStatusAScreenshotAndNoTablePutInPlace
     EXPECT_NE(s.err.find(std::string("ebsim: ended by SIG") + c.name), std::string::npos) << s.err;
     EXPECT_TRUE(fs::exists(screenshot)) << "the screenshot is written however the program ends";
     EXPECT_EQ(ReadWholeFile(table), kEarlier) << "no table cut short takes its place";
+  }
+}
+
+// True once the process `pid` waits in the system call `call` (as
+// /proc/PID/syscall shows it), looked at for at most half a minute.
+[[nodiscard]] bool SeenWaitingIn(pid_t pid, long call) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  for (int look = 0; look < 3000; ++look) {
+    std::ifstream file(path);
+    long number = -1;
+    if (file >> number && number == call) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+struct WaitCase {
+  const char* what;
+  // The arguments for the case's folder, which holds a FIFO "fifo" and the
+  // earlier table runs.csv; and whether stdin is that FIFO, open for
+  // writing by the test and never written.
+  std::function<std::vector<std::string>(const ScratchFolder&)> args;
+  bool keysFromFifo;
+  long call;  // the system call the program is seen waiting in
+};
+
+TEST(HostileSession, TheFirstStopSignalEndsAWaitForAPipe) {
+  const WaitCase cases[] = {
+      {"observations written to a FIFO without a reader",
+       [](const ScratchFolder& f) {
+         return std::vector<std::string>{"-C",     FixtureFolder(),     "--observed",
+                                         "cm-dra", "--export-observed", f.Path("fifo")};
+       },
+       false, SYS_openat},
+      {"a screenshot written to a FIFO without a reader",
+       [](const ScratchFolder& f) {
+         return std::vector<std::string>{
+             "--headless",       "-C",           FixtureFolder(), "--keys", "3", "--export",
+             f.Path("runs.csv"), "--screenshot", f.Path("fifo")};
+       },
+       false, SYS_openat},
+      {"a key script from a pipe that brings nothing",
+       [](const ScratchFolder& f) {
+         return std::vector<std::string>{"--headless", "-C",       FixtureFolder(),   "--keys-file",
+                                         "-",          "--export", f.Path("runs.csv")};
+       },
+       true, SYS_read},
+  };
+  for (const WaitCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScratchFolder folder("hostile-wait");
+    const std::string fifo = folder.Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    static_cast<void>(folder.Write("runs.csv", kEarlier));
+    // Open for both ends, so that the program's open of it for reading does
+    // not wait; nothing is ever written.
+    const int writer = c.keysFromFifo ? open(fifo.c_str(), O_RDWR | O_CLOEXEC) : -1;
+    ChildProcess::Options options;
+    options.environment["XDG_DATA_HOME"] = "/nonexistent";
+    options.inputPath = c.keysFromFifo ? fifo : "/dev/null";
+    options.errorPath = folder.Path("stderr.txt");
+    std::vector<std::string> argv = {EBSIM_BINARY};
+    for (const std::string& arg : c.args(folder)) argv.push_back(arg);
+    ChildProcess program(argv, options);
+    ASSERT_TRUE(SeenWaitingIn(program.pid(), c.call)) << "the program never waited";
+    ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
+    const std::optional<int> status = program.Wait(30);
+    if (writer >= 0) close(writer);
+    ASSERT_TRUE(status.has_value()) << "one SIGTERM did not end the wait";
+    EXPECT_EQ(*status, 143) << "ended by signal " << program.signal().value_or(0);
+    EXPECT_NE(ReadWholeFile(folder.Path("stderr.txt")).find("ended by SIGTERM"), std::string::npos)
+        << ReadWholeFile(folder.Path("stderr.txt"));
+    EXPECT_EQ(ReadWholeFile(folder.Path("runs.csv")), kEarlier);
+    EXPECT_TRUE(fs::is_fifo(fifo)) << "the FIFO stays a FIFO";
   }
 }
 
