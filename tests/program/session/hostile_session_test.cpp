@@ -446,6 +446,16 @@ TEST(HostileSession, OutputsKeepOffTheProgramsOwnFilesAndMeanWhatTheyName) {
          EXPECT_EQ(fs::read_symlink(f.Path("loop-a")), "loop-b");
          EXPECT_EQ(fs::read_symlink(f.Path("loop-b")), "loop-a");
        }},
+      {"a run of no period under observations gives no fit, not a number",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         return Headless(f, "t-1\\r3", {"--observed", "cm-dra", "--log", f.Path("log.txt")});
+       },
+       0, "",
+       [](const ScratchFolder& f, const Session&) {
+         const std::string log = ReadWholeFile(f.Path("log.txt"));
+         EXPECT_NE(log.find("fit 1 none 0\n"), std::string::npos) << log;
+         EXPECT_EQ(log.find("nan"), std::string::npos) << log;
+       }},
       {"an epoch in hexadecimal",
        [](const ScratchFolder& f, ProcessSetup&) {
          return Headless(f, "3", {"--observed", "cm-dra", "--epoch", "0x1p3"});
