@@ -38,6 +38,10 @@
 namespace ebsim {
 namespace {
 
+// Takes the memory held back for the end of a session again, once a load
+// that ran out of it has given back what it took.
+void HoldBackReserve();
+
 // Where "-" as an output writes.
 constexpr const char* kStandardOutputPath = "/dev/stdout";
 
@@ -87,7 +91,12 @@ struct SessionStart {
     try {
       sim.observed = LoadObservations(path, band, std::nullopt, presetPeriod);
       return ObservationsLoadedText(*sim.observed);
-    } catch (const ProgramError& error) {
+    } catch (const std::bad_alloc&) {
+      // What was read is freed by now; the memory held back for the end of
+      // the session is taken again, and the session goes on.
+      HoldBackReserve();
+      return "cannot load '" + path + "': out of memory";
+    } catch (const std::exception& error) {
       return error.what();
     }
   };
@@ -395,17 +404,22 @@ void ReleaseReserve() {
   std::set_new_handler(nullptr);
 }
 
+void HoldBackReserve() {
+  if (reserve != nullptr) return;
+  reserve = std::malloc(kReserveBytes);
+  if (reserve != nullptr) std::set_new_handler(ReleaseReserve);
+}
+
 }  // namespace
 
 int ProgramMain(int argc, char** argv) {
   // malloc, not new: even a nothrow new throws and catches inside, and with
   // no room for the exception that ends in std::terminate.
-  reserve = std::malloc(kReserveBytes);
+  HoldBackReserve();
   if (reserve == nullptr) {
     std::fputs("ebsim: error 7: out of memory\n", stderr);
     return kOutOfMemory;
   }
-  std::set_new_handler(ReleaseReserve);
   CatchStopSignals();
   try {
     return RunProgram(argc, argv);
