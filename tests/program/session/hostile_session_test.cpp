@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -600,6 +602,38 @@ TEST(HostileSession, TheFirstStopSignalEndsAWaitForAPipe) {
     EXPECT_EQ(ReadWholeFile(folder.Path("runs.csv")), kEarlier);
     EXPECT_TRUE(fs::is_fifo(fifo)) << "the FIFO stays a FIFO";
   }
+}
+
+TEST(HostileSession, AScreenshotToStandardOutputIsRefusedForATerminal) {
+  const ScratchFolder folder("hostile-terminal");
+  const std::string data = CopyOfData(folder);
+  ChildProcess::Options options;
+  options.environment["XDG_DATA_HOME"] = "/nonexistent";
+  options.errorPath = folder.Path("stderr.txt");
+  ChildProcess program(
+      [&] {
+        // Standard output a terminal: the other end of a new pseudo-terminal.
+        const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+        if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return 100;
+        const int side = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+        if (side < 0 || dup2(side, STDOUT_FILENO) < 0) return 101;
+        std::vector<std::string> args = {EBSIM_BINARY, "--headless", "-C",           data,
+                                         "--keys",     "3",          "--screenshot", "-"};
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        return 102;
+      },
+      options);
+  const std::optional<int> status = program.Wait(60);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 2);
+  const std::string err = ReadWholeFile(folder.Path("stderr.txt"));
+  EXPECT_NE(err.find("--screenshot -: a PNG file is not written to a terminal"), std::string::npos)
+      << err;
+  EXPECT_FALSE(fs::exists(folder.Path("data/-")));
+  EXPECT_FALSE(fs::exists(folder.Path("-")));
 }
 
 TEST(HostileSession, SixteenSessionsWritingOneTableLeaveTheTableOfOneOfThem) {
