@@ -10,6 +10,7 @@
 #include "app/key_script.h"
 #include "core/panel/observations_fit.h"
 #include "core/program_error.h"
+#include "services/decimal_text.h"
 #include "services/text_file.h"
 
 namespace ebsim {
@@ -63,13 +64,14 @@ constexpr int kLargestScale = 16;
 }
 
 [[nodiscard]] double ParseEpoch(const std::string& value) {
-  char* end = nullptr;
-  const double epoch = std::strtod(value.c_str(), &end);
-  if (value.empty() || *end != '\0' || !std::isfinite(epoch))
+  // A decimal as the entry field takes it (a comma for the point too); no
+  // hexadecimal, and no value a double cannot tell from 0 or infinity.
+  const std::optional<double> epoch = ParseDecimal(value, true);
+  if (!epoch)
     throw UsageError(
-        "--epoch needs a time (a number, in the time scale of the observations), not '" + value +
-        "'");
-  return epoch;
+        "--epoch needs a time (a decimal number, in the time scale of the observations), not '" +
+        value + "'");
+  return *epoch;
 }
 
 [[nodiscard]] ObservedColumns ParseColumns(const std::string& value) {

@@ -41,6 +41,9 @@ struct CommandLine {
   ObservedColumns columns;                 // --columns: the time, flux and error columns to take
   std::optional<double> epoch;             // --epoch: the time of primary minimum to fold on
   std::string exportObservedPath;          // --export-observed: the observations as a table
+  // A file of the name --observed gives as a shipped table, in the folder the
+  // paths are taken from ("" when none): said beside the table's name.
+  std::string observedLocalFile;
   Screen screen = Screen::kRuns;           // --screen: the screen shown first
   std::optional<FitParameterSet> fitFree;  // --fit: the values the key f frees
   std::optional<std::string> challenge;    // --challenge: a preset to find by hand

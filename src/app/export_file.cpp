@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/program_error.h"
+#include "services/stop_signal.h"
 
 namespace ebsim {
 namespace {
@@ -75,6 +76,8 @@ bool ExportFile::WritePending(int& error) {
 
 void ExportFile::Fail(int error, const std::string& reason) {
   failed_ = true;
+  // A write a stop signal broke off ends as the signal does.
+  if (error == EINTR) ThrowIfStopSignalled();
   throw ProgramError(
       kPathOrWriteError,
       "cannot write the table '" + name_ +

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <system_error>
 
@@ -47,7 +48,40 @@ struct FileIdentity {
   return file.role + " '" + file.path + "'";
 }
 
+// True when `path` lies inside `folder`: both absolute and resolved.
+[[nodiscard]] bool Inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  auto at = path.begin();
+  for (auto part = folder.begin(); part != folder.end(); ++part, ++at) {
+    if (part->empty() && std::next(part) == folder.end()) break;  // a trailing slash
+    if (at == path.end() || *at != *part) return false;
+  }
+  return at != path.end();
+}
+
 }  // namespace
+
+void RefuseOutputsInFolders(const std::vector<GuardedFolder>& folders,
+                            const std::vector<NamedFile>& outputs) {
+  for (const NamedFile& output : outputs) {
+    if (output.path.empty()) continue;
+    const FileIdentity identity = IdentityOf(output.path);
+    if (identity.characterDevice) continue;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(output.path, error);
+    if (error) continue;
+    const std::filesystem::path resolved =
+        std::filesystem::weakly_canonical(absolute, error).lexically_normal();
+    if (error) continue;
+    for (const GuardedFolder& folder : folders) {
+      if (folder.path.empty() || (!identity.exists && !folder.newFiles)) continue;
+      const std::filesystem::path where = std::filesystem::canonical(folder.path, error);
+      if (error || !Inside(resolved, where)) continue;
+      throw UsageError(Described(output) + " would write over " +
+                       (identity.exists ? "a file of " : "a file read from ") + folder.role + " '" +
+                       folder.path + "', which the program reads: write it elsewhere");
+    }
+  }
+}
 
 void RefuseOverlappingFiles(const std::vector<NamedFile>& inputs,
                             const std::vector<NamedFile>& outputs) {

@@ -22,4 +22,20 @@ struct NamedFile {
 void RefuseOverlappingFiles(const std::vector<NamedFile>& inputs,
                             const std::vector<NamedFile>& outputs);
 
+// A folder whose files the program reads: {"the data folder", "/usr/share/ebsim"}.
+// With `newFiles`, a file not made yet in it is guarded too (a later session
+// would read it: the school's presets); else only the files it holds.
+struct GuardedFolder {
+  std::string role;
+  std::string path;
+  bool newFiles = false;
+};
+
+// Throws UsageError, naming both, when an output is a file inside one of
+// `folders` (or in a folder below it), with every link of both resolved. A
+// character device is never refused (/dev/stdout may be a terminal anywhere);
+// empty paths and folders that are not there are skipped.
+void RefuseOutputsInFolders(const std::vector<GuardedFolder>& folders,
+                            const std::vector<NamedFile>& outputs);
+
 }  // namespace ebsim

@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/command_options.h"
 #include "core/program_error.h"
+#include "services/stop_signal.h"
 #include "services/text_file.h"
 
 namespace ebsim {
@@ -59,7 +60,10 @@ namespace {
   char buffer[64 * 1024];
   for (;;) {
     const ssize_t count = read(fd, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && errno == EINTR) {
+      ThrowIfStopSignalled();
+      continue;
+    }
     if (count < 0) RefuseKeysFile(path, errno);
     if (count == 0) return bytes;
     if (bytes.size() + static_cast<std::size_t>(count) > kLargestKeyScriptBytes)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/data_folder.h"
+#include "app/start_up.h"
 #include "core/program_error.h"
 #include "core/simulation/epoch_scale.h"
 #include "services/observed_file.h"
@@ -33,9 +34,14 @@ namespace fs = std::filesystem;
 bool NamesShippedTable(const std::string& observed) { return IsPlainLanguageCode(observed); }
 
 fs::path ShippedObservationsFile(const std::string& name) {
+  // Only data folders: the folder above is one when a language's folder lies
+  // in it, and never a folder anyone may fill merely for being above.
   const fs::path here = fs::current_path();
-  const fs::path folders[] = {here / kObservationsFolder, here.parent_path() / kObservationsFolder,
-                              InstalledDataFolder() / kObservationsFolder};
+  std::vector<fs::path> folders = {here / kObservationsFolder};
+  std::error_code ignored;
+  if (fs::is_regular_file(here.parent_path() / kConfigFileName, ignored))
+    folders.push_back(here.parent_path() / kObservationsFolder);
+  folders.push_back(InstalledDataFolder() / kObservationsFolder);
   std::string lookedIn;
   std::string tables;
   std::vector<fs::path> seen;
@@ -108,8 +114,18 @@ std::optional<ObservedLight> CommandLineObservations(const CommandLine& commandL
 }
 
 std::string ObservationsLoadedText(const ObservedLight& observed) {
-  return "observations: " + observed.curve.name + ", " +
-         std::to_string(observed.curve.flux.size()) + " points; press a colour to run" +
+  // A title holds a line: a name the file makes longer is cut, on a whole
+  // UTF-8 character.
+  constexpr std::size_t kLongestName = 80;
+  std::string name = observed.curve.name;
+  if (name.size() > kLongestName) {
+    std::size_t cut = kLongestName;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name = name.substr(0, cut) + "...";
+  }
+  const std::size_t points = observed.curve.flux.size();
+  return "observations: " + name + ", " + std::to_string(points) +
+         (points == 1 ? " point" : " points") + "; press a colour to run" +
          (observed.note.empty() ? "" : "; " + observed.note);
 }
 

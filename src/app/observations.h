@@ -16,9 +16,9 @@ inline constexpr const char* kObservationsFolder = "observations";
 
 // Where --observed NAME finds the shipped table NAME.csv: in the observations
 // folder of the working directory (the data folder chosen), else in that of
-// the folder above it (a language's folder lies inside the data), else in
-// that of the installed data. ProgramError 53 naming the places looked in,
-// and the tables there are, when none holds it.
+// the folder above it when that is a data folder too (holds a Config.ecl: a
+// language's folder lies inside the data), else in that of the installed data. ProgramError 53
+// naming the places looked in, and the tables there are, when none holds it.
 [[nodiscard]] std::filesystem::path ShippedObservationsFile(const std::string& name);
 
 // A path as --observed takes it: a plain name (letters, digits, - and _) is a

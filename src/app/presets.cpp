@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/command_line.h"
 #include "app/data_folder.h"
@@ -24,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kFileNumber = 1;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kEntryKeys = "RrLltqwioe";
 
 [[nodiscard]] std::string CheckKeys(const std::vector<std::string>& keys) {
@@ -72,22 +76,36 @@ std::vector<Preset> ReadPresets(const std::string& fileName) {
   TextFiles files;
   files.OpenDataFile(kFileNumber, fileName);
   std::vector<Preset> presets;
+  std::unordered_set<std::string> names;
   while (!files.EndOfFile(kFileNumber)) {
     Preset preset;
-    preset.name = files.ReadTextField(kFileNumber);
-    preset.description = files.ReadTextField(kFileNumber);
-    preset.keys = files.ReadTextField(kFileNumber);
+    const auto where = [&] {
+      return "the presets file '" + fileName + "', preset " + std::to_string(presets.size() + 1) +
+             " ('" + preset.name + "'): ";
+    };
     std::string fault;
-    if (!files.FieldEndedLine()) {
-      preset.observed = files.ReadTextField(kFileNumber);
-      if (!files.FieldEndedLine()) fault = "its line holds more than four fields";
+    try {
+      preset.name = files.ReadTextField(kFileNumber);
+      // The byte-order mark an editor puts at the start is no part of the name.
+      if (presets.empty() && preset.name.rfind(kByteOrderMark, 0) == 0)
+        preset.name.erase(0, kByteOrderMark.size());
+      preset.description = files.ReadTextField(kFileNumber);
+      preset.keys = files.ReadTextField(kFileNumber);
+      if (!files.FieldEndedLine()) {
+        preset.observed = files.ReadTextField(kFileNumber);
+        if (!files.FieldEndedLine()) fault = "its line holds more than four fields";
+      }
+    } catch (const ProgramError& error) {
+      // A preset cut short: the reader's words, with the file and the preset.
+      if (error.code() != kInputPastEnd) throw;
+      throw ProgramError(
+          error.code(),
+          where() + "the file ends before its name, description and keys (" + error.what() + ")");
     }
     if (fault.empty()) fault = CheckPreset(preset);
-    const std::string where = "the presets file '" + fileName + "', preset " +
-                              std::to_string(presets.size() + 1) + " ('" + preset.name + "'): ";
-    if (!fault.empty()) throw ProgramError(kInvalidArgument, where + fault);
-    if (FindPreset(presets, preset.name) != nullptr)
-      throw ProgramError(kInvalidArgument, where + "the name is given twice");
+    if (!fault.empty()) throw ProgramError(kInvalidArgument, where() + fault);
+    if (!names.insert(preset.name).second)
+      throw ProgramError(kInvalidArgument, where() + "the name is given twice");
     preset.source = fileName;
     presets.push_back(std::move(preset));
   }
@@ -140,14 +158,14 @@ std::vector<Preset> ReadPresets(const PresetPlaces& places) {
     files.push_back(places.userFile);
 
   std::vector<Preset> presets;
+  std::unordered_map<std::string, std::size_t> placeOf;  // by name, so that many stay cheap
   for (const fs::path& file : files) {
     for (Preset& preset : ReadPresets(file.string())) {
-      auto same = std::find_if(presets.begin(), presets.end(),
-                               [&](const Preset& p) { return p.name == preset.name; });
-      if (same != presets.end())
-        *same = std::move(preset);
-      else
+      const auto [same, added] = placeOf.emplace(preset.name, presets.size());
+      if (added)
         presets.push_back(std::move(preset));
+      else
+        presets[same->second] = std::move(preset);
     }
   }
   return presets;

@@ -38,6 +38,13 @@
 namespace ebsim {
 namespace {
 
+// Takes the memory held back for the end of a session again, once a load
+// that ran out of it has given back what it took.
+void HoldBackReserve();
+
+// Where "-" as an output writes.
+constexpr const char* kStandardOutputPath = "/dev/stdout";
+
 // Messages may carry bytes from data files: shown with \xNN for control bytes.
 void PrintMessage(const std::string& message) {
   std::fprintf(stderr, "ebsim: %s\n", PrintableText(message, true).c_str());
@@ -95,7 +102,12 @@ struct SessionStart {
     try {
       sim.observed = LoadObservations(path, band, std::nullopt, presetPeriod, columns);
       return ObservationsLoadedText(*sim.observed);
-    } catch (const ProgramError& error) {
+    } catch (const std::bad_alloc&) {
+      // What was read is freed by now; the memory held back for the end of
+      // the session is taken again, and the session goes on.
+      HoldBackReserve();
+      return "cannot load '" + path + "': out of memory";
+    } catch (const std::exception& error) {
       return error.what();
     }
   };
@@ -112,6 +124,21 @@ struct SessionStart {
 // named are made absolute first, so that they stay where the user meant them.
 void EnterDataFolder(CommandLine& commandLine) {
   if (!commandLine.directory.empty()) ChangeDirectory(commandLine.directory);
+  // "-" is standard output, as for every tool here; a PNG is not for a terminal.
+  for (std::string* path : {&commandLine.screenshotPath, &commandLine.logPath,
+                            &commandLine.exportPath, &commandLine.exportObservedPath})
+    if (*path == "-") *path = kStandardOutputPath;
+  if (commandLine.screenshotPath == kStandardOutputPath && isatty(STDOUT_FILENO) == 1)
+    throw UsageError(
+        "--screenshot -: a PNG file is not written to a terminal; send standard output to a "
+        "file or a pipe");
+  // A plain name is a shipped table; a file of that name here is said, so
+  // that it is not taken for the table, nor the table for it, unawares.
+  if (commandLine.observed && NamesShippedTable(*commandLine.observed)) {
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(*commandLine.observed, error)))
+      commandLine.observedLocalFile = *commandLine.observed;
+  }
   for (std::string* path :
        {&commandLine.screenshotPath, &commandLine.logPath, &commandLine.keysFile,
         &commandLine.exportPath, &commandLine.exportObservedPath})
@@ -151,7 +178,10 @@ void EnterDataFolder(CommandLine& commandLine) {
   const std::vector<std::string> configured = ConfiguredFileNames();
   const char* const roles[] = {"the texts file", "the help file"};
   for (std::size_t k = 0; k < configured.size(); ++k) inputs.push_back({roles[k], configured[k]});
-  if (commandLine.preset) inputs.push_back({"the presets file", kPresetsFileName});
+  // The presets are read whenever a preset is asked for, and in every later
+  // session: none is ever written over.
+  inputs.push_back({"the presets file", kPresetsFileName});
+  inputs.push_back({"the user's presets file", UserPresetsFile().string()});
   if (commandLine.observed) {
     const std::string observed =
         commandLine.observed->empty() ? presetTable : *commandLine.observed;
@@ -167,6 +197,26 @@ void EnterDataFolder(CommandLine& commandLine) {
   return inputs;
 }
 
+// The observations of the command line. A plain name that is also a file
+// of the working folder is said: where there is no such shipped table, the
+// error asks whether the file was meant; where there is, a note names both.
+[[nodiscard]] std::optional<ObservedLight> Observations(const CommandLine& commandLine,
+                                                        const SessionStart& start) {
+  const std::string& local = commandLine.observedLocalFile;
+  std::optional<ObservedLight> observed;
+  try {
+    observed = CommandLineObservations(commandLine, start.presetTable, start.presetPeriod);
+  } catch (const ProgramError& error) {
+    if (local.empty() || error.code() != kFileNotFound) throw;
+    throw ProgramError(error.code(),
+                       std::string(error.what()) + "; did you mean the file ./" + local + "?");
+  }
+  if (!local.empty())
+    PrintMessage("note: --observed " + local + " is the shipped table; the file of that name " +
+                 "here is --observed ./" + local);
+  return observed;
+}
+
 // Every file the session writes.
 [[nodiscard]] std::vector<NamedFile> SessionOutputs(const CommandLine& commandLine) {
   return {
@@ -175,6 +225,29 @@ void EnterDataFolder(CommandLine& commandLine) {
       {"--log", commandLine.logPath},
       {"--export-observed", commandLine.exportObservedPath},
   };
+}
+
+// The folders whose files the program reads: the data folders (the one
+// chosen, the data it lies in when it is a language's, the installed one),
+// each as far as it holds a Config.ecl, and the school's presets.
+[[nodiscard]] std::vector<GuardedFolder> ProgramFolders() {
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::vector<GuardedFolder> folders;
+  for (const std::filesystem::path& folder : {here, here.parent_path(), InstalledDataFolder()}) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(folder / kConfigFileName, error))
+      folders.push_back({"the data folder", folder.string()});
+  }
+  folders.push_back({"the school's presets", SchoolPresetsFolder().string(), true});
+  return folders;
+}
+
+// Refuses outputs over the session's inputs, over the program's own files
+// and over one another (UsageError naming both).
+void RefuseOutputsOverInputs(const CommandLine& commandLine, const SessionStart& start) {
+  const std::vector<NamedFile> outputs = SessionOutputs(commandLine);
+  RefuseOverlappingFiles(SessionInputs(commandLine, start.presetTable), outputs);
+  RefuseOutputsInFolders(ProgramFolders(), outputs);
 }
 
 // Runs `step`, turning every way it can end into an Ending. A usage error
@@ -207,10 +280,9 @@ template <typename Step>
     SessionStart start = StartOfSession(commandLine);
     // A challenge's observations are its preset's table, as --observed alone takes it.
     if (start.challenge) commandLine.observed = std::string();
-    RefuseOverlappingFiles(SessionInputs(commandLine, start.presetTable),
-                           SessionOutputs(commandLine));
+    RefuseOutputsOverInputs(commandLine, start);
     ThrowIfStopSignalled();
-    sim.observed = CommandLineObservations(commandLine, start.presetTable, start.presetPeriod);
+    sim.observed = Observations(commandLine, start);
     if (sim.observed && !sim.observed->note.empty()) PrintMessage("note: " + sim.observed->note);
     sim.observationsScreen.shown = commandLine.screen;
     sim.observationsScreen.fitFree = commandLine.fitFree;
@@ -268,10 +340,8 @@ template <typename Step>
   return Guarded([&] {
     EnterDataFolder(commandLine);
     const SessionStart start = StartOfSession(commandLine);
-    RefuseOverlappingFiles(SessionInputs(commandLine, start.presetTable),
-                           SessionOutputs(commandLine));
-    const std::optional<ObservedLight> observed =
-        CommandLineObservations(commandLine, start.presetTable, start.presetPeriod);
+    RefuseOutputsOverInputs(commandLine, start);
+    const std::optional<ObservedLight> observed = Observations(commandLine, start);
     const std::unique_ptr<ExportFile> file = ExportFile::Open(commandLine.exportObservedPath);
     file->Write(ObservedTableText(observed->curve));
     file->Commit();
@@ -349,17 +419,22 @@ void ReleaseReserve() {
   std::set_new_handler(nullptr);
 }
 
+void HoldBackReserve() {
+  if (reserve != nullptr) return;
+  reserve = std::malloc(kReserveBytes);
+  if (reserve != nullptr) std::set_new_handler(ReleaseReserve);
+}
+
 }  // namespace
 
 int ProgramMain(int argc, char** argv) {
   // malloc, not new: even a nothrow new throws and catches inside, and with
   // no room for the exception that ends in std::terminate.
-  reserve = std::malloc(kReserveBytes);
+  HoldBackReserve();
   if (reserve == nullptr) {
     std::fputs("ebsim: error 7: out of memory\n", stderr);
     return kOutOfMemory;
   }
-  std::set_new_handler(ReleaseReserve);
   CatchStopSignals();
   try {
     return RunProgram(argc, argv);

@@ -9,8 +9,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -124,6 +126,9 @@ class OpenFile {
   return bytes;
 }
 
+// How the FITS reader names CFITSIO's status MEMORY_ALLOCATION.
+constexpr std::string_view kFitsOutOfMemory = "(CFITSIO status 113)";
+
 [[nodiscard]] ObservedRows ReadRows(std::string_view bytes, std::string_view file,
                                     const std::string& band, const ObservedColumns& columns) {
   if (bytes.size() > kMaxObservedBytes) throw TooLarge(file, bytes.size());
@@ -131,7 +136,15 @@ class OpenFile {
   if (!band.empty())
     throw BadObservations(file, "the band " + Quoted(band, 40) +
                                     " is asked for, but a FITS light curve has no bands");
-  return ReadFitsLightCurve(bytes, file, kMaxObservedRows, columns);
+  try {
+    return ReadFitsLightCurve(bytes, file, kMaxObservedRows, columns);
+  } catch (const ProgramError& error) {
+    // CFITSIO's own failure to allocate (its status 113) is the program's
+    // want of memory, status 7, as every other allocation that fails.
+    if (std::string_view(error.what()).find(kFitsOutOfMemory) != std::string_view::npos)
+      throw std::bad_alloc();
+    throw;
+  }
 }
 
 // The fluxes divided by their median, as floats. A row whose quotient is

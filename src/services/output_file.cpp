@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "services/stop_signal.h"
+
 namespace ebsim {
 namespace {
 
@@ -37,6 +39,45 @@ namespace {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
+// Where writing `path` lands: the path itself, or, when it is a link, the
+// file the link leads to, made when it is not there yet (a link that leads
+// nowhere is followed as far as it goes, as open(2) follows it). A loop of
+// links, or links more than the system follows, is ELOOP.
+[[nodiscard]] std::string LinkTarget(const std::string& path, int& error) {
+  std::string at = path;
+  for (int links = 0; links < 40; ++links) {
+    struct stat info {};
+    if (lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return at;
+    std::vector<char> target(PATH_MAX + 1);
+    const ssize_t size = readlink(at.c_str(), target.data(), PATH_MAX);
+    if (size < 0) {
+      error = errno;
+      return at;
+    }
+    const std::string next(target.data(), static_cast<std::size_t>(size));
+    at = next.front() == '/' ? next : FolderOf(at) + "/" + next;
+  }
+  error = ELOOP;
+  return at;
+}
+
+// Opens a FIFO, a terminal or a device for writing. A FIFO waits for its
+// reader here, as usual, until a stop signal comes; after one it waits no
+// more (a FIFO without a reader is then ENXIO).
+[[nodiscard]] int OpenDirect(const std::string& path, bool truncate) {
+  const int flags = O_WRONLY | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+  for (;;) {
+    const bool stopping = StopSignalReceived() != 0;
+    const int fd = open(path.c_str(), flags | (stopping ? O_NONBLOCK : 0));
+    if (fd >= 0) {
+      if (stopping) (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    if (errno != EINTR) return -1;
+    ThrowIfStopSignalled();
+  }
+}
+
 }  // namespace
 
 int OpenFailureCode(int error, int otherwise) {
@@ -47,12 +88,13 @@ OutputFile::OutputFile(std::string path, std::string what)
     : path_(std::move(path)), what_(std::move(what)) {
   struct stat target {};
   const bool exists = stat(path_.c_str(), &target) == 0;
+  const int statError = exists ? 0 : errno;
+  if (statError == ELOOP) throw Error(ELOOP);
   const bool special = StartsWith(path_, "/dev/") || StartsWith(path_, "/proc/");
   if ((exists && !S_ISREG(target.st_mode)) || (exists && special)) {
     // Written in place: a reader of a FIFO, a terminal or a device sees the
-    // bytes as they come. A FIFO waits for its reader here, as usual.
-    const int flags = O_WRONLY | O_CLOEXEC | (S_ISREG(target.st_mode) ? O_TRUNC : 0);
-    const int fd = open(path_.c_str(), flags);
+    // bytes as they come.
+    const int fd = OpenDirect(path_, S_ISREG(target.st_mode));
     if (fd < 0) throw Error(errno);
     file_ = fdopen(fd, "wb");
     if (file_ == nullptr) {
@@ -64,10 +106,16 @@ OutputFile::OutputFile(std::string path, std::string what)
   }
   // The temporary goes beside the file a link points to, so that the rename
   // replaces that file and the link stays a link.
+  // A link that leads to no file yet makes the file it leads to, as a link
+  // to a file replaces that file: every link is followed, never replaced.
   std::string real = path_;
   if (exists) {
     char resolved[PATH_MAX];
     if (realpath(path_.c_str(), resolved) != nullptr) real = resolved;
+  } else {
+    int linkError = 0;
+    real = LinkTarget(path_, linkError);
+    if (linkError != 0) throw Error(linkError);
   }
   std::string pattern = FolderOf(real) + "/." + NameOf(real) + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
@@ -105,6 +153,7 @@ void OutputFile::Write(const std::string& bytes) {
     return;
   const int error = errno;
   Abandon();
+  if (error == EINTR) ThrowIfStopSignalled();
   throw Error(error);
 }
 
@@ -134,6 +183,7 @@ void OutputFile::Commit() {
     error = errno;
   if (error != 0) {
     Abandon();
+    if (error == EINTR) ThrowIfStopSignalled();
     throw Error(error);
   }
   temporary_.clear();

@@ -32,9 +32,11 @@ void CatchStopSignals() {
   struct sigaction action {};
   action.sa_handler = &NoteStopSignal;
   sigemptyset(&action.sa_mask);
-  // Restarted, so that no read of a data file fails with EINTR; the waits
-  // that are not restarted (poll) come back and look at the note.
-  action.sa_flags = SA_RESTART;
+  // Not restarted: a wait that may last (a FIFO without its reader, a key
+  // script from a pipe, poll) comes back with EINTR and looks at the note,
+  // so that the first signal ends the session. Reads of files are not
+  // interrupted, and the reads of pipes go round again when no stop is noted.
+  action.sa_flags = 0;
   for (const int signal : kStopSignals) (void)sigaction(signal, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);

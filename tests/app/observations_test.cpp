@@ -94,3 +94,39 @@ TEST(FoldedObservations, CarriesTheEpochByTheTablesPeriodElseThePresets) {
 
 }  // namespace
 }  // namespace ebsim
+
+namespace ebsim {
+namespace {
+
+struct LoadedTextCase {
+  const char* what;
+  std::string name;
+  std::size_t points;
+  const char* text;  // what the title says
+};
+
+TEST(ObservationsLoadedText, CountsInTheRightNumberAndCutsALongNameOnACharacter) {
+  const std::string longName = std::string(79, 'a') + "\xc3\xa9" + std::string(10'000'000, 'b');
+  const LoadedTextCase cases[] = {
+      {"one point", "CM Dra", 1, "observations: CM Dra, 1 point; press a colour to run"},
+      {"two points", "CM Dra", 2, "observations: CM Dra, 2 points; press a colour to run"},
+      {"a name of ten megabytes, cut before the character that would pass the width", longName, 3,
+       nullptr},
+  };
+  for (const LoadedTextCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ObservedLight observed;
+    observed.curve.name = c.name;
+    observed.curve.flux.assign(c.points, 1.0F);
+    const std::string text = ObservationsLoadedText(observed);
+    if (c.text != nullptr) {
+      EXPECT_EQ(text, c.text);
+    } else {
+      EXPECT_EQ(text,
+                "observations: " + std::string(79, 'a') + "..., 3 points; press a colour to run");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ebsim

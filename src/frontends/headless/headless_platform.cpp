@@ -1,6 +1,7 @@
 #include "frontends/headless/headless_platform.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -133,7 +134,15 @@ void HeadlessPlatform::Present() {}
 
 void HeadlessPlatform::RestoreDisplay() {}
 
-void HeadlessPlatform::RunFitted(const RunFit& fit) { Log(FitLogLine(fit)); }
+void HeadlessPlatform::RunFitted(const RunFit& fit) {
+  // A run that gives no fit (a period of 0 or less folds nothing) says so,
+  // as the title does, instead of a "nan" that reads like a number.
+  if (std::isnan(fit.rms)) {
+    Log("fit " + std::to_string(fit.run) + " none " + std::to_string(fit.points));
+    return;
+  }
+  Log(FitLogLine(fit));
+}
 
 void HeadlessPlatform::FitEnded(const std::string& logLine, const std::string& /*summary*/) {
   if (!logLine.empty()) Log(logLine);

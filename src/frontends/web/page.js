@@ -41,6 +41,9 @@ var ebsimPage = (function () {
   const kPresetRequest = 2;
   const kColumnsRequest = 3;
   const kMostRequestBytes = 0x7fffffff;   // sizes reach the program as an int
+  // The largest file of observations the program's reader takes: a larger
+  // one is refused by its size, before a byte of it is read.
+  const kMostObservedBytes = 200 * 1024 * 1024;
   const requests = [];
 
   let audio = null;
@@ -290,8 +293,8 @@ var ebsimPage = (function () {
   // whole; the program reads it and says what it makes of it.
   function giveFile(file) {
     if (!file) return;
-    if (file.size > kMostRequestBytes) {
-      setMessage(text("too-large", file.name));
+    if (file.size > Math.min(kMostObservedBytes, kMostRequestBytes)) {
+      setMessage(text("too-large", file.name, "200 MiB"));
       return;
     }
     setMessage(text("loading", file.name));
@@ -919,6 +922,14 @@ var ebsimPage = (function () {
       // option given twice: the page starts without it.
       if (values.length > 1) {
         badParameters[name] = { text: "bad-repeated", value: name, valid: values.join(", ") };
+        showProblems();
+        return "";
+      }
+      // A NUL would cut the value short on its way to the program: the
+      // page starts without the parameter, and says so.
+      if (values.length === 1 && values[0].includes("\0")) {
+        badParameters[name] = { text: "bad-nul", value: name,
+                                valid: values[0].replaceAll("\0", "%00") };
         showProblems();
         return "";
       }

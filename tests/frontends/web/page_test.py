@@ -576,6 +576,11 @@ BAD_ADDRESSES = [
     ({"lang": "de", "preset": "vega"}, "?preset=", "Vorgabe", "algol", ""),
     ({"lang": ["de", "en"]}, "?lang=", "more than once", "de, en", ""),
     ({"keys": ["3", "4"]}, "?keys=", "more than once", "3, 4", ""),
+    # A NUL would cut the value short: the page starts without it.
+    ({"observed": "cm-dra\0/../x", "keys": "3"}, "?observed=", "cm-dra%00/../x", None, "3"),
+    ({"preset": "algol\0junk", "keys": "3"}, "?preset=", "algol%00junk", None, "3"),
+    ({"lang": "de\0junk"}, "?lang=", "de%00junk", None, ""),
+    ({"keys": "3\0i90"}, "?keys=", "3%00i90", None, ""),
 ]
 
 
@@ -1072,11 +1077,19 @@ def observation_checks(browser, page, ebsim, data, folder, fits, failures):
              ("a FITS file without a table", "curve.fits", no_table, "drop",
               "no light-curve table" if fits else "--export-observed OUT.csv"),
              ("bytes that are no text", "junk.dat", bytes(range(256)) * 8, "input",
-              "cannot use the observations 'junk.dat'")]
+              "cannot use the observations 'junk.dat'"),
+             # Refused by its size, before it is read (a sparse file: no disk).
+             ("a file of 1.5 GB", "huge.csv", 1536 * 1024 * 1024, "drop",
+              "'huge.csv' is larger than 200 MiB"),
+             ("a file of 2.5 GB", "huger.csv", 2560 * 1024 * 1024, "input",
+              "'huger.csv' is larger than 200 MiB")]
     for name, file_name, contents, how, expected in cases:
         path = os.path.join(folder, file_name)
         with open(path, "wb") as bad:
-            bad.write(contents)
+            if isinstance(contents, int):
+                bad.truncate(contents)
+            else:
+                bad.write(contents)
         open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
         give_file(browser, table, "input")
         wait_for_answer(browser)
@@ -1085,6 +1098,8 @@ def observation_checks(browser, page, ebsim, data, folder, fits, failures):
         type_keys(browser, "3")
         why = difference(native("3", own), canvas_frame(browser))
         check(failures, f"{name} ({how})", expected in said and not why, f"{said!r} {why}")
+        if isinstance(contents, int):
+            os.remove(path)
 
     browser.call("Emulation.setDeviceMetricsOverride",
                  {"width": 640, "height": 480, "deviceScaleFactor": 1, "mobile": False})

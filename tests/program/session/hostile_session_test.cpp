@@ -2,18 +2,27 @@
 // signals, outputs over inputs, pipes and devices where files belong. Each
 // row gives the status it must end with, a part of its message, and what
 // every file it names holds afterwards.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "program/session/session_checks.h"
+#include "support/child_process.h"
 #include "support/file_bytes.h"
 #include "support/scratch_folder.h"
 
@@ -251,6 +260,252 @@ TEST(HostileSession, EveryRowEndsWithItsStatusAndLeavesNoFileCutOrLost) {
   EXPECT_TRUE(fs::is_character_file("/dev/full")) << "a device at an output path stays";
 }
 
+// The regular files of a folder and below, with their bytes.
+[[nodiscard]] std::map<std::string, std::string> FilesOf(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file() && !entry.is_symlink())
+      files[entry.path().string()] = ReadWholeFile(entry.path());
+  return files;
+}
+
+constexpr const char* kUserPreset =
+    "mine, \"A preset of the user\", R.2\\rr.25\\rL.9\\rl.1\\rt2.8\\re0\\rw0\\ri82\\rq200\\r\n";
+
+constexpr const char* kDataPreset =
+    "ours, \"A preset of the data\", R.2\\rr.25\\rL.9\\rl.1\\rt2.8\\re0\\rw0\\ri82\\rq200\\r\n";
+
+// A user's presets file (XDG_DATA_HOME of the folder's X) holding `bytes`.
+void UserPresets(const ScratchFolder& f, ProcessSetup& setup, const std::string& bytes) {
+  setup.environment["XDG_DATA_HOME"] = f.Path("X");
+  static_cast<void>(f.Write("X/ebsim/presets.txt", bytes));
+}
+
+struct GuardCase {
+  const char* what;
+  // The arguments and the process for the case's folder: earlier.csv and a
+  // data copy in data/ with a presets file, a page text and two tables.
+  std::function<std::vector<std::string>(const ScratchFolder&, ProcessSetup&)> start;
+  int status;
+  const char* message;  // a part of stderr
+  // What else must hold afterwards; every file of data/ and of X/ holds
+  // what it held before in every row.
+  std::function<void(const ScratchFolder&, const Session&)> after;
+};
+
+TEST(HostileSession, OutputsKeepOffTheProgramsOwnFilesAndMeanWhatTheyName) {
+  const GuardCase cases[] = {
+      {"the table over the presets file of the data folder",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         return Headless(f, "3", {"--export", "presets.txt"});
+       },
+       2,
+       "would write over the presets file",
+       {}},
+      {"the screenshot over a page text of the data folder",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         return Headless(f, "3", {"--screenshot", "page-en.txt"});
+       },
+       2,
+       "a file of the data folder",
+       {}},
+      {"the log over a shipped table of observations",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         return Headless(f, "3", {"--log", "observations/an-cam.csv"});
+       },
+       2,
+       "a file of the data folder",
+       {}},
+      {"the observations over another shipped table, by a link",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         fs::create_symlink(f.Path("data/observations/rr-lyn.csv"), f.Path("rr-lyn.csv"));
+         return std::vector<std::string>{"-C",     f.Path("data"),      "--observed",
+                                         "cm-dra", "--export-observed", f.Path("rr-lyn.csv")};
+       },
+       2,
+       "a file of the data folder",
+       {}},
+      {"the table over the user's presets, the preset taken from there",
+       [](const ScratchFolder& f, ProcessSetup& setup) {
+         UserPresets(f, setup, kUserPreset);
+         return Headless(f, "3", {"--preset", "mine", "--export", f.Path("X/ebsim/presets.txt")});
+       },
+       2,
+       "the user's presets file",
+       {}},
+      {"the screenshot where the user's presets file would be",
+       [](const ScratchFolder& f, ProcessSetup& setup) {
+         setup.environment["XDG_DATA_HOME"] = f.Path("X");
+         fs::create_directories(f.Path("X/ebsim"));
+         return Headless(f, "3", {"--screenshot", f.Path("X/ebsim/presets.txt")});
+       },
+       2, "the user's presets file",
+       [](const ScratchFolder& f, const Session&) {
+         EXPECT_FALSE(fs::exists(f.Path("X/ebsim/presets.txt")));
+       }},
+      {"- as the table is standard output",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         return Headless(f, "3", {"--export", "-"});
+       },
+       0, "",
+       [](const ScratchFolder& f, const Session& s) {
+         EXPECT_EQ(s.out.rfind("run,colour,step,t,nu", 0), 0u) << s.out.substr(0, 80);
+         EXPECT_FALSE(fs::exists(f.Path("data/-")));
+         EXPECT_FALSE(fs::exists("-"));
+       }},
+      {"- as the log is standard output",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         return Headless(f, "c", {"--log", "-"});
+       },
+       0, "",
+       [](const ScratchFolder& f, const Session& s) {
+         EXPECT_NE(s.out.find("tone "), std::string::npos) << s.out.substr(0, 200);
+         EXPECT_FALSE(fs::exists(f.Path("data/-")));
+       }},
+      {"- as the screenshot is standard output, not a terminal here",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         return Headless(f, "3", {"--screenshot", "-"});
+       },
+       0, "",
+       [](const ScratchFolder& f, const Session& s) {
+         EXPECT_EQ(s.out.substr(0, 4), "\x89PNG");
+         EXPECT_FALSE(fs::exists(f.Path("data/-")));
+       }},
+      {"- as the observations written is standard output",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         return std::vector<std::string>{"-C",     f.Path("data"),      "--observed",
+                                         "cm-dra", "--export-observed", "-"};
+       },
+       0, "",
+       [](const ScratchFolder& f, const Session& s) {
+         EXPECT_GT(std::count(s.out.begin(), s.out.end(), '\n'), 1000) << s.out.substr(0, 80);
+         EXPECT_FALSE(fs::exists(f.Path("data/-")));
+       }},
+      {"a plain name that is no shipped table but a file here",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         static_cast<void>(f.Write("data/mystar", kEarlier));
+         return Headless(f, "3", {"--observed", "mystar"});
+       },
+       53, "did you mean the file ./mystar?",
+       [](const ScratchFolder& f, const Session&) {
+         EXPECT_EQ(ReadWholeFile(f.Path("data/mystar")), kEarlier);
+       }},
+      {"a plain name that is a shipped table and a file here",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         static_cast<void>(f.Write("data/cm-dra", kEarlier));
+         return Headless(f, "3", {"--observed", "cm-dra", "--export", f.Path("runs.csv")});
+       },
+       0, "the file of that name here is --observed ./cm-dra",
+       [](const ScratchFolder& f, const Session&) {
+         EXPECT_TRUE(fs::is_regular_file(f.Path("runs.csv")));
+       }},
+      {"a table in an observations folder above a folder that is no data",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         static_cast<void>(f.Write("observations/planted.csv", "time,flux\n1,1\n2,1\n3,1\n"));
+         return Headless(f, "3", {"--observed", "planted"});
+       },
+       53,
+       "there is no shipped table of observations 'planted'",
+       {}},
+      {"a user's presets file that starts with a byte-order mark",
+       [](const ScratchFolder& f, ProcessSetup& setup) {
+         UserPresets(f, setup, std::string("\xEF\xBB\xBF") + kUserPreset);
+         return std::vector<std::string>{"-C", f.Path("data"), "--list-presets"};
+       },
+       0, "",
+       [](const ScratchFolder&, const Session& s) {
+         EXPECT_EQ(s.out.find("\xEF\xBB\xBF"), std::string::npos);
+         EXPECT_NE(s.out.find("\nmine "), std::string::npos) << s.out;
+       }},
+      {"a user's preset cut short by the end of its file",
+       [](const ScratchFolder& f, ProcessSetup& setup) {
+         UserPresets(f, setup, "mine, \"cut short\"\n");
+         return Headless(f, "3", {"--preset", "mine"});
+       },
+       62,
+       "presets.txt', preset 1 ('mine'): the file ends before its name, description and keys",
+       {}},
+      {"the observations onto a link that leads to no file yet",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         fs::create_directories(f.Path("kept"));
+         fs::create_symlink("kept/table.csv", f.Path("link.csv"));
+         return std::vector<std::string>{"-C",     f.Path("data"),      "--observed",
+                                         "cm-dra", "--export-observed", f.Path("link.csv")};
+       },
+       0, "",
+       [](const ScratchFolder& f, const Session&) {
+         EXPECT_TRUE(fs::is_symlink(f.Path("link.csv"))) << "the link stays a link";
+         EXPECT_EQ(ReadWholeFile(f.Path("kept/table.csv")).rfind("# object: CM Dra", 0), 0u);
+       }},
+      {"the table onto a loop of links",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         fs::create_symlink("loop-b", f.Path("loop-a"));
+         fs::create_symlink("loop-a", f.Path("loop-b"));
+         return Headless(f, "3", {"--export", f.Path("loop-a")});
+       },
+       76, "Too many levels of symbolic links",
+       [](const ScratchFolder& f, const Session&) {
+         EXPECT_EQ(fs::read_symlink(f.Path("loop-a")), "loop-b");
+         EXPECT_EQ(fs::read_symlink(f.Path("loop-b")), "loop-a");
+       }},
+      {"a run of no period under observations gives no fit, not a number",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         return Headless(f, "t-1\\r3", {"--observed", "cm-dra", "--log", f.Path("log.txt")});
+       },
+       0, "",
+       [](const ScratchFolder& f, const Session&) {
+         const std::string log = ReadWholeFile(f.Path("log.txt"));
+         EXPECT_NE(log.find("fit 1 none 0\n"), std::string::npos) << log;
+         EXPECT_EQ(log.find("nan"), std::string::npos) << log;
+       }},
+      {"an epoch in hexadecimal",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         return Headless(f, "3", {"--observed", "cm-dra", "--epoch", "0x1p3"});
+       },
+       2,
+       "--epoch needs a time (a decimal number",
+       {}},
+      {"an epoch a double cannot tell from 0",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         return Headless(f, "3", {"--observed", "cm-dra", "--epoch", "1e-400"});
+       },
+       2,
+       "--epoch needs a time (a decimal number",
+       {}},
+      {"an epoch with a decimal comma, as the entry field takes it",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         return Headless(
+             f, "3", {"--observed", "cm-dra", "--epoch", "1601,5", "--export", f.Path("r.csv")});
+       },
+       0, "",
+       [](const ScratchFolder& f, const Session&) {
+         EXPECT_TRUE(fs::is_regular_file(f.Path("r.csv")));
+       }},
+  };
+  for (const GuardCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScratchFolder folder("hostile-guard");
+    const std::string data = CopyOfData(folder);
+    static_cast<void>(folder.Write("data/presets.txt", kDataPreset));
+    static_cast<void>(folder.Write("data/page-en.txt", kEarlier));
+    static_cast<void>(folder.Write("data/observations/an-cam.csv", kEarlier));
+    static_cast<void>(folder.Write("data/observations/rr-lyn.csv", kEarlier));
+    ProcessSetup setup;
+    const std::vector<std::string> args = c.start(folder, setup);
+    const auto dataBefore = FilesOf(data);
+    const auto userBefore =
+        fs::exists(folder.Path("X")) ? FilesOf(folder.Path("X")) : decltype(dataBefore){};
+    const Session s = RunProgram(args, 60, setup);
+    EXPECT_EQ(s.status, c.status) << s.err;
+    EXPECT_NE(s.err.find(c.message), std::string::npos) << s.err;
+    EXPECT_EQ(FilesOf(data), dataBefore);
+    if (fs::exists(folder.Path("X"))) {
+      EXPECT_EQ(FilesOf(folder.Path("X")), userBefore);
+    }
+    if (c.after) c.after(folder, s);
+  }
+}
+
 struct SignalCase {
   const char* name;
   int status;
@@ -273,6 +528,112 @@ TEST(HostileSession, AStopSignalEndsWithItsStatusAScreenshotAndNoTablePutInPlace
     EXPECT_TRUE(fs::exists(screenshot)) << "the screenshot is written however the program ends";
     EXPECT_EQ(ReadWholeFile(table), kEarlier) << "no table cut short takes its place";
   }
+}
+
+// True once the process `pid` waits in the system call `call` (as
+// /proc/PID/syscall shows it), looked at for at most half a minute.
+[[nodiscard]] bool SeenWaitingIn(pid_t pid, long call) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  for (int look = 0; look < 3000; ++look) {
+    std::ifstream file(path);
+    long number = -1;
+    if (file >> number && number == call) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+struct WaitCase {
+  const char* what;
+  // The arguments for the case's folder, which holds a FIFO "fifo" and the
+  // earlier table runs.csv; and whether stdin is that FIFO, open for
+  // writing by the test and never written.
+  std::function<std::vector<std::string>(const ScratchFolder&)> args;
+  bool keysFromFifo;
+  long call;  // the system call the program is seen waiting in
+};
+
+TEST(HostileSession, TheFirstStopSignalEndsAWaitForAPipe) {
+  const WaitCase cases[] = {
+      {"observations written to a FIFO without a reader",
+       [](const ScratchFolder& f) {
+         return std::vector<std::string>{"-C",     FixtureFolder(),     "--observed",
+                                         "cm-dra", "--export-observed", f.Path("fifo")};
+       },
+       false, SYS_openat},
+      {"a screenshot written to a FIFO without a reader",
+       [](const ScratchFolder& f) {
+         return std::vector<std::string>{
+             "--headless",       "-C",           FixtureFolder(), "--keys", "3", "--export",
+             f.Path("runs.csv"), "--screenshot", f.Path("fifo")};
+       },
+       false, SYS_openat},
+      {"a key script from a pipe that brings nothing",
+       [](const ScratchFolder& f) {
+         return std::vector<std::string>{"--headless", "-C",       FixtureFolder(),   "--keys-file",
+                                         "-",          "--export", f.Path("runs.csv")};
+       },
+       true, SYS_read},
+  };
+  for (const WaitCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScratchFolder folder("hostile-wait");
+    const std::string fifo = folder.Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    static_cast<void>(folder.Write("runs.csv", kEarlier));
+    // Open for both ends, so that the program's open of it for reading does
+    // not wait; nothing is ever written.
+    const int writer = c.keysFromFifo ? open(fifo.c_str(), O_RDWR | O_CLOEXEC) : -1;
+    ChildProcess::Options options;
+    options.environment["XDG_DATA_HOME"] = "/nonexistent";
+    options.inputPath = c.keysFromFifo ? fifo : "/dev/null";
+    options.errorPath = folder.Path("stderr.txt");
+    std::vector<std::string> argv = {EBSIM_BINARY};
+    for (const std::string& arg : c.args(folder)) argv.push_back(arg);
+    ChildProcess program(argv, options);
+    ASSERT_TRUE(SeenWaitingIn(program.pid(), c.call)) << "the program never waited";
+    ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
+    const std::optional<int> status = program.Wait(30);
+    if (writer >= 0) close(writer);
+    ASSERT_TRUE(status.has_value()) << "one SIGTERM did not end the wait";
+    EXPECT_EQ(*status, 143) << "ended by signal " << program.signal().value_or(0);
+    EXPECT_NE(ReadWholeFile(folder.Path("stderr.txt")).find("ended by SIGTERM"), std::string::npos)
+        << ReadWholeFile(folder.Path("stderr.txt"));
+    EXPECT_EQ(ReadWholeFile(folder.Path("runs.csv")), kEarlier);
+    EXPECT_TRUE(fs::is_fifo(fifo)) << "the FIFO stays a FIFO";
+  }
+}
+
+TEST(HostileSession, AScreenshotToStandardOutputIsRefusedForATerminal) {
+  const ScratchFolder folder("hostile-terminal");
+  const std::string data = CopyOfData(folder);
+  ChildProcess::Options options;
+  options.environment["XDG_DATA_HOME"] = "/nonexistent";
+  options.errorPath = folder.Path("stderr.txt");
+  ChildProcess program(
+      [&] {
+        // Standard output a terminal: the other end of a new pseudo-terminal.
+        const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+        if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return 100;
+        const int side = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+        if (side < 0 || dup2(side, STDOUT_FILENO) < 0) return 101;
+        std::vector<std::string> args = {EBSIM_BINARY, "--headless", "-C",           data,
+                                         "--keys",     "3",          "--screenshot", "-"};
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        return 102;
+      },
+      options);
+  const std::optional<int> status = program.Wait(60);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 2);
+  const std::string err = ReadWholeFile(folder.Path("stderr.txt"));
+  EXPECT_NE(err.find("--screenshot -: a PNG file is not written to a terminal"), std::string::npos)
+      << err;
+  EXPECT_FALSE(fs::exists(folder.Path("data/-")));
+  EXPECT_FALSE(fs::exists(folder.Path("-")));
 }
 
 TEST(HostileSession, SixteenSessionsWritingOneTableLeaveTheTableOfOneOfThem) {
