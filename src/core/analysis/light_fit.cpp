@@ -26,6 +26,8 @@ constexpr double kMostEccentric = 0.99;
 constexpr double kSmallRmsChange = 1e-6;
 // ...and moves every free value by less than this share of its sigma.
 constexpr double kSmallStep = 1e-3;
+// Where a value has no sigma, this share of its own scale (OwnScale).
+constexpr double kSmallShareOfScale = 1e-6;
 
 // Levenberg-Marquardt's damping: where it starts, how it moves, and the most
 // it may reach before a fit gives up on an iteration.
@@ -192,48 +194,145 @@ class Problem {
   std::vector<double> weights_;
 };
 
+// The coordinates a fit moves along: the values themselves, but e cos w and
+// e sin w in place of e and w where both are free and the orbit is inside
+// its bound. Near a circular orbit w is not determined by the light while
+// those two are (the eclipses' spacing and their widths), and e = 0 is no
+// bound for them.
+enum class Axis { kR1, kR2, kI, kShare, kE, kW, kEpoch, kPeriod, kECosW, kESinW };
+
+[[nodiscard]] Axis AxisOf(FitParameter parameter) { return static_cast<Axis>(parameter); }
+[[nodiscard]] bool IsParameter(Axis axis) { return axis < Axis::kECosW; }
+[[nodiscard]] FitParameter ParameterOf(Axis axis) { return static_cast<FitParameter>(axis); }
+
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180;
+
+[[nodiscard]] double Coordinate(const FitValues& values, Axis axis) {
+  if (axis == Axis::kECosW) return values.e * std::cos(values.wDeg * kRadiansPerDegree);
+  if (axis == Axis::kESinW) return values.e * std::sin(values.wDeg * kRadiansPerDegree);
+  return ValueOf(values, ParameterOf(axis));
+}
+
+// Sets one coordinate, the other of e cos w and e sin w kept.
+void SetCoordinate(FitValues& values, Axis axis, double coordinate) {
+  if (axis == Axis::kECosW || axis == Axis::kESinW) {
+    double c = Coordinate(values, Axis::kECosW), s = Coordinate(values, Axis::kESinW);
+    (axis == Axis::kECosW ? c : s) = coordinate;
+    values.e = std::hypot(c, s);
+    values.wDeg = std::atan2(s, c) / kRadiansPerDegree;
+    return;
+  }
+  ValueOf(values, ParameterOf(axis)) = coordinate;
+}
+
+// Whether a fit of `free` moves e cos w and e sin w at `values`: on e's
+// bound 0.99 it moves e and w, so that e can be held there while w moves.
+[[nodiscard]] bool AlongEccentricityVector(const FitParameterSet& free, const FitValues& values) {
+  return free.Has(FitParameter::kE) && free.Has(FitParameter::kW) && values.e < kMostEccentric;
+}
+
+[[nodiscard]] std::vector<Axis> AxesOf(const FitParameterSet& free, const FitValues& values) {
+  const bool vector = AlongEccentricityVector(free, values);
+  std::vector<Axis> axes;
+  for (const FitParameter parameter : kFitParameters) {
+    if (!free.Has(parameter)) continue;
+    if (vector && parameter == FitParameter::kE) {
+      axes.push_back(Axis::kECosW);
+    } else if (vector && parameter == FitParameter::kW) {
+      axes.push_back(Axis::kESinW);
+    } else {
+      axes.push_back(AxisOf(parameter));
+    }
+  }
+  return axes;
+}
+
+// Each of e cos w and e sin w in [-0.99, 0.99]; their radius, e, is kept
+// <= 0.99 after each step.
+[[nodiscard]] FitBounds BoundsOf(Axis axis) {
+  if (axis == Axis::kECosW || axis == Axis::kESinW) return {-kMostEccentric, kMostEccentric};
+  return BoundsOf(ParameterOf(axis));
+}
+
 // The step of the central difference of each value: small against what
 // changes the light visibly, large against the model's rounding (far below
 // 1e-12), so that both errors stay near 1e-9 of the derivative.
-[[nodiscard]] double DifferenceStep(FitParameter parameter, const FitValues& values,
-                                    double cycles) {
-  switch (parameter) {
-    case FitParameter::kR1:
+[[nodiscard]] double DifferenceStep(Axis axis, const FitValues& values, double cycles) {
+  switch (axis) {
+    case Axis::kR1:
       return 1e-5 * std::max(values.r1, 0.01);
-    case FitParameter::kR2:
+    case Axis::kR2:
       return 1e-5 * std::max(values.r2, 0.01);
-    case FitParameter::kI:
+    case Axis::kI:
       return 1e-4;
-    case FitParameter::kShare:
+    case Axis::kShare:
+    case Axis::kE:
+    case Axis::kECosW:
+    case Axis::kESinW:
       return 1e-6;
-    case FitParameter::kE:
-      return 1e-6;
-    case FitParameter::kW:
+    case Axis::kW:
       return 1e-4;
-    case FitParameter::kEpoch:
+    case Axis::kEpoch:
       return 1e-7 * values.period;
-    case FitParameter::kPeriod:
+    case Axis::kPeriod:
       return 1e-7 * values.period / std::max(1.0, cycles);
   }
   return 1e-6;
 }
 
-// Whether the model has no meaning beyond a bound (a negative radius or
-// eccentricity), so that a difference there is taken on one side. The
-// inclination's model is the mirror image beyond 90 degrees and below 0.
-[[nodiscard]] bool HardBound(FitParameter parameter) {
-  return parameter != FitParameter::kI && parameter != FitParameter::kW &&
-         parameter != FitParameter::kEpoch;
+// The size a value lives at, for a fit that has no sigma to measure its
+// steps against: the radius itself, the whole of the angles and of the
+// share and the eccentricity, the period for the epoch and the period's
+// lever for the period.
+[[nodiscard]] double OwnScale(Axis axis, const FitValues& values, double cycles) {
+  switch (axis) {
+    case Axis::kR1:
+      return std::max(values.r1, 0.01);
+    case Axis::kR2:
+      return std::max(values.r2, 0.01);
+    case Axis::kI:
+      return 90;
+    case Axis::kW:
+      return 360;
+    case Axis::kShare:
+    case Axis::kE:
+    case Axis::kECosW:
+    case Axis::kESinW:
+      return 1;
+    case Axis::kEpoch:
+      return values.period;
+    case Axis::kPeriod:
+      return values.period / std::max(1.0, cycles);
+  }
+  return 1;
 }
 
-[[nodiscard]] bool AtBound(FitParameter parameter, double value) {
-  const FitBounds bounds = BoundsOf(parameter);
+// Whether the model has no meaning beyond a bound (a negative radius or
+// eccentricity), so that a difference there is taken on one side. The
+// inclination's model is the mirror image beyond 90 degrees and below 0,
+// and e cos w and e sin w have an orbit on both sides of their bounds.
+[[nodiscard]] bool HardBound(Axis axis) {
+  return axis != Axis::kI && axis != Axis::kW && axis != Axis::kEpoch && axis != Axis::kECosW &&
+         axis != Axis::kESinW;
+}
+
+[[nodiscard]] bool AtBound(Axis axis, double value) {
+  const FitBounds bounds = BoundsOf(axis);
   return value <= bounds.low || value >= bounds.high;
 }
 
-[[nodiscard]] double Clamped(FitParameter parameter, double value) {
-  const FitBounds bounds = BoundsOf(parameter);
+[[nodiscard]] double Clamped(Axis axis, double value) {
+  const FitBounds bounds = BoundsOf(axis);
   return std::clamp(value, bounds.low, bounds.high);
+}
+
+// Whether a free value is held at a bound: e at 0 only where it is fitted
+// alone, as e cos w and e sin w cross e = 0 freely.
+[[nodiscard]] bool HeldAtBound(const FitParameterSet& free, const FitValues& values,
+                               FitParameter parameter) {
+  if (parameter == FitParameter::kE && free.Has(FitParameter::kW))
+    return values.e >= kMostEccentric;
+  return AtBound(AxisOf(parameter), ValueOf(values, parameter));
 }
 
 [[nodiscard]] FitValues Presented(FitValues values) {
@@ -243,45 +342,45 @@ class Problem {
   return values;
 }
 
-// The derivatives of the model's light at `values` for the parameters
+// The derivatives of the model's light at `values` along the axes
 // `active`, one column each, and the normal equations they make.
 struct Linearised {
-  std::vector<FitParameter> active;
+  std::vector<Axis> active;
   Eigen::MatrixXd normal;    // J^T W J
   Eigen::VectorXd gradient;  // J^T W (flux - model)
 };
 
 [[nodiscard]] Linearised Linearise(const Problem& problem, const FitValues& values,
                                    const std::vector<double>& lights,
-                                   const std::vector<FitParameter>& candidates) {
+                                   const std::vector<Axis>& candidates) {
   const std::size_t n = problem.size();
   const double cycles = problem.Cycles(values);
   std::vector<std::vector<double>> columns;
-  std::vector<FitParameter> kept;
+  std::vector<Axis> kept;
   std::vector<double> plus, minus;
-  for (const FitParameter parameter : candidates) {
-    const double value = ValueOf(values, parameter);
-    const double h = DifferenceStep(parameter, values, cycles);
-    const FitBounds bounds = BoundsOf(parameter);
-    FitValues shifted = values;
+  for (const Axis axis : candidates) {
+    const double value = Coordinate(values, axis);
+    const double h = DifferenceStep(axis, values, cycles);
+    const FitBounds bounds = BoundsOf(axis);
     std::vector<double> column(n);
+    const auto lightsAt = [&](double coordinate, std::vector<double>& into) {
+      FitValues shifted = values;
+      SetCoordinate(shifted, axis, coordinate);
+      ModelLights(shifted, problem.times(), into);
+    };
     // One sided (second order) where the stencil would cross a bound of no
     // model; central elsewhere.
-    const bool forward = HardBound(parameter) && value - h < bounds.low;
-    const bool backward = !forward && HardBound(parameter) && value + h > bounds.high;
+    const bool forward = HardBound(axis) && value - h < bounds.low;
+    const bool backward = !forward && HardBound(axis) && value + h > bounds.high;
     if (forward || backward) {
       const double sign = forward ? 1 : -1;
-      ValueOf(shifted, parameter) = value + sign * h;
-      ModelLights(shifted, problem.times(), plus);
-      ValueOf(shifted, parameter) = value + sign * 2 * h;
-      ModelLights(shifted, problem.times(), minus);
+      lightsAt(value + sign * h, plus);
+      lightsAt(value + sign * 2 * h, minus);
       for (std::size_t k = 0; k < n; ++k)
         column[k] = sign * (4 * plus[k] - 3 * lights[k] - minus[k]) / (2 * h);
     } else {
-      ValueOf(shifted, parameter) = value + h;
-      ModelLights(shifted, problem.times(), plus);
-      ValueOf(shifted, parameter) = value - h;
-      ModelLights(shifted, problem.times(), minus);
+      lightsAt(value + h, plus);
+      lightsAt(value - h, minus);
       for (std::size_t k = 0; k < n; ++k) column[k] = (plus[k] - minus[k]) / (2 * h);
     }
     double norm = 0;
@@ -289,7 +388,7 @@ struct Linearised {
     // A value the observations do not see cannot be fitted.
     if (!(norm > 0) || !std::isfinite(norm)) continue;
     columns.push_back(std::move(column));
-    kept.push_back(parameter);
+    kept.push_back(axis);
   }
   Linearised linear;
   linear.active = kept;
@@ -313,58 +412,66 @@ struct Linearised {
 }
 
 // The normal matrix scaled to a unit diagonal (its conditioning then hangs
-// on the correlations alone) and the scale.
+// on the correlations alone), the scale, and the matrix's factors.
 struct Scaled {
   Eigen::MatrixXd matrix;
   Eigen::VectorXd scale;  // 1 / sqrt(diagonal)
+  Eigen::LDLT<Eigen::MatrixXd> ldlt;
+  // Whether the factors may be solved with: positive, with no pivot and no
+  // reciprocal condition below kLeastConditioning. A matrix nearer singular
+  // than the derivatives' own errors (some 1e-9) says nothing of the values
+  // along its nearly null directions.
+  bool regular = false;
 };
+
+constexpr double kLeastConditioning = 1e-10;
 
 [[nodiscard]] Scaled ScaledNormal(const Linearised& linear) {
   Scaled scaled;
   scaled.scale = linear.normal.diagonal().cwiseSqrt().cwiseInverse();
   scaled.matrix = scaled.scale.asDiagonal() * linear.normal * scaled.scale.asDiagonal();
+  scaled.ldlt.compute(scaled.matrix);
+  scaled.regular = scaled.matrix.size() > 0 && scaled.ldlt.info() == Eigen::Success &&
+                   scaled.ldlt.isPositive() &&
+                   scaled.ldlt.vectorD().minCoeff() > kLeastConditioning &&
+                   scaled.ldlt.rcond() > kLeastConditioning;
   return scaled;
 }
 
 // The covariance of the active values, (J^T W J)^-1 times the reduced
-// chi-square; empty when it cannot be formed.
-[[nodiscard]] Eigen::MatrixXd Covariance(const Linearised& linear, double chiSquare,
-                                         std::size_t points) {
+// chi-square; empty when it cannot be formed or the matrix is numerically
+// singular.
+[[nodiscard]] Eigen::MatrixXd Covariance(const Linearised& linear, const Scaled& scaled,
+                                         double chiSquare, std::size_t points) {
   const auto p = static_cast<std::size_t>(linear.active.size());
-  if (p == 0 || points <= p) return {};
-  const Scaled scaled = ScaledNormal(linear);
-  const Eigen::LDLT<Eigen::MatrixXd> ldlt(scaled.matrix);
-  if (ldlt.info() != Eigen::Success || !ldlt.isPositive()) return {};
+  if (p == 0 || points <= p || !scaled.regular) return {};
   const auto size = static_cast<Eigen::Index>(p);
-  const Eigen::MatrixXd inverse = ldlt.solve(Eigen::MatrixXd::Identity(size, size));
+  const Eigen::MatrixXd inverse = scaled.ldlt.solve(Eigen::MatrixXd::Identity(size, size));
   const double reduced = chiSquare / static_cast<double>(points - p);
   return reduced * (scaled.scale.asDiagonal() * inverse * scaled.scale.asDiagonal());
 }
 
-// The free values a step may move: not those on a bound that the gradient
-// presses outwards.
-[[nodiscard]] std::vector<FitParameter> Movable(const FitParameterSet& free,
-                                                const FitValues& values, const Linearised& all) {
-  std::vector<FitParameter> movable;
+// The axes a step may move: not those on a bound that the gradient presses
+// outwards.
+[[nodiscard]] std::vector<Axis> Movable(const FitValues& values, const Linearised& all) {
+  std::vector<Axis> movable;
   for (std::size_t a = 0; a < all.active.size(); ++a) {
-    const FitParameter parameter = all.active[a];
-    if (!free.Has(parameter)) continue;
-    const double value = ValueOf(values, parameter);
-    const FitBounds bounds = BoundsOf(parameter);
+    const Axis axis = all.active[a];
+    const double value = Coordinate(values, axis);
+    const FitBounds bounds = BoundsOf(axis);
     const double g = all.gradient(static_cast<Eigen::Index>(a));
     if (value <= bounds.low && g <= 0) continue;
     if (value >= bounds.high && g >= 0) continue;
-    movable.push_back(parameter);
+    movable.push_back(axis);
   }
   return movable;
 }
 
-// The part of `linear` for the parameters `keep` (a subset of its own).
-[[nodiscard]] Linearised Restricted(const Linearised& linear,
-                                    const std::vector<FitParameter>& keep) {
+// The part of `linear` for the axes `keep` (a subset of its own).
+[[nodiscard]] Linearised Restricted(const Linearised& linear, const std::vector<Axis>& keep) {
   std::vector<Eigen::Index> at;
-  for (const FitParameter parameter : keep) {
-    const auto found = std::find(linear.active.begin(), linear.active.end(), parameter);
+  for (const Axis axis : keep) {
+    const auto found = std::find(linear.active.begin(), linear.active.end(), axis);
     at.push_back(static_cast<Eigen::Index>(found - linear.active.begin()));
   }
   Linearised part;
@@ -389,28 +496,91 @@ struct Scaled {
   return list;
 }
 
+// The rows of the Jacobian that turn the covariance of the axes into that of
+// the values, for the values it gives: one row of a unit per value fitted as
+// itself; for e and w fitted as e cos w = c and e sin w = s, e = hypot(c, s)
+// and w = atan2(s, c) linearised. At e = 0 the direction of e is none, and
+// the row of its most uncertain direction gives e's sigma there.
+struct Propagation {
+  std::vector<FitParameter> parameters;
+  Eigen::MatrixXd jacobian;  // one row per parameter, one column per axis
+};
+
+[[nodiscard]] Propagation Propagate(const std::vector<Axis>& active, const FitValues& values,
+                                    const Eigen::MatrixXd& covariance) {
+  const auto p = static_cast<Eigen::Index>(active.size());
+  const auto column = [&](Axis axis) -> Eigen::Index {
+    const auto found = std::find(active.begin(), active.end(), axis);
+    return found == active.end() ? -1 : static_cast<Eigen::Index>(found - active.begin());
+  };
+  Propagation propagation;
+  std::vector<Eigen::VectorXd> rows;
+  for (Eigen::Index a = 0; a < p; ++a) {
+    const Axis axis = active[static_cast<std::size_t>(a)];
+    if (!IsParameter(axis)) continue;
+    propagation.parameters.push_back(ParameterOf(axis));
+    rows.push_back(Eigen::VectorXd::Unit(p, a));
+  }
+  const Eigen::Index ic = column(Axis::kECosW), is = column(Axis::kESinW);
+  if (ic >= 0 && is >= 0) {
+    const double c = Coordinate(values, Axis::kECosW), s = Coordinate(values, Axis::kESinW);
+    const double e = std::hypot(c, s);
+    Eigen::VectorXd eRow = Eigen::VectorXd::Zero(p), wRow = Eigen::VectorXd::Zero(p);
+    if (e > 0) {
+      eRow(ic) = c / e;
+      eRow(is) = s / e;
+      wRow(ic) = -s / (e * e) / kRadiansPerDegree;
+      wRow(is) = c / (e * e) / kRadiansPerDegree;
+    } else {
+      Eigen::Matrix2d block;
+      block << covariance(ic, ic), covariance(ic, is), covariance(is, ic), covariance(is, is);
+      const Eigen::SelfAdjointEigenSolver<Eigen::Matrix2d> solver(block);
+      eRow(ic) = solver.eigenvectors()(0, 1);
+      eRow(is) = solver.eigenvectors()(1, 1);
+    }
+    propagation.parameters.push_back(FitParameter::kE);
+    rows.push_back(eRow);
+    // w is not determined where e is within its sigma of a circular orbit.
+    const double eSigma = std::sqrt(eRow.dot(covariance * eRow));
+    if (e > 0 && e >= eSigma) {
+      propagation.parameters.push_back(FitParameter::kW);
+      rows.push_back(wRow);
+    }
+  }
+  propagation.jacobian.resize(static_cast<Eigen::Index>(rows.size()), p);
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    propagation.jacobian.row(static_cast<Eigen::Index>(r)) = rows[r].transpose();
+  return propagation;
+}
+
 // The sigmas and the strongest correlation of the free values at `values`.
 void Uncertainties(const Problem& problem, const FitParameterSet& free, const FitValues& values,
                    const std::vector<double>& lights, double chiSquare, FitResult& result) {
   result.sigma.fill(NotANumber());
-  std::vector<FitParameter> candidates;
-  for (const FitParameter parameter : ListOf(free)) {
-    if (!AtBound(parameter, ValueOf(values, parameter))) candidates.push_back(parameter);
+  std::vector<Axis> candidates;
+  for (const Axis axis : AxesOf(free, values)) {
+    if (IsParameter(axis) && HeldAtBound(free, values, ParameterOf(axis))) continue;
+    candidates.push_back(axis);
   }
   const Linearised linear = Linearise(problem, values, lights, candidates);
-  const Eigen::MatrixXd covariance = Covariance(linear, chiSquare, problem.size());
+  const Eigen::MatrixXd covariance =
+      Covariance(linear, ScaledNormal(linear), chiSquare, problem.size());
   if (covariance.size() == 0) return;
-  const auto p = static_cast<Eigen::Index>(linear.active.size());
-  for (Eigen::Index a = 0; a < p; ++a)
-    result.sigma[IndexOf(linear.active[static_cast<std::size_t>(a)])] = std::sqrt(covariance(a, a));
-  for (Eigen::Index a = 0; a < p; ++a) {
-    for (Eigen::Index b = a + 1; b < p; ++b) {
-      const double coefficient = covariance(a, b) / std::sqrt(covariance(a, a) * covariance(b, b));
+  const Propagation propagation = Propagate(linear.active, values, covariance);
+  const Eigen::MatrixXd propagated =
+      propagation.jacobian * covariance * propagation.jacobian.transpose();
+  const auto m = static_cast<Eigen::Index>(propagation.parameters.size());
+  const auto parameter = [&](Eigen::Index a) {
+    return propagation.parameters[static_cast<std::size_t>(a)];
+  };
+  for (Eigen::Index a = 0; a < m; ++a)
+    result.sigma[IndexOf(parameter(a))] = std::sqrt(propagated(a, a));
+  for (Eigen::Index a = 0; a < m; ++a) {
+    for (Eigen::Index b = a + 1; b < m; ++b) {
+      const double coefficient = propagated(a, b) / std::sqrt(propagated(a, a) * propagated(b, b));
       if (!result.strongestCorrelation ||
           std::fabs(coefficient) > std::fabs(result.strongestCorrelation->coefficient)) {
-        result.strongestCorrelation =
-            FitCorrelation{linear.active[static_cast<std::size_t>(a)],
-                           linear.active[static_cast<std::size_t>(b)], coefficient};
+        result.strongestCorrelation = FitCorrelation{parameter(a), parameter(b), coefficient};
       }
     }
   }
@@ -444,18 +614,18 @@ FitResult FitLight(const ObservedCurve& curve, const FitValues& start, FitParame
   }
 
   FitValues best = start;
-  for (const FitParameter parameter : ListOf(free))
-    ValueOf(best, parameter) = Clamped(parameter, ValueOf(best, parameter));
+  const std::vector<FitParameter> freeList = ListOf(free);
+  for (const FitParameter parameter : freeList)
+    ValueOf(best, parameter) = Clamped(AxisOf(parameter), ValueOf(best, parameter));
   std::vector<double> bestLights, trialLights;
   double bestChi = problem.ChiSquare(best, bestLights);
   double damping = kStartDamping;
   FitEnding ending = FitEnding::kIterationLimit;
   int iteration = 0;
-  const std::vector<FitParameter> freeList = ListOf(free);
   while (iteration < maxIterations) {
     ++iteration;
-    const Linearised all = Linearise(problem, best, bestLights, freeList);
-    const std::vector<FitParameter> movable = Movable(free, best, all);
+    const Linearised all = Linearise(problem, best, bestLights, AxesOf(free, best));
+    const std::vector<Axis> movable = Movable(best, all);
     if (movable.empty()) {
       ending = FitEnding::kConverged;
       break;
@@ -464,19 +634,29 @@ FitResult FitLight(const ObservedCurve& curve, const FitValues& start, FitParame
     const Scaled scaled = ScaledNormal(linear);
     const Eigen::VectorXd scaledGradient = scaled.scale.cwiseProduct(linear.gradient);
     const auto p = static_cast<Eigen::Index>(movable.size());
-    // The sigmas the steps are measured against, and the Gauss-Newton step.
-    const Eigen::MatrixXd covariance = Covariance(linear, bestChi, problem.size());
-    Eigen::VectorXd sigma = Eigen::VectorXd::Constant(p, std::numeric_limits<double>::infinity());
-    if (covariance.size() != 0) sigma = covariance.diagonal().cwiseSqrt();
+    // What the steps are measured against: each value's sigma, or where the
+    // matrix gives none (numerically singular, or a sigma of no number) a
+    // small share of the value's own scale.
+    const Eigen::MatrixXd covariance = Covariance(linear, scaled, bestChi, problem.size());
+    const double cycles = problem.Cycles(best);
+    Eigen::VectorXd tolerance(p);
+    for (Eigen::Index a = 0; a < p; ++a) {
+      const double sigma = covariance.size() != 0 ? std::sqrt(covariance(a, a)) : NotANumber();
+      tolerance(a) =
+          std::isfinite(sigma)
+              ? kSmallStep * sigma
+              : kSmallShareOfScale * OwnScale(movable[static_cast<std::size_t>(a)], best, cycles);
+    }
     const auto small = [&](const Eigen::VectorXd& step) {
       for (Eigen::Index a = 0; a < p; ++a) {
-        if (!(std::fabs(step(a)) < kSmallStep * sigma(a))) return false;
+        if (!(std::fabs(step(a)) < tolerance(a))) return false;
       }
       return true;
     };
-    const Eigen::LDLT<Eigen::MatrixXd> plain(scaled.matrix);
-    const bool gaussNewtonSmall = plain.info() == Eigen::Success &&
-                                  small(scaled.scale.cwiseProduct(plain.solve(scaledGradient)));
+    // A Gauss-Newton step of a singular matrix is no measure of how far the
+    // minimum is.
+    const bool gaussNewtonSmall =
+        scaled.regular && small(scaled.scale.cwiseProduct(scaled.ldlt.solve(scaledGradient)));
 
     bool accepted = false, done = false;
     while (!accepted) {
@@ -485,12 +665,17 @@ FitResult FitLight(const ObservedCurve& curve, const FitValues& start, FitParame
       const Eigen::VectorXd step =
           scaled.scale.cwiseProduct(Eigen::LDLT<Eigen::MatrixXd>(damped).solve(scaledGradient));
       FitValues trial = best;
+      for (Eigen::Index a = 0; a < p; ++a) {
+        const Axis axis = movable[static_cast<std::size_t>(a)];
+        SetCoordinate(trial, axis, Clamped(axis, Coordinate(best, axis) + step(a)));
+      }
+      // e cos w and e sin w stepping beyond e = 0.99 are put back on it,
+      // along their radius.
+      trial.e = std::min(trial.e, kMostEccentric);
       Eigen::VectorXd taken(p);
       for (Eigen::Index a = 0; a < p; ++a) {
-        const FitParameter parameter = movable[static_cast<std::size_t>(a)];
-        const double before = ValueOf(best, parameter);
-        ValueOf(trial, parameter) = Clamped(parameter, before + step(a));
-        taken(a) = ValueOf(trial, parameter) - before;
+        const Axis axis = movable[static_cast<std::size_t>(a)];
+        taken(a) = Coordinate(trial, axis) - Coordinate(best, axis);
       }
       const double trialChi = problem.ChiSquare(trial, trialLights);
       if (trialChi < bestChi) {
@@ -530,7 +715,7 @@ FitResult FitLight(const ObservedCurve& curve, const FitValues& start, FitParame
   result.rms = problem.Rms(bestLights);
   result.ending = ending;
   for (const FitParameter parameter : freeList) {
-    if (AtBound(parameter, ValueOf(best, parameter))) {
+    if (HeldAtBound(free, best, parameter)) {
       result.atBound = parameter;
       break;
     }

@@ -47,6 +47,8 @@ class FitParameterSet {
 // The bounds a fit keeps each value in: 0 < r < 1, 0 <= i <= 90 degrees, 0 <
 // share < 1, 0 <= e <= 0.99 (the orbits Kepler's equation is solved for to
 // the last bits), a positive period; w and the epoch are free of bounds.
+// With e and w both free the fit moves e cos w and e sin w instead, each in
+// [-0.99, 0.99] and their radius e kept <= 0.99: e = 0 is then no bound.
 struct FitBounds {
   double low, high;
 };
@@ -63,8 +65,9 @@ using FitCallback = std::function<bool(const FitProgress&)>;
 
 enum class FitEnding {
   // An accepted step changed the RMS by less than 1e-6 of itself and moved
-  // every free value by less than 1e-3 of its sigma (or no step could lower
-  // the RMS and the step tried was already that small).
+  // every free value by less than 1e-3 of its sigma, or 1e-6 of the value's
+  // own scale where it has none (or no step could lower the RMS and the
+  // Gauss-Newton step of a matrix not numerically singular was that small).
   kConverged,
   kIterationLimit,
   kStoppedByCallback,
@@ -86,8 +89,9 @@ struct FitCorrelation {
 struct FitResult {
   FitValues values;
   // 1-sigma of each free value from the covariance (J^T W J)^-1 scaled by
-  // the reduced chi-square; NaN for a value fixed, held at a bound, or not
-  // determined by the observations.
+  // the reduced chi-square (e's and w's propagated from that of e cos w and
+  // e sin w when both are free); NaN for a value fixed, held at a bound, or
+  // not determined by the observations (w where e is below its sigma).
   std::array<double, kFitParameterCount> sigma{};
   FitEnding ending = FitEnding::kConverged;
   std::optional<FitParameter> atBound;  // the first free value at a bound, if any
@@ -114,9 +118,10 @@ inline constexpr int kFitIterationLimit = 100;
 // when the curve gives every point a positive error, else all weigh alike.
 // Values stepping out of their bounds are put back on them (the step
 // projected), and a value on a bound that the gradient presses outwards is
-// held there for the iteration. Derivatives by central differences, one
-// sided at a bound. `progress`, when set, is called after each iteration.
-// w comes back in [0, 360).
+// held there for the iteration; e and w both free are fitted as e cos w and
+// e sin w, which near a circular orbit are determined where w is not.
+// Derivatives by central differences, one sided at a bound. `progress`,
+// when set, is called after each iteration. w comes back in [0, 360).
 [[nodiscard]] FitResult FitLight(const ObservedCurve& curve, const FitValues& start,
                                  FitParameterSet free, const FitCallback& progress = {},
                                  int maxIterations = kFitIterationLimit);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -111,6 +112,73 @@ TEST(FitLight, SigmasMatchTheScatterOfTwentyNoisyCopies) {
     const double scatter = std::sqrt(variance);
     EXPECT_LT(meanSigma, 1.5 * scatter) << FitParameterName(parameter);
     EXPECT_GT(meanSigma, scatter / 1.5) << FitParameterName(parameter);
+  }
+}
+
+// Near a circular orbit w is barely seen by the light while e cos w (the
+// eclipses' spacing) and e sin w (their widths) are: with e and w free the
+// fit finds the orbit, and says w is undetermined where e is within its
+// sigma of 0.
+TEST(FitLight, FindsANearlyCircularOrbitWithEAndWFree) {
+  FitValues slightly = TrueValues();
+  slightly.e = 0.005;
+  slightly.wDeg = 100;
+  FitValues circular = TrueValues();
+  circular.e = 0;
+  circular.wDeg = 0;
+  FitValues fromCircular = StartOff(slightly);
+  fromCircular.e = 0;
+  FitValues fromEccentric = StartOff(circular);
+  fromEccentric.e = 0.01;
+  fromEccentric.wDeg = 50;
+  struct Case {
+    const char* what;
+    FitValues truth, start;
+    unsigned seed;  // of the noise
+    // Whether w gets a sigma; unset where that is the noise's to decide.
+    std::optional<bool> wDetermined;
+  };
+  const Case cases[] = {
+      {"e = 0.005, w = 100 from a start 20 % off", slightly, StartOff(slightly), 12, true},
+      {"e = 0.005, w = 100 from a circular start", slightly, fromCircular, 12, true},
+      {"a circular orbit from e = 0.01, w = 50", circular, fromEccentric, 12, std::nullopt},
+      {"a circular orbit, e found within its sigma of 0", circular, fromEccentric, 2, false},
+  };
+  FitParameterSet free = DefaultFreeParameters(TrueValues());
+  free.Add(FitParameter::kE);
+  free.Add(FitParameter::kW);
+  for (const Case& c : cases) {
+    const ObservedCurve curve = SyntheticCurve(c.truth, 4000, kNoise, c.seed);
+    const FitResult result = FitLight(curve, c.start, free);
+    EXPECT_EQ(result.ending, FitEnding::kConverged) << c.what;
+    EXPECT_GT(result.iterations, 2) << c.what;
+    EXPECT_NEAR(result.rms, kNoise, 0.1 * kNoise) << c.what;
+    const double e = result.values.e, w = result.values.wDeg;
+    const double eSigma = result.sigma[static_cast<std::size_t>(FitParameter::kE)];
+    const double wSigma = result.sigma[static_cast<std::size_t>(FitParameter::kW)];
+    EXPECT_GE(w, 0) << c.what;
+    EXPECT_LT(w, 360) << c.what;
+    ASSERT_GT(eSigma, 0) << c.what;
+    // The error of the fitted e cos w and e sin w, along e's direction and
+    // across it.
+    constexpr double kRadian = 3.14159265358979 / 180;
+    const double dc = e * std::cos(w * kRadian) - c.truth.e * std::cos(c.truth.wDeg * kRadian);
+    const double ds = e * std::sin(w * kRadian) - c.truth.e * std::sin(c.truth.wDeg * kRadian);
+    // w has no sigma exactly where e is within its own of a circular orbit.
+    EXPECT_EQ(std::isnan(wSigma), e < eSigma) << c.what << ": w = " << w << " +- " << wSigma;
+    if (c.wDetermined) {
+      EXPECT_EQ(!std::isnan(wSigma), *c.wDetermined) << c.what;
+    }
+    if (std::isnan(wSigma)) {
+      EXPECT_LT(std::hypot(dc, ds), 3 * eSigma) << c.what << ": e = " << e << " +- " << eSigma;
+      continue;
+    }
+    ASSERT_GT(wSigma, 0) << c.what;
+    const double along = (dc * std::cos(w * kRadian) + ds * std::sin(w * kRadian));
+    const double across = (ds * std::cos(w * kRadian) - dc * std::sin(w * kRadian));
+    EXPECT_LT(std::fabs(along), 3 * eSigma) << c.what << ": e = " << e << " +- " << eSigma;
+    EXPECT_LT(std::fabs(across), 3 * e * wSigma * kRadian)
+        << c.what << ": w = " << w << " +- " << wSigma;
   }
 }
 
