@@ -37,10 +37,10 @@ struct CommandLine {
   // --observed: a file of observations, a plain name for a shipped table, or
   // "" for the table the preset names.
   std::optional<std::string> observed;
-  std::string band;                        // --band: the band of a table with several
-  ObservedColumns columns;                 // --columns: the time, flux and error columns to take
-  std::optional<double> epoch;             // --epoch: the time of primary minimum to fold on
-  std::string exportObservedPath;          // --export-observed: the observations as a table
+  std::string band;                // --band: the band of a table with several
+  ObservedColumns columns;         // --columns: the time, flux and error columns to take
+  std::optional<double> epoch;     // --epoch: the time of primary minimum to fold on
+  std::string exportObservedPath;  // --export-observed: the observations as a table
   // A file of the name --observed gives as a shipped table, in the folder the
   // paths are taken from ("" when none): said beside the table's name.
   std::string observedLocalFile;
