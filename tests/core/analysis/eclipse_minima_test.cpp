@@ -104,8 +104,6 @@ TEST(TimeEclipseMinima, RecoversEachEclipseAndTheEphemerisWithinTheirSigmas) {
       ASSERT_GE(seen[j], kCopies * 9 / 10) << pair.name << " cycle " << truth.minima[j].cycle;
       const double scatter = std::sqrt(sumSquares[j] / seen[j]);
       const double sigma = std::sqrt(sumSigma2[j] / seen[j]);
-      std::printf("%s %g scatter %.3g sigma %.3g\n", pair.name, truth.minima[j].cycle, scatter,
-                  sigma);
       EXPECT_LT(sigma / scatter, 1.5) << pair.name << " cycle " << truth.minima[j].cycle;
       EXPECT_GT(sigma / scatter, 1 / 1.5) << pair.name << " cycle " << truth.minima[j].cycle;
     }
