@@ -216,23 +216,23 @@ void MarkPrimaries(const Analysis& a, std::vector<Dip>& dips, std::optional<doub
 // The mirror mismatch about time `centre`: the mean square of (f(T) - f(2
 // centre - T)) over the points T of [first, last], f the curve taken between
 // points by straight lines; points whose mirror falls outside the data or
-// in a gap are left out. Infinite when fewer than half of them count.
-[[nodiscard]] double Mismatch(const Analysis& a, std::size_t first, std::size_t last,
-                              double centre) {
+// in a gap (consecutive points more than `gap` apart) are left out.
+// Infinite when fewer than half of them count.
+[[nodiscard]] double Mismatch(const std::vector<double>& times, const std::vector<float>& flux,
+                              std::size_t first, std::size_t last, double gap, double centre) {
   double sum = 0;
   std::size_t used = 0;
-  const double gap = kGapSpacings * a.spacing;
   for (std::size_t k = first; k <= last; ++k) {
-    const double mirror = 2 * centre - a.times[k];
-    const auto after = std::upper_bound(a.times.begin(), a.times.end(), mirror);
-    if (after == a.times.begin() || after == a.times.end()) continue;
-    const auto hi = static_cast<std::size_t>(after - a.times.begin());
+    const double mirror = 2 * centre - times[k];
+    const auto after = std::upper_bound(times.begin(), times.end(), mirror);
+    if (after == times.begin() || after == times.end()) continue;
+    const auto hi = static_cast<std::size_t>(after - times.begin());
     const std::size_t lo = hi - 1;
-    const double t0 = a.times[lo], t1 = a.times[hi];
+    const double t0 = times[lo], t1 = times[hi];
     if (t1 - t0 > gap) continue;
-    const double f0 = a.flux[lo], f1 = a.flux[hi];
+    const double f0 = flux[lo], f1 = flux[hi];
     const double model = t1 > t0 ? f0 + (f1 - f0) * (mirror - t0) / (t1 - t0) : f0;
-    const double residual = a.flux[k] - model;
+    const double residual = flux[k] - model;
     sum += residual * residual;
     ++used;
   }
@@ -247,41 +247,10 @@ void MarkPrimaries(const Analysis& a, std::vector<Dip>& dips, std::optional<doub
   std::size_t first = dip.faintest, last = dip.faintest;
   while (first > dip.first && a.smooth[first - 1] < half) --first;
   while (last < dip.last && a.smooth[last + 1] < half) ++last;
-  if (last - first < 2) return std::nullopt;
-  // The best of a grid across the lower half, then a golden-section search
-  // between that point's neighbours.
-  const double start = a.times[first], end = a.times[last];
-  const double step = (end - start) / kGridSteps;
-  int best = 0;
-  double bestMismatch = HUGE_VAL;
-  for (int k = 0; k <= kGridSteps; ++k) {
-    const double mismatch = Mismatch(a, first, last, start + k * step);
-    if (mismatch < bestMismatch) {
-      bestMismatch = mismatch;
-      best = k;
-    }
-  }
-  if (!(bestMismatch < HUGE_VAL)) return std::nullopt;
-  double lo = start + (best - 1) * step, hi = start + (best + 1) * step;
-  const double ratio = (std::sqrt(5.0) - 1) / 2;
-  double x1 = hi - ratio * (hi - lo), x2 = lo + ratio * (hi - lo);
-  double m1 = Mismatch(a, first, last, x1), m2 = Mismatch(a, first, last, x2);
-  for (int k = 0; k < kGoldenSteps; ++k) {
-    if (m1 <= m2) {
-      hi = x2;
-      x2 = x1;
-      m2 = m1;
-      x1 = hi - ratio * (hi - lo);
-      m1 = Mismatch(a, first, last, x1);
-    } else {
-      lo = x1;
-      x1 = x2;
-      m1 = m2;
-      x2 = lo + ratio * (hi - lo);
-      m2 = Mismatch(a, first, last, x2);
-    }
-  }
-  return (lo + hi) / 2;
+  const std::optional<MirrorTiming> timing =
+      TimeByMirror(a.times, a.flux, first, last, kGapSpacings * a.spacing);
+  if (!timing) return std::nullopt;
+  return timing->time_days;
 }
 
 [[nodiscard]] std::vector<Dip> MarkedDips(const Analysis& a, std::optional<double> period,
@@ -293,6 +262,66 @@ void MarkPrimaries(const Analysis& a, std::vector<Dip>& dips, std::optional<doub
 
 }  // namespace
 
+std::optional<MirrorTiming> TimeByMirror(const std::vector<double>& times,
+                                         const std::vector<float>& flux, std::size_t first,
+                                         std::size_t last, double gap_days) {
+  if (times.size() != flux.size() || last >= times.size() || first > last || last - first < 2)
+    return std::nullopt;
+  const auto mismatch = [&](double centre) {
+    return Mismatch(times, flux, first, last, gap_days, centre);
+  };
+  // The best of a grid across the points, then a golden-section search
+  // between that point's neighbours.
+  const double start = times[first], end = times[last];
+  const double step = (end - start) / kGridSteps;
+  int best = 0;
+  double bestMismatch = HUGE_VAL;
+  for (int k = 0; k <= kGridSteps; ++k) {
+    const double m = mismatch(start + k * step);
+    if (m < bestMismatch) {
+      bestMismatch = m;
+      best = k;
+    }
+  }
+  if (!(bestMismatch < HUGE_VAL)) return std::nullopt;
+  double lo = start + (best - 1) * step, hi = start + (best + 1) * step;
+  const double ratio = (std::sqrt(5.0) - 1) / 2;
+  double x1 = hi - ratio * (hi - lo), x2 = lo + ratio * (hi - lo);
+  double m1 = mismatch(x1), m2 = mismatch(x2);
+  for (int k = 0; k < kGoldenSteps; ++k) {
+    if (m1 <= m2) {
+      hi = x2;
+      x2 = x1;
+      m2 = m1;
+      x1 = hi - ratio * (hi - lo);
+      m1 = mismatch(x1);
+    } else {
+      lo = x1;
+      x1 = x2;
+      m1 = m2;
+      x2 = lo + ratio * (hi - lo);
+      m2 = mismatch(x2);
+    }
+  }
+  MirrorTiming timing;
+  timing.time_days = (lo + hi) / 2;
+  timing.points = static_cast<int>(last - first + 1);
+  // The mismatch is a parabola about its minimum, M = M0 + a (T - T0)^2;
+  // each residual pairs a point with its mirror's, counted twice, so that
+  // sigma^2 = 2 M0 / (n a) for n points (n - 2 left for the noise).
+  // The mismatch is piecewise between points; its curvature is taken over
+  // an eighth of the lower half, where it is parabolic still.
+  const double h = (end - start) / 8;
+  const double at = mismatch(timing.time_days);
+  const double curvature =
+      (mismatch(timing.time_days + h) + mismatch(timing.time_days - h) - 2 * at) / (h * h) / 2;
+  const double n = timing.points;
+  timing.sigma_days = curvature > 0 && std::isfinite(curvature) && n > 2
+                          ? std::sqrt(2 * at / ((n - 2) * curvature))
+                          : HUGE_VAL;
+  return timing;
+}
+
 std::vector<FoundEclipse> FindEclipses(const ObservedCurve& curve,
                                        std::optional<double> period_days,
                                        std::optional<double> reference_epoch) {
@@ -300,7 +329,9 @@ std::vector<FoundEclipse> FindEclipses(const ObservedCurve& curve,
   if (!Usable(curve)) return found;
   const Analysis a = Analyse(curve);
   for (const Dip& dip : MarkedDips(a, period_days, reference_epoch))
-    found.push_back({a.times[dip.faintest], dip.depth, dip.covered, dip.primary});
+    found.push_back({a.times[dip.faintest], dip.depth, dip.covered, dip.primary,
+                     a.times[dip.last] - a.times[dip.first],
+                     static_cast<int>(dip.last - dip.first + 1)});
   return found;
 }
 

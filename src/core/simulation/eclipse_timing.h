@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct FoundEclipse {
   double depth;      // of that median below the level around the eclipse, of the flux
   bool covered;      // points on both sides, enough to time it from its shape
   bool primary;      // of the family taken as the primary minima
+  // From the first to the last point whose running median lies below the
+  // cut (see FindEclipses), and how many points that run holds.
+  double width_days = 0;
+  int points = 0;
 };
 
 // The eclipses of `curve` (times rising, as the reader gives them), in order
@@ -35,6 +40,28 @@ struct FoundEclipse {
 [[nodiscard]] std::vector<FoundEclipse> FindEclipses(const ObservedCurve& curve,
                                                      std::optional<double> period_days,
                                                      std::optional<double> reference_epoch);
+
+// A time of minimum timed from the shape of its eclipse, with its
+// uncertainty (1 sigma) and the number of points it was timed from.
+struct MirrorTiming {
+  double time_days = 0;
+  double sigma_days = 0;
+  int points = 0;
+};
+
+// The time about which the points [first, last] of (times, flux) best match
+// their mirror image, the curve taken between points by straight lines
+// (points whose mirror falls outside the data or between two points more
+// than `gap_days` apart left out): the Kwee-van Woerden timing of an eclipse
+// whose lower half those points are. Searched between times[first] and
+// times[last]; sigma from the curvature of the mismatch about its minimum
+// and the mismatch left there (infinite where it is flat). None for fewer
+// than three points, an index out of range, or no centre at which half the
+// points have a mirror. `times` rising.
+[[nodiscard]] std::optional<MirrorTiming> TimeByMirror(const std::vector<double>& times,
+                                                       const std::vector<float>& flux,
+                                                       std::size_t first, std::size_t last,
+                                                       double gap_days);
 
 // The time of the primary minimum of `curve` nearest the middle of its data,
 // timed from the shape of that eclipse: the time about which the lower half
