@@ -67,6 +67,10 @@ class Platform {
     static_cast<void>(logLine);
     static_cast<void>(summary);
   }
+  // A line for the log of what the analysis found ("period 1 1.2683900
+  // 0.512", "minimum primary 3 1969.5077 0.0001 0.00002", "ephemeris ...").
+  // Nothing by default.
+  virtual void AnalysisLogged(const std::string& line) { static_cast<void>(line); }
   // An entry field has opened (true) or ended (false); keys read between the
   // two are typed into it. A touch screen shows its keypad meanwhile. Nothing
   // by default.

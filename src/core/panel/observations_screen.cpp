@@ -11,6 +11,7 @@
 #include "core/numbers/float_text.h"
 #include "core/panel/edit_field.h"
 #include "core/panel/observations_fit.h"
+#include "core/panel/screen_drawing.h"
 #include "core/simulation/epoch_scale.h"
 #include "core/simulation/fit_text.h"
 #include "core/simulation/model_curve.h"
@@ -23,16 +24,7 @@ namespace ebsim {
 namespace {
 
 namespace layout = observations_layout;
-
-constexpr int kBackground = colour::kBlack;
-constexpr int kPlotBackground = colour::kLightGrey;
-constexpr int kFrameColour = colour::kWhite;
-constexpr int kPointColour = colour::kDarkGrey;
-constexpr int kTitleColour = colour::kYellow;
-constexpr int kTextColour = colour::kWhite;
-constexpr int kHintColour = colour::kLightGrey;
-constexpr int kEntryColour = colour::kLightRed;
-constexpr int kTableTextColour = colour::kBlack;
+using namespace screen_drawing;
 
 // The whole fold: the primary minimum at 0, the secondary of a circular
 // orbit at 0.5 well inside.
@@ -45,64 +37,6 @@ constexpr double kNarrowestCloseUp = 0.01, kWidestCloseUp = 0.4;
 constexpr double kLightMargin = 0.08;
 // A residual axis spans a few times the scatter, at least this much.
 constexpr double kSmallestResidualScale = 0.001;
-
-// Text sizes: the cell width and height in pixels.
-constexpr float kTitleSize = 9;
-constexpr float kTextWidth = 7, kTextHeight = 8;
-constexpr float kSmallWidth = 6, kSmallHeight = 7;
-constexpr float kLabelWidth = 5;  // the numbers left of a panel
-
-// ---- Text -------------------------------------------------------------------
-
-// The stroke font draws capitals only, and of the signs not the semicolon,
-// the quotes or brackets: the screen's texts are written with what it has.
-[[nodiscard]] std::string Capitals(std::string_view text) {
-  std::string upper;
-  for (char c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c == ';') c = ',';
-    if (c == '\'' || c == '"' || c == '(' || c == ')') continue;
-    upper.push_back(c);
-  }
-  return upper;
-}
-
-// Text at screen pixel (x, y), the top-left corner of its first cell.
-void Write(Graphics& graphics, float x, float y, float width, float height, int colour,
-           std::string_view text) {
-  graphics.ResetViewport();
-  graphics.SetWorldWindow(0, 0, kScreenWidth - 1, kScreenHeight - 1, true);
-  float cellWidth = width;
-  DrawText(graphics, x, y, cellWidth, height, static_cast<float>(colour), Capitals(text), "DD");
-  graphics.ResetWorldWindow();
-}
-
-[[nodiscard]] std::string Fixed(double value, int decimals) {
-  if (!std::isfinite(value)) return value != value ? "NAN" : (value > 0 ? "INF" : "-INF");
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
-[[nodiscard]] std::string Float(float value) { return ShortestFloatText(value); }
-
-// ---- Geometry ---------------------------------------------------------------
-
-void FillRect(Graphics& graphics, const ScreenRect& r, int colour) {
-  graphics.ResetViewport();
-  graphics.ResetWorldWindow();
-  graphics.FillBox(static_cast<float>(r.left), static_cast<float>(r.top),
-                   static_cast<float>(r.right), static_cast<float>(r.bottom), colour);
-}
-
-// A plot area: grey inside, a white frame one pixel outside.
-void DrawPanelBox(Graphics& graphics, const ScreenRect& r) {
-  graphics.SetViewport(r.left, r.top, r.right, r.bottom, kPlotBackground, kFrameColour);
-  graphics.ResetViewport();
-}
-
-[[nodiscard]] int Width(const ScreenRect& r) { return r.right - r.left + 1; }
-[[nodiscard]] int Height(const ScreenRect& r) { return r.bottom - r.top + 1; }
 
 // A phase brought within half a period of `centre`.
 [[nodiscard]] double PhaseNear(double phase, double centre) {
@@ -117,44 +51,9 @@ void DrawPanelBox(Graphics& graphics, const ScreenRect& r) {
   return phase;
 }
 
-// Where a value lands on a panel, as a pixel column or row; nothing for a
-// value that is no number or lies far off the panel.
-struct Pixel {
-  int x = 0, y = 0;
-};
-
 [[nodiscard]] bool ToPixel(const PhasePanel& panel, double phase, double light, Pixel& pixel) {
-  const double x = static_cast<double>(panel.rect.left) +
-                   (phase - panel.phaseFrom) / (panel.phaseTo - panel.phaseFrom) *
-                       static_cast<double>(Width(panel.rect) - 1);
-  const double y = static_cast<double>(panel.rect.bottom) -
-                   (light - panel.lightFrom) / (panel.lightTo - panel.lightFrom) *
-                       static_cast<double>(Height(panel.rect) - 1);
-  constexpr double kFar = 4 * kScreenWidth;
-  if (!(std::fabs(x) < kFar) || !(std::fabs(y) < kFar)) return false;
-  pixel = {static_cast<int>(std::floor(x + 0.5)), static_cast<int>(std::floor(y + 0.5))};
-  return true;
-}
-
-// A point of two by two pixels, cut to the panel: it stays visible round a
-// one-pixel line drawn over it.
-void DrawDot(Framebuffer& pixels, const ScreenRect& r, const Pixel& p, int colour) {
-  for (int dy = 0; dy < 2; ++dy)
-    for (int dx = 0; dx < 2; ++dx) {
-      const int x = p.x + dx, y = p.y + dy;
-      if (x < r.left || x > r.right || y < r.top || y > r.bottom) continue;
-      pixels[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] =
-          static_cast<std::uint8_t>(colour);
-    }
-}
-
-// A line between two pixels, cut to the panel by the raster layer.
-void DrawSegment(Graphics& graphics, const ScreenRect& r, const Pixel& a, const Pixel& b,
-                 int colour) {
-  graphics.SetViewport(r.left, r.top, r.right, r.bottom);
-  graphics.ResetWorldWindow();
-  graphics.DrawLine(static_cast<float>(a.x - r.left), static_cast<float>(a.y - r.top),
-                    static_cast<float>(b.x - r.left), static_cast<float>(b.y - r.top), colour);
+  return MapToRect(panel.rect, panel.phaseFrom, panel.phaseTo, panel.lightFrom, panel.lightTo,
+                   phase, light, pixel);
 }
 
 // ---- What is drawn --------------------------------------------------------------

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/analysis/eclipse_minima.h"
 #include "core/analysis/light_fit.h"
+#include "core/analysis/period_search.h"
 #include "core/raster/graphics.h"
 #include "core/simulation/system_params.h"
 
@@ -14,7 +16,9 @@ namespace ebsim {
 // The screens the program can show. The runs' screen is the one every run
 // draws into, shown or not; the observations screen is drawn whole from the
 // state below whenever that state changes.
-enum class Screen { kRuns, kObservations };
+// The analysis screen (the period search and the times of minimum) is drawn
+// into the observations screen's framebuffer when it is shown.
+enum class Screen { kRuns, kObservations, kAnalysis };
 
 // A run as the observations screen lists it: its values as they were when it
 // started and how well it fit (NaN: no fit).
@@ -83,6 +87,13 @@ struct ObservationsScreenState {
   std::optional<FitParameterSet> fitFree;
   std::optional<ScreenFit> fit;
   std::optional<Challenge> challenge;
+  // The period search asked for (--period-search MIN,MAX; 0 for the
+  // search's own bounds), its last result, and the last times of minimum
+  // with the period and epoch they were computed for.
+  double searchFrom_days = 0, searchTo_days = 0;
+  std::optional<PeriodSearchResult> search;
+  std::optional<EclipseMinima> minima;
+  double minimaPeriod_days = 0, minimaEpoch_days = 0;
   // What the screen tells in place of its keys until the next fit, epoch or
   // clear: a typed epoch converted from another time scale, or refused; how
   // a fit ended.

@@ -59,8 +59,8 @@ struct Simulator {
   // The framebuffer of the screen that is shown: what the platform shows and
   // what a screenshot writes.
   [[nodiscard]] const Framebuffer& shownPixels() const {
-    return observationsScreen.shown == Screen::kObservations ? observationsScreen.graphics.pixels()
-                                                             : graphics.pixels();
+    return observationsScreen.shown != Screen::kRuns ? observationsScreen.graphics.pixels()
+                                                     : graphics.pixels();
   }
 
   // Keys the program types itself ahead of the platform's: a fit's values and

@@ -43,6 +43,7 @@ class TypedAheadPlatform final : public Platform {
   void Present() override { platform_->Present(); }
   void RestoreDisplay() override { platform_->RestoreDisplay(); }
   void RunFitted(const RunFit& fit) override { platform_->RunFitted(fit); }
+  void AnalysisLogged(const std::string& line) override { platform_->AnalysisLogged(line); }
   void FitEnded(const std::string& logLine, const std::string& summary) override {
     platform_->FitEnded(logLine, summary);
   }

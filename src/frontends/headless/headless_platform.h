@@ -39,6 +39,7 @@ class HeadlessPlatform : public Platform {
   void RestoreDisplay() override;
   // Logs "fit RUN RMS POINTS", the RMS in 4 significant digits.
   void RunFitted(const RunFit& fit) override;
+  void AnalysisLogged(const std::string& line) override { Log(line); }
   void FitEnded(const std::string& logLine, const std::string& summary) override;
 
   // Every tone the platform was handed, silences included, in order.
