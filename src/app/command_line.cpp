@@ -89,6 +89,24 @@ constexpr int kLargestScale = 16;
   return value;
 }
 
+// --period-search's range: "" for the search's own, else MIN,MAX in days,
+// two plain decimals with 0 < MIN < MAX.
+[[nodiscard]] std::pair<double, double> ParsePeriodRange(const std::string& value) {
+  if (value.empty()) return {0, 0};
+  const std::size_t comma = value.find(',');
+  const auto number = [&](const std::string& text) {
+    char* end = nullptr;
+    const double x = std::strtod(text.c_str(), &end);
+    const bool plain = !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos;
+    return plain && *end == '\0' && std::isfinite(x) ? x : -1.0;
+  };
+  if (comma != std::string::npos) {
+    const double from = number(value.substr(0, comma)), to = number(value.substr(comma + 1));
+    if (from > 0 && to > from) return {from, to};
+  }
+  throw UsageError("--period-search needs MIN,MAX in days (0 < MIN < MAX), not '" + value + "'");
+}
+
 [[nodiscard]] Screen ParseScreen(const std::string& value) {
   if (value == "runs") return Screen::kRuns;
   if (value == "observations") return Screen::kObservations;
@@ -159,6 +177,17 @@ const Option kOptions[] = {
        if (!set) throw UsageError("--fit needs a list of r1,r2,i,l2,e,w,epoch,t: " + error);
        c.fitFree = *set;
      }},
+    {"--period-search", "[MIN,MAX]", Mode::kAny,
+     "search the observations for their period at the start (periods MIN to MAX\n"
+     "days, default: twice the spacing of the points to half their span), show the\n"
+     "periodogram and take the period found as t; the log gets 'period RANK\n"
+     "PERIOD POWER' for the best five and 'period best PERIOD single|double'",
+     [](CommandLine& c, const std::string& v) { c.periodSearch = ParsePeriodRange(v); }, true},
+    {"--minima", nullptr, Mode::kAny,
+     "time every eclipse at the start, for t and the epoch of the fold, and show the\n"
+     "O - C diagram; the log gets 'minimum KIND CYCLE TIME SIGMA O-C' and\n"
+     "'ephemeris T0 SIGMA P SIGMA MINIMA'",
+     [](CommandLine& c, const std::string&) { c.minima = true; }},
     {"--challenge", "NAME", Mode::kAny,
      "the challenge of a preset with a table: its observations are loaded, its\n"
      "values are not (but its period); a run that fits within 5 % of the\n"
@@ -226,7 +255,8 @@ void CheckModes(const CommandLine& commandLine, const std::set<std::string>& see
   }
   if (seen.count("--keys") != 0 && seen.count("--keys-file") != 0)
     throw UsageError("give either --keys or --keys-file, not both");
-  for (const char* name : {"--band", "--columns", "--epoch", "--export-observed", "--fit"})
+  for (const char* name : {"--band", "--columns", "--epoch", "--export-observed", "--fit",
+                           "--period-search", "--minima"})
     if (seen.count(name) != 0 && !commandLine.observed && !commandLine.challenge)
       throw UsageError(std::string(name) + " works only with --observed");
   if (commandLine.challenge && (commandLine.preset || commandLine.observed))

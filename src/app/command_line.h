@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/window_options.h"
@@ -48,6 +49,9 @@ struct CommandLine {
   std::optional<FitParameterSet> fitFree;  // --fit: the values the key f frees
   std::optional<std::string> challenge;    // --challenge: a preset to find by hand
   bool noFit = false;                      // --no-fit: the key f is off in the challenge
+  // --period-search: the range of periods (0, 0 for the search's own).
+  std::optional<std::pair<double, double>> periodSearch;
+  bool minima = false;  // --minima: the eclipses timed at the start
   WindowOptions window;
 };
 

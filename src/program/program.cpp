@@ -84,6 +84,10 @@ struct SessionStart {
     start.presetTable = preset.observed;
     start.presetPeriod = PresetPeriod(preset);
   }
+  // The analysis asked for runs through its own keys, after the preset's
+  // values and before the keys of the script: the period found is taken as t.
+  if (commandLine.periodSearch) start.keys.insert(start.keys.end(), {"p", "P"});
+  if (commandLine.minima) start.keys.emplace_back("m");
   for (std::string& key : ScriptedKeys(commandLine)) start.keys.push_back(std::move(key));
   return start;
 }
@@ -287,6 +291,10 @@ template <typename Step>
     sim.observationsScreen.shown = commandLine.screen;
     sim.observationsScreen.fitFree = commandLine.fitFree;
     sim.observationsScreen.challenge = start.challenge;
+    if (commandLine.periodSearch) {
+      sim.observationsScreen.searchFrom_days = commandLine.periodSearch->first;
+      sim.observationsScreen.searchTo_days = commandLine.periodSearch->second;
+    }
     // The table is made before anything runs, so that a file that cannot be
     // written ends the program before a window opens.
     if (!commandLine.exportPath.empty()) {

@@ -4,6 +4,7 @@
 
 #include "core/assertion.h"
 #include "core/panel/actions.h"
+#include "core/panel/analysis_screen.h"
 #include "core/panel/click_text.h"
 #include "core/panel/help_viewer.h"
 #include "core/panel/observations_fit.h"
@@ -92,6 +93,7 @@ SimulatorEnding CommandLoop(Simulator& sim) {
     sim.graphics.ResetWorldWindow();
     const std::string key = sim.platform().PollKey();
     const bool observationsShown = sim.observationsScreen.shown == Screen::kObservations;
+    const bool analysisShown = sim.observationsScreen.shown == Screen::kAnalysis;
     if (!key.empty()) {
       if (key == kScreenKey) {
         ToggleScreen(sim);
@@ -99,6 +101,12 @@ SimulatorEnding CommandLoop(Simulator& sim) {
         EnterEpoch(sim);
       } else if (key == kFitKey) {
         FitObservations(sim);
+      } else if (key == kPeriodSearchKey) {
+        SearchObservationsPeriod(sim);
+      } else if (key == kMinimaKey) {
+        TimeObservationsMinima(sim);
+      } else if (key == kTakePeriodKey && analysisShown) {
+        TakeSearchedPeriod(sim);
       } else if (key == kFreeKey && observationsShown) {
         EnterFreeParameters(sim);
       } else if (const KeyBinding* binding = FindKey(key)) {
@@ -113,6 +121,8 @@ SimulatorEnding CommandLoop(Simulator& sim) {
         if (observationsShown) {
           if (!ToggleFreeParameterAt(sim, point->x, point->y))
             static_cast<void>(ObservationsScreenClick(sim, point->x, point->y));
+        } else if (analysisShown) {
+          static_cast<void>(AnalysisScreenClick(sim, point->x, point->y));
         } else if (!ShowsObservationsOnClick(sim, point->x, point->y))
           sim.click = {point->x, point->y, 1};
       }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/numbers/float_text.h"
+#include "core/panel/analysis_screen.h"
 #include "core/panel/edit_field.h"
 #include "core/panel/observations_fit.h"
 #include "core/panel/screen_drawing.h"
@@ -631,6 +632,7 @@ ObservationsPanels DrawObservationsScreen(Simulator& sim) {
 void ShowScreen(Simulator& sim, Screen screen) {
   sim.observationsScreen.shown = screen;
   if (screen == Screen::kObservations) DrawObservationsScreen(sim);
+  if (screen == Screen::kAnalysis) DrawAnalysisScreen(sim);
   Platform& platform = sim.platform();
   platform.ShowScreen(sim.shownPixels());
   platform.Present();
@@ -729,13 +731,18 @@ void ClearObservationsRuns(Simulator& sim) {
   state.model.reset();
   state.entry.reset();
   state.message.clear();
-  if (state.shown == Screen::kObservations) ShowScreen(sim, Screen::kObservations);
+  if (state.shown != Screen::kRuns) ShowScreen(sim, state.shown);
 }
 
 void ObservationsRunDrawing::RunStarted(int colour) {
   runs_.RunStarted(colour);
   colour_ = colour;
   ObservationsScreenState& state = sim_.observationsScreen;
+  // A run from the analysis screen is watched on the observations screen.
+  if (state.shown == Screen::kAnalysis) {
+    state.shown = Screen::kObservations;
+    sim_.platform().ShowScreen(sim_.shownPixels());
+  }
   keeping_ = sim_.observed.has_value();
   if (!keeping_) {
     state.model.reset();

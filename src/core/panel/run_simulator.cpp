@@ -14,7 +14,7 @@ SimulatorEnding RunSimulator(Simulator& sim) {
   // The screen shown before the help is shown again, its runs gone with the
   // runs' plots.
   ObservationsScreenState& screens = sim.observationsScreen;
-  if (screens.afterHelp == Screen::kObservations) screens.shown = Screen::kObservations;
+  if (screens.afterHelp != Screen::kRuns) screens.shown = screens.afterHelp;
   screens.afterHelp = Screen::kRuns;
   ClearObservationsRuns(sim);
   return CommandLoop(sim);

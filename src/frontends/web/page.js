@@ -669,6 +669,9 @@ var ebsimPage = (function () {
     typesKey(document.getElementById("observations-screen"), 118);
     // The key f: the fit of the observations; Esc (the keypad's) stops it.
     typesKey(document.getElementById("fit"), 102);
+    // The keys p and m: the period search and the times of minimum.
+    typesKey(document.getElementById("period-search"), 112);
+    typesKey(document.getElementById("minima"), 109);
     typesKey(document.getElementById("start-again"), 32);
     typesKey(document.getElementById("close-help"), () => {
       closingHelp = true;
