@@ -936,6 +936,12 @@ def observation_checks(browser, page, ebsim, data, folder, fits, failures):
                      canvas_frame(browser))
     check(failures, "?challenge=cm-dra met", not why, why)
 
+    # The period search and the minima of a table without its preset.
+    open_and_wait(browser, page_url(page, {"run-seconds": "0", "observed": "cm-dra",
+                                           "keys": "pPm"}))
+    why = difference(native("pPm", ["--observed", "cm-dra"]), canvas_frame(browser))
+    check(failures, "the period search and the minima in the page", not why, why)
+
     # The preset button types the preset's keys and loads its table.
     open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
     click_selector(browser, "#stars button[data-preset='cm-dra']")
