@@ -75,3 +75,31 @@ TEST(AnalysisSession, CmDrasTableWithoutAPresetGivesItsPeriodMinimaAndEphemeris)
 
 }  // namespace
 }  // namespace ebsim::session
+
+namespace ebsim::session {
+namespace {
+
+// Each sparse table: 80 points of the shipped one. The search finds CM
+// Dra's half period and RR Lyn's period roughly; the others it cannot, as
+// too few points fall in an eclipse (the README says so).
+TEST(AnalysisSession, TheSparseTablesGiveWhatTheReadmeSays) {
+  const ScratchFolder folder("analysis-sparse");
+  const std::string log = folder.Path("s.log");
+  struct Case {
+    const char* table;
+    double period;  // 0: not found
+  };
+  const Case cases[] = {{"cm-dra-sparse", 1.2683892 / 2}, {"rr-lyn-sparse", 9.9465911}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    const Session s = RunProgram({"--headless", "-C", ShippedDataFolder(), "--observed", c.table,
+                                  "--period-search", "--log", log});
+    ASSERT_EQ(s.status, 0) << s.err;
+    const auto periods = LinesOf(ReadWholeFile(log), "period");
+    ASSERT_FALSE(periods.empty());
+    EXPECT_NEAR(std::strtod(periods[0][2].c_str(), nullptr), c.period, 0.011 * c.period);
+  }
+}
+
+}  // namespace
+}  // namespace ebsim::session
