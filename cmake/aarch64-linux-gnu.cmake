@@ -28,3 +28,7 @@ find_program(EBSIM_QEMU_AARCH64 qemu-aarch64)
 if(EBSIM_QEMU_AARCH64)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${EBSIM_QEMU_AARCH64};-L;/usr/aarch64-linux-gnu")
 endif()
+
+# GCC notes, for every std::pair passed by value, that its passing changed in
+# GCC 10.1: of no concern for a program built with one compiler throughout.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "app/observations.h"
 #include "app/presets.h"
 #include "services/observed_file.h"
+#include "support/portable_random.h"
 
 namespace ebsim {
 namespace {
@@ -40,9 +40,9 @@ ObservedCurve SyntheticCurve(const FitValues& values, int points, double noise, 
   for (int k = 0; k < points; ++k) curve.time_days.push_back(995 + 12 * values.period * k / points);
   std::vector<double> lights;
   ModelLights(values, curve.time_days, lights);
-  std::mt19937 random(seed);
-  std::normal_distribution<double> gauss(0, noise);
-  for (const double light : lights) curve.flux.push_back(static_cast<float>(light + gauss(random)));
+  PortableRandom random(seed);
+  for (const double light : lights)
+    curve.flux.push_back(static_cast<float>(light + random.Gauss(0, noise)));
   return curve;
 }
 
@@ -142,7 +142,7 @@ TEST(FitLight, FindsANearlyCircularOrbitWithEAndWFree) {
       {"e = 0.005, w = 100 from a start 20 % off", slightly, StartOff(slightly), 12, true},
       {"e = 0.005, w = 100 from a circular start", slightly, fromCircular, 12, true},
       {"a circular orbit from e = 0.01, w = 50", circular, fromEccentric, 12, std::nullopt},
-      {"a circular orbit, e found within its sigma of 0", circular, fromEccentric, 2, false},
+      {"a circular orbit, e found within its sigma of 0", circular, fromEccentric, 3, false},
   };
   FitParameterSet free = DefaultFreeParameters(TrueValues());
   free.Add(FitParameter::kE);

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "core/simulation/observed_fold.h"
 #include "core/simulation/orbit_sweep.h"
 #include "core/simulation/system_params.h"
+#include "support/portable_random.h"
 
 namespace ebsim {
 namespace {
@@ -142,10 +142,9 @@ TEST(LightModel, PutsAnObservationWhereTheFoldPutsIt) {
     const SystemParams params = ParamsOf(orbit, 50, 2.5f);
     ObservedLight observed;
     observed.epoch_days = 1739.9292707;
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> when(1900, 1930);
+    PortableRandom random(7);
     for (int k = 0; k < 2000; ++k) {
-      observed.curve.time_days.push_back(when(random));
+      observed.curve.time_days.push_back(random.Uniform(1900, 1930));
       observed.curve.flux.push_back(1);
     }
     std::sort(observed.curve.time_days.begin(), observed.curve.time_days.end());

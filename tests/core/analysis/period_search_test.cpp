@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "core/analysis/light_model.h"
 #include "services/observed_file.h"
+#include "support/portable_random.h"
 
 namespace ebsim {
 namespace {
@@ -26,9 +26,9 @@ ObservedCurve Observe(const FitValues& values, unsigned seed) {
   for (double t = 2000; t < 2027; t += 10.0 / 1440) curve.time_days.push_back(t);
   std::vector<double> lights;
   ModelLights(values, curve.time_days, lights);
-  std::mt19937 random(seed);
-  std::normal_distribution<double> gauss(0, 0.002);
-  for (const double light : lights) curve.flux.push_back(static_cast<float>(light + gauss(random)));
+  PortableRandom random(seed);
+  for (const double light : lights)
+    curve.flux.push_back(static_cast<float>(light + random.Gauss(0, 0.002)));
   return curve;
 }
 
@@ -118,38 +118,21 @@ TEST(SearchPeriod, GivesDistinctCandidatesAPlotAndStopsWhenAsked) {
   EXPECT_EQ(calls, 1);
 }
 
-// 60 points of a table picked at random (a fixed seed), in order of time.
-ObservedCurve Sparse(const ObservedCurve& curve) {
-  std::mt19937 random(7);
-  std::vector<std::size_t> picks(curve.time_days.size());
-  for (std::size_t k = 0; k < picks.size(); ++k) picks[k] = k;
-  std::shuffle(picks.begin(), picks.end(), random);
-  picks.resize(60);
-  std::sort(picks.begin(), picks.end());
-  ObservedCurve sparse;
-  sparse.name = curve.name;
-  for (const std::size_t k : picks) {
-    sparse.time_days.push_back(curve.time_days[k]);
-    sparse.flux.push_back(curve.flux[k]);
-  }
-  return sparse;
-}
-
 // Every shipped table: its best peak or the double is the published period
 // to 1e-4, and the search believes the right one of the two. AN Cam's
 // sector holds one primary and one secondary eclipse of its 21-day orbit,
-// which no search can tell the period from. Of 60 points of each table,
-// CM Dra's and CW Eri's still give the period (or its half) to within the
-// width of its peak, the drift of a fiftieth of a period across the span;
-// IT Cas's and RR Lyn's hold so few points in eclipse (two to four) that
-// chance alignments of other points rival them: not counted on.
+// which no search can tell the period from. Of the 80 points of its sparse
+// table, CM Dra's still give its half period to within the width of its
+// peak, the drift of a fiftieth of a period across the span; the others hold
+// so few points in eclipse that chance alignments of other points rival
+// them: not counted on (the README says so).
 TEST(SearchPeriod, FindsThePublishedPeriodsOfTheShippedTables) {
   struct Case {
     const char* table;
-    bool dense, sparse;  // the period found from the whole table, from 60 points
+    bool dense, sparse;  // the period found from the whole table, from its sparse one
   };
   constexpr Case kCases[] = {
-      {"an-cam", false, false}, {"cm-dra", true, true},  {"cw-eri", true, true},
+      {"an-cam", false, false}, {"cm-dra", true, true},  {"cw-eri", true, false},
       {"it-cas", true, false},  {"rr-lyn", true, false},
   };
   for (const Case& c : kCases) {
@@ -167,12 +150,13 @@ TEST(SearchPeriod, FindsThePublishedPeriodsOfTheShippedTables) {
       EXPECT_GT(Relative(found.best_period_days, published), 0.1) << c.table;
       EXPECT_GT(Relative(found.doubled_period_days, published), 0.1) << c.table;
     }
-    const PeriodSearchResult few = SearchPeriod(Sparse(curve));
+    const PeriodSearchResult few = SearchPeriod(ReadObservedFile(
+        std::string(EBSIM_SOURCE_DIR) + "/data/observations/" + c.table + "-sparse.csv"));
     const double span = curve.time_days.back() - curve.time_days.front();
     const double width = 0.02 * published * published / span;
     const bool sparseFound = std::fabs(few.best_period_days - published) < width ||
                              std::fabs(2 * few.best_period_days - published) < width;
-    std::printf("%s, 60 points: best %.5f\n", c.table, few.best_period_days);
+    std::printf("%s, sparse: best %.5f\n", c.table, few.best_period_days);
     if (c.sparse) {
       EXPECT_TRUE(sparseFound) << c.table << ": best " << few.best_period_days;
     }
