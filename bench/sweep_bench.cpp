@@ -50,7 +50,9 @@ void RunRepeatedly(benchmark::State& state, float q, float iDeg) {
     SweepOrbit(*sim, views);
     benchmark::DoNotOptimize(sim->graphics.pixels().data());
   }
-  state.counters["steps"] = static_cast<double>(CountSweepSteps(sim->params));
+  // A label, not a counter: the CSV form has one set of counter columns for
+  // every benchmark of the program, and the others count no steps.
+  state.SetLabel(std::to_string(CountSweepSteps(sim->params)) + " steps");
 }
 
 void DefaultRun(benchmark::State& state) { RunRepeatedly(state, 50, 0); }
@@ -93,7 +95,6 @@ void RunAtQ200(benchmark::State& state, bool observing) {
     SweepOrbit(*sim, views);
     benchmark::DoNotOptimize(sim->graphics.pixels().data());
   }
-  state.counters["observed"] = observing ? static_cast<double>(kObservedPoints) : 0;
 }
 void RunAtQ200WithoutObservations(benchmark::State& state) { RunAtQ200(state, false); }
 void RunAtQ200With20000ObservedPoints(benchmark::State& state) { RunAtQ200(state, true); }

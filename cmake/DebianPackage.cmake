@@ -2,15 +2,25 @@
 # package that CPack's DEB generator makes of the install rules
 # (scripts/package-deb). With EBSIM_DEBIAN_PACKAGE the installation takes the
 # layout of a Debian package: the manual page compressed, the copyright file
-# and the changelog in share/doc/ebsim, and the folder of the school's presets.
+# and debian/changelog in share/doc/ebsim, and the folder of the school's presets.
 # The source package (debian/, dpkg-buildpackage) installs the same files; its
 # debhelper does there what this does here.
 #
-# The version and the date of the metainfo and the changelog are the project's
-# version and the date of the last commit (SOURCE_DATE_EPOCH when given).
+# The version of the metainfo and the packages is the project's, with the
+# Debian revision of debian/changelog; their date is the changelog's
+# (SOURCE_DATE_EPOCH when given, as dpkg-buildpackage gives the changelog's).
 
 include(cmake/DebianChangelog.cmake)
-ebsim_source_date_epoch("${CMAKE_CURRENT_SOURCE_DIR}" EBSIM_SOURCE_DATE_EPOCH)
+set(EBSIM_DEBIAN_CHANGELOG "${CMAKE_CURRENT_SOURCE_DIR}/debian/changelog")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${EBSIM_DEBIAN_CHANGELOG}")
+ebsim_read_debian_changelog("${EBSIM_DEBIAN_CHANGELOG}")
+if(NOT EBSIM_CHANGELOG_VERSION STREQUAL PROJECT_VERSION)
+  message(WARNING "debian/changelog is of ebsim ${EBSIM_CHANGELOG_VERSION}, the project of "
+    "${PROJECT_VERSION}: scripts/debian-changelog starts the entry of ${PROJECT_VERSION}")
+endif()
+if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+  set(ENV{SOURCE_DATE_EPOCH} "${EBSIM_CHANGELOG_EPOCH}")
+endif()
 string(TIMESTAMP EBSIM_RELEASE_DATE "%Y-%m-%d" UTC)
 set(EBSIM_DEBIAN_VERSION "${PROJECT_VERSION}-${EBSIM_DEBIAN_REVISION}")
 
@@ -22,17 +32,15 @@ install(FILES "${EBSIM_METAINFO}" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 if(EBSIM_DEBIAN_PACKAGE)
   find_program(EBSIM_GZIP gzip REQUIRED)
-  set(changelog "${CMAKE_CURRENT_BINARY_DIR}/deb/changelog.Debian")
-  ebsim_write_debian_changelog("${changelog}" "${PROJECT_VERSION}" "${EBSIM_SOURCE_DATE_EPOCH}")
   set(man_gz "${CMAKE_CURRENT_BINARY_DIR}/deb/ebsim.1.gz")
-  set(changelog_gz "${changelog}.gz")
+  set(changelog_gz "${CMAKE_CURRENT_BINARY_DIR}/deb/changelog.Debian.gz")
   # Compressed without a name or time stamp, so that the same sources give the
   # same package.
   add_custom_command(OUTPUT "${man_gz}" "${changelog_gz}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_CURRENT_BINARY_DIR}/deb"
     COMMAND ${EBSIM_GZIP} -9nc "${CMAKE_CURRENT_SOURCE_DIR}/data/ebsim.1" > "${man_gz}"
-    COMMAND ${EBSIM_GZIP} -9nc "${changelog}" > "${changelog_gz}"
-    DEPENDS data/ebsim.1 "${changelog}"
+    COMMAND ${EBSIM_GZIP} -9nc "${EBSIM_DEBIAN_CHANGELOG}" > "${changelog_gz}"
+    DEPENDS data/ebsim.1 "${EBSIM_DEBIAN_CHANGELOG}"
     COMMENT "Compressing the manual page and the changelog")
   add_custom_target(ebsim_deb_files ALL DEPENDS "${man_gz}" "${changelog_gz}")
   install(FILES "${man_gz}" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
