@@ -7,40 +7,14 @@
 
 #include "core/analysis/light_fit.h"
 #include "core/analysis/light_model.h"
+#include "synthetic_sector.h"
 
 namespace ebsim {
 namespace {
 
-constexpr int kObservedPoints = 20000;
+FitValues Truth() { return CmDraLikePair(1739.93); }
 
-// A pair like CM Dra's: small stars, a short period, a slightly eccentric orbit.
-FitValues Truth() {
-  FitValues values;
-  values.r1 = 0.067;
-  values.r2 = 0.063;
-  values.iDeg = 89.5;
-  values.share = 0.47;
-  values.e = 0.005;
-  values.wDeg = 108;
-  values.epoch = 1739.93;
-  values.period = 1.2683892;
-  values.totalLight = 1;
-  return values;
-}
-
-// 20,000 points at a two-minute cadence (some 28 days), noise 0.002.
-ObservedCurve Observations() {
-  ObservedCurve curve;
-  curve.name = "bench";
-  for (int k = 0; k < kObservedPoints; ++k)
-    curve.time_days.push_back(1955.8 + static_cast<double>(k) * 2 / (24 * 60));
-  std::vector<double> lights;
-  ModelLights(Truth(), curve.time_days, lights);
-  std::mt19937 random(2024);
-  std::normal_distribution<double> noise(0, 0.002);
-  for (const double light : lights) curve.flux.push_back(static_cast<float>(light + noise(random)));
-  return curve;
-}
+ObservedCurve Observations() { return TwoMinuteSector(Truth()); }
 
 void ModelAtTwentyThousandTimes(benchmark::State& state) {
   const ObservedCurve curve = Observations();

@@ -12,37 +12,14 @@
 #include "core/analysis/light_model.h"
 #include "core/analysis/period_search.h"
 #include "services/observed_file.h"
+#include "synthetic_sector.h"
 
 namespace ebsim {
 namespace {
 
-FitValues Pair() {
-  FitValues values;
-  values.r1 = 0.067;
-  values.r2 = 0.063;
-  values.iDeg = 89.5;
-  values.share = 0.47;
-  values.e = 0.005;
-  values.wDeg = 108;
-  values.epoch = 1956.93;
-  values.period = 1.2683892;
-  values.totalLight = 1;
-  return values;
-}
+FitValues Pair() { return CmDraLikePair(1956.93); }
 
-// 20,000 points at a two-minute cadence, noise 0.002.
-ObservedCurve Sector() {
-  ObservedCurve curve;
-  curve.name = "bench";
-  for (int k = 0; k < 20000; ++k)
-    curve.time_days.push_back(1955.8 + static_cast<double>(k) * 2 / (24 * 60));
-  std::vector<double> lights;
-  ModelLights(Pair(), curve.time_days, lights);
-  std::mt19937 random(2024);
-  std::normal_distribution<double> noise(0, 0.002);
-  for (const double light : lights) curve.flux.push_back(static_cast<float>(light + noise(random)));
-  return curve;
-}
+ObservedCurve Sector() { return TwoMinuteSector(Pair()); }
 
 ObservedCurve CmDra() {
   return ReadObservedFile(std::string(EBSIM_SOURCE_DIR) + "/data/observations/cm-dra.csv");

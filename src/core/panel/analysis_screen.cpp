@@ -276,10 +276,7 @@ void TypePeriod(Simulator& sim, double period) {
 void DrawAnalysisScreen(Simulator& sim) {
   ObservationsScreenState& state = sim.observationsScreen;
   Graphics& graphics = state.graphics;
-  if (!graphics.screenOpen()) graphics.SetScreenMode(kScreenMode);
-  graphics.ResetViewport();
-  graphics.ResetWorldWindow();
-  graphics.pixels().fill(static_cast<std::uint8_t>(kBackground));
+  BlankScreen(graphics);
   if (!sim.observed) return;
   DrawHeader(graphics, sim);
   if (state.search) {

@@ -577,10 +577,7 @@ void CheckChallenge(Simulator& sim, double rms) {
 ObservationsPanels DrawObservationsScreen(Simulator& sim) {
   ObservationsScreenState& state = sim.observationsScreen;
   Graphics& graphics = state.graphics;
-  if (!graphics.screenOpen()) graphics.SetScreenMode(kScreenMode);
-  graphics.ResetViewport();
-  graphics.ResetWorldWindow();
-  graphics.pixels().fill(static_cast<std::uint8_t>(kBackground));
+  BlankScreen(graphics);
   const ScreenModel* model = state.model ? &*state.model : nullptr;
   const SystemParams& params = model != nullptr ? model->params : sim.params;
   DrawHeader(graphics, sim, params);

@@ -38,6 +38,13 @@ std::string Fixed(double value, int decimals) {
 
 std::string Float(float value) { return ShortestFloatText(value); }
 
+void BlankScreen(Graphics& graphics) {
+  if (!graphics.screenOpen()) graphics.SetScreenMode(kScreenMode);
+  graphics.ResetViewport();
+  graphics.ResetWorldWindow();
+  graphics.pixels().fill(static_cast<std::uint8_t>(kBackground));
+}
+
 void FillRect(Graphics& graphics, const ScreenRect& r, int colour) {
   graphics.ResetViewport();
   graphics.ResetWorldWindow();

@@ -41,6 +41,10 @@ void Write(Graphics& graphics, float x, float y, float width, float height, int 
 // A float in the fewest digits that read back as it.
 [[nodiscard]] std::string Float(float value);
 
+// A screen of its own made ready to be drawn whole: the mode set, the whole
+// screen as viewport, no world window, every pixel the background.
+void BlankScreen(Graphics& graphics);
+
 void FillRect(Graphics& graphics, const ScreenRect& r, int colour);
 // A plot area: grey inside, a white frame one pixel outside.
 void DrawPanelBox(Graphics& graphics, const ScreenRect& r);
