@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/numbers/float_text.h"
 #include "core/panel/observations_fit.h"
 #include "core/panel/observations_screen.h"
 #include "core/panel/screen_drawing.h"
@@ -265,9 +264,8 @@ void ShowAnalysis(Simulator& sim) {
 }
 
 void TypePeriod(Simulator& sim, double period) {
-  std::vector<std::string> keys = {"t"};
-  for (char c : ShortestFloatText(static_cast<float>(period))) keys.emplace_back(1, c);
-  keys.emplace_back("\r");
+  std::vector<std::string> keys;
+  TypeValue(keys, 't', period);
   sim.typedAhead.insert(sim.typedAhead.begin(), keys.begin(), keys.end());
 }
 

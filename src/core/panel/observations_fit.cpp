@@ -65,13 +65,6 @@ constexpr int kProgressSteps = 2000;
   return std::string(kPaletteButtons.front().label);
 }
 
-// The keys that enter a value as a person types it.
-void TypeValue(std::vector<std::string>& keys, char entryKey, double value) {
-  keys.emplace_back(1, entryKey);
-  for (char c : ShortestFloatText(static_cast<float>(value))) keys.emplace_back(1, c);
-  keys.emplace_back("\r");
-}
-
 [[nodiscard]] std::string EndingText(const FitResult& result) {
   const std::string after = " after " + std::to_string(result.iterations) + " iterations";
   switch (result.ending) {
@@ -121,6 +114,12 @@ void TypeValue(std::vector<std::string>& keys, char entryKey, double value) {
 }
 
 }  // namespace
+
+void TypeValue(std::vector<std::string>& keys, char entryKey, double value) {
+  keys.emplace_back(1, entryKey);
+  for (char c : ShortestFloatText(static_cast<float>(value))) keys.emplace_back(1, c);
+  keys.emplace_back("\r");
+}
 
 std::optional<FitParameterSet> ParseFitParameters(std::string_view text, std::string& error) {
   FitParameterSet set;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/analysis/light_fit.h"
 #include "core/simulation/simulator.h"
@@ -15,6 +16,10 @@ inline constexpr std::string_view kFitKey = "f";
 // The key that types, on the observations screen, which values a fit frees.
 inline constexpr std::string_view kFreeKey = "F";
 inline constexpr std::string_view kEscapeKey = "\x1b";
+
+// Appends the keys that enter `value` as a person types it: the entry key,
+// the float's shortest text, Enter.
+void TypeValue(std::vector<std::string>& keys, char entryKey, double value);
 
 // A list of parameters as --fit and the F key take it: names of
 // FitParameterName (r1, r2, i, l2, e, w, epoch, t) separated by commas, any

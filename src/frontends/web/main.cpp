@@ -35,6 +35,7 @@
 #include "core/simulation/simulator.h"
 #include "frontends/web/page_parameters.h"
 #include "frontends/web/web_platform.h"
+#include "services/decimal_text.h"
 #include "services/observed_columns.h"
 #include "services/observed_file.h"
 
@@ -138,7 +139,8 @@ void ReadAddress(StartScript& script, PageSettings& settings) {
       ShowPageParameterError("screen", screen, "runs, observations");
   }
   if (const std::string epoch = PageParameter("epoch"); !epoch.empty()) {
-    settings.epoch = EnteredEpoch(epoch);
+    // Read as --epoch reads it.
+    settings.epoch = ParseDecimal(epoch, true);
     if (!settings.epoch) ShowPageParameterError("epoch", epoch, "");
   }
   const std::string keys = PageParameter("keys");
