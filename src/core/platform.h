@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/raster/graphics.h"
 
@@ -14,6 +15,25 @@ struct ToneRequest {
   bool silence = false;        // duration 0: stop the sounding tone, drop the queue
   int divisor = 0;             // 1193182 / frequency, rounded down; pitch = 1193182 / divisor
   long long length_32nds = 0;  // duration in 1/32 ticks, at least 1
+};
+
+// A light curve heard as tones (the listen key), a part after another: a run's
+// curve, or the observations and then the model of the last run.
+struct HeardPart {
+  enum class Kind { kRun, kObservations, kModel };
+  Kind kind = Kind::kRun;
+  long long run = 0;               // kRun, kModel: the run's number
+  std::string name;                // kObservations: their name ("CM Dra")
+  std::vector<ToneRequest> tones;  // in order, each as MakeToneRequest makes it
+};
+
+// What the listen key asks of the platform: play the parts one after the
+// other (in place of any light curve still sounding), stop the one that
+// sounds, or tell that there is no light curve to hear.
+struct Hearing {
+  enum class Kind { kPlay, kStop, kNoCurve };
+  Kind kind = Kind::kPlay;
+  std::vector<HeardPart> parts;  // kPlay only
 };
 
 // How well a run fits the observations: the root-mean-square of (observed
@@ -75,6 +95,14 @@ class Platform {
   // two are typed into it. A touch screen shows its keypad meanwhile. Nothing
   // by default.
   virtual void EntryFieldOpen(bool open) { static_cast<void>(open); }
+
+  // The listen key: a light curve played as tones, which sound on while keys
+  // are read (the call returns at once), stopped, or none to play; said
+  // outside the screen (the title, the page's live region, the log). A tone
+  // of PlayTone ends a light curve that sounds. Nothing by default.
+  virtual void Hear(const Hearing& hearing) { static_cast<void>(hearing); }
+  // Whether the light curve Hear played last still sounds. False by default.
+  virtual bool HearingPlays() { return false; }
 
   // From now on shows `screen`, one of the program's 640 x 480 framebuffers
   // (the runs' screen it was made with, or the observations screen), which

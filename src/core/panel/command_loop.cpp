@@ -7,6 +7,7 @@
 #include "core/panel/analysis_screen.h"
 #include "core/panel/click_text.h"
 #include "core/panel/help_viewer.h"
+#include "core/panel/listen.h"
 #include "core/panel/observations_fit.h"
 #include "core/panel/observations_screen.h"
 #include "core/panel/palette.h"
@@ -109,6 +110,8 @@ SimulatorEnding CommandLoop(Simulator& sim) {
         TakeSearchedPeriod(sim);
       } else if (key == kFreeKey && observationsShown) {
         EnterFreeParameters(sim);
+      } else if (key == kListenKey) {
+        ListenToLightCurve(sim);
       } else if (const KeyBinding* binding = FindKey(key)) {
         if (binding->help) {
           Help(sim);

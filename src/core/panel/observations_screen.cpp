@@ -726,6 +726,7 @@ void ClearObservationsRuns(Simulator& sim) {
   ObservationsScreenState& state = sim.observationsScreen;
   state.runs.clear();
   state.model.reset();
+  sim.lastRunLight.reset();
   state.entry.reset();
   state.message.clear();
   if (state.shown != Screen::kRuns) ShowScreen(sim, state.shown);
@@ -734,6 +735,7 @@ void ClearObservationsRuns(Simulator& sim) {
 void ObservationsRunDrawing::RunStarted(int colour) {
   runs_.RunStarted(colour);
   colour_ = colour;
+  sim_.lastRunLight = RunLight{0, sim_.params, {}};
   ObservationsScreenState& state = sim_.observationsScreen;
   // A run from the analysis screen is watched on the observations screen.
   if (state.shown == Screen::kAnalysis) {
@@ -755,6 +757,7 @@ void ObservationsRunDrawing::ObservedFolded(const std::vector<FoldedPoint>& poin
 
 void ObservationsRunDrawing::StepReached(const Position& pos) {
   runs_.StepReached(pos);
+  if (sim_.lastRunLight) sim_.lastRunLight->steps.push_back({pos.tau, pos.light});
   if (!keeping_ || !sim_.observationsScreen.model) return;
   ScreenModel& model = *sim_.observationsScreen.model;
   model.steps.push_back({pos.tau, pos.light});
@@ -777,6 +780,7 @@ void ObservationsRunDrawing::StepReached(const Position& pos) {
 }
 
 void ObservationsRunDrawing::RunEnded() {
+  if (sim_.lastRunLight) sim_.lastRunLight->run = sim_.runsStarted;
   if (keeping_ && sim_.lastFit && sim_.lastFit->run == sim_.runsStarted)
     WriteFitOnRunsScreen(sim_.graphics, sim_.lastFit->rms, colour_);
   ObservationsScreenState& state = sim_.observationsScreen;

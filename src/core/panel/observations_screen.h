@@ -101,8 +101,9 @@ bool ShowsObservationsOnClick(Simulator& sim, std::int16_t x, std::int16_t y);
 void ClearObservationsRuns(Simulator& sim);
 
 // A run's drawing as RunViews gives it, and on the observations screen too:
-// with observations, the run's steps are kept as its model and, while the
-// screen is shown, its curve grows there step by step.
+// the run's steps are kept as the last run's light curve; with observations
+// they are its model too and, while the screen is shown, its curve grows
+// there step by step.
 class ObservationsRunDrawing final : public RunDrawing {
  public:
   ObservationsRunDrawing(Simulator& sim, RunDrawing& runs) : sim_(sim), runs_(runs) {}

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/platform.h"
 #include "core/raster/graphics.h"
@@ -32,6 +33,14 @@ struct VirtualClick {
   std::int16_t pending = 0;
 };
 
+// The last run's light curve, which the listen key plays: the run's number,
+// the values it ran with, and its steps (time since periastron, light).
+struct RunLight {
+  long long run = 0;
+  SystemParams params;
+  std::vector<Point> steps;
+};
+
 // The one state object of a program: every record once, passed by reference.
 // It lives as long as the program; a help restart keeps it (colour and the run
 // state survive a restart, everything else is set up again).
@@ -53,6 +62,9 @@ struct Simulator {
   long long runsStarted = 0;
   // How the last run with observations fit them; none before such a run.
   std::optional<RunFit> lastFit;
+  // The last run's light curve; none before a run and after the plots are
+  // cleared (the clear key, a restart).
+  std::optional<RunLight> lastRunLight;
   // The observations screen, and which screen is shown.
   ObservationsScreenState observationsScreen;
 

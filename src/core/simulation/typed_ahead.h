@@ -48,6 +48,8 @@ class TypedAheadPlatform final : public Platform {
     platform_->FitEnded(logLine, summary);
   }
   void EntryFieldOpen(bool open) override { platform_->EntryFieldOpen(open); }
+  void Hear(const Hearing& hearing) override { platform_->Hear(hearing); }
+  bool HearingPlays() override { return platform_->HearingPlays(); }
   void ShowScreen(const Framebuffer& screen) override { platform_->ShowScreen(screen); }
   void WorkShown() override { platform_->WorkShown(); }
 

@@ -25,6 +25,18 @@ std::string ToneLogLine(const ToneRequest& tone) {
          ShortestFloatText(tone.duration_ticks);
 }
 
+std::string HeardPartLogLine(const HeardPart& part) {
+  switch (part.kind) {
+    case HeardPart::Kind::kRun:
+      return "hear run " + std::to_string(part.run);
+    case HeardPart::Kind::kObservations:
+      return "hear observations " + part.name;
+    case HeardPart::Kind::kModel:
+      return "hear model " + std::to_string(part.run);
+  }
+  return "hear";
+}
+
 std::string ShellLogLine(const std::string& command) {
   static constexpr char kHexDigits[] = "0123456789abcdef";
   std::string line = "shell ";
@@ -75,8 +87,30 @@ char HeadlessPlatform::ReadKey() {
 }
 
 void HeadlessPlatform::PlayTone(const ToneRequest& tone) {
+  hearing_ = false;
   tones_.push_back(tone);
   Log(ToneLogLine(tone));
+}
+
+void HeadlessPlatform::Hear(const Hearing& hearing) {
+  hearing_ = hearing.kind == Hearing::Kind::kPlay;
+  switch (hearing.kind) {
+    case Hearing::Kind::kPlay:
+      for (const HeardPart& part : hearing.parts) {
+        Log(HeardPartLogLine(part));
+        for (const ToneRequest& tone : part.tones) {
+          tones_.push_back(tone);
+          Log(ToneLogLine(tone));
+        }
+      }
+      break;
+    case Hearing::Kind::kStop:
+      Log("hear stopped");
+      break;
+    case Hearing::Kind::kNoCurve:
+      Log("hear none");
+      break;
+  }
 }
 
 void HeadlessPlatform::RunShellCommand(const std::string& command, Graphics& graphics) {

@@ -41,6 +41,12 @@ class HeadlessPlatform : public Platform {
   void RunFitted(const RunFit& fit) override;
   void AnalysisLogged(const std::string& line) override { Log(line); }
   void FitEnded(const std::string& logLine, const std::string& summary) override;
+  // Logs at once what is heard: a line for each part ("hear run RUN", "hear
+  // observations NAME", "hear model RUN") followed by its tones as PlayTone
+  // logs them; "hear stopped"; "hear none" when there is no light curve. With
+  // no clock, a light curve sounds until it is stopped or a tone is played.
+  void Hear(const Hearing& hearing) override;
+  bool HearingPlays() override { return hearing_; }
 
   // Every tone the platform was handed, silences included, in order.
   [[nodiscard]] const std::vector<ToneRequest>& tones() const { return tones_; }
@@ -59,12 +65,17 @@ class HeadlessPlatform : public Platform {
   std::vector<ToneRequest> tones_;
   std::vector<std::string> logLines_;
   std::unique_ptr<OutputFile> logFile_;
+  bool hearing_ = false;
 };
 
 // The log's text of a tone request: "tone FREQUENCY DURATION", both numbers as
 // requested, in their shortest form that reads back as the same float
 // ("tone 1000 0.8").
 [[nodiscard]] std::string ToneLogLine(const ToneRequest& tone);
+
+// The log's line that starts a part of a light curve heard: "hear run 3",
+// "hear observations CM Dra", "hear model 3".
+[[nodiscard]] std::string HeardPartLogLine(const HeardPart& part);
 
 // The log's text of a shell command: "shell COMMAND", with control bytes and
 // the backslash written as in a key script (\xHH, \\) so that one call stays
