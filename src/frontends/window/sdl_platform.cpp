@@ -23,6 +23,7 @@
 #include "core/panel/click_text.h"
 #include "core/program_error.h"
 #include "core/simulation/fit_text.h"
+#include "core/tone.h"
 #include "core/toolkit/buttons.h"
 #include "frontends/window/key_translation.h"
 #include "frontends/window/picture_file.h"
@@ -132,6 +133,10 @@ class WindowPlatform final : public Platform {
   void FitEnded(const std::string& logLine, const std::string& summary) override;
   // While an entry field is open a touch screen shows the keypad.
   void EntryFieldOpen(bool open) override;
+  // The light curve plays on the audio device by itself; the title says
+  // what is heard while it sounds.
+  void Hear(const Hearing& hearing) override;
+  bool HearingPlays() override;
 
  private:
   // Takes every waiting event; throws WindowClosed once the window was closed.
@@ -204,6 +209,7 @@ class WindowPlatform final : public Platform {
   RunPacer pacer_;
   Clock::time_point lastPump_{};
   TonePlayer tones_;
+  bool hearing_ = false;  // the tones queued are a light curve's
 };
 
 // The rectangles, at most one in each tile of the screen, that hold every
@@ -676,7 +682,68 @@ char WindowPlatform::ReadKey() {
                       });
 }
 
+// The title's words for what is heard.
+[[nodiscard]] std::string HeardText(const Hearing& hearing) {
+  std::string text = "hearing ";
+  for (std::size_t k = 0; k < hearing.parts.size(); ++k) {
+    const HeardPart& part = hearing.parts[k];
+    if (k > 0) text += ", then ";
+    switch (part.kind) {
+      case HeardPart::Kind::kRun:
+        text += "the light curve of run " + std::to_string(part.run);
+        break;
+      case HeardPart::Kind::kObservations:
+        text += "the observations of " + part.name;
+        break;
+      case HeardPart::Kind::kModel:
+        text += "the model of run " + std::to_string(part.run);
+        break;
+    }
+  }
+  return text + ", one period in 4 s (h stops)";
+}
+
+void WindowPlatform::Hear(const Hearing& hearing) {
+  switch (hearing.kind) {
+    case Hearing::Kind::kPlay: {
+      std::vector<ToneRequest> tones;
+      long long length_32nds = 0;
+      for (const HeardPart& part : hearing.parts) {
+        tones.insert(tones.end(), part.tones.begin(), part.tones.end());
+        for (const ToneRequest& tone : part.tones) length_32nds += tone.length_32nds;
+      }
+      tones_.PlaySequence(tones);
+      hearing_ = true;
+      // A thirty-second of a tick is 2048 cycles of the tone clock.
+      const std::chrono::duration<double> length(static_cast<double>(length_32nds) * 2048.0 /
+                                                 static_cast<double>(kToneClockCycles_hz));
+      ShowTitle(std::string(kTitle) + " - " + HeardText(hearing),
+                Clock::now() + std::chrono::duration_cast<Clock::duration>(length));
+      break;
+    }
+    case Hearing::Kind::kStop:
+      tones_.Silence();
+      hearing_ = false;
+      ShowTitle(baseTitle_, std::nullopt);
+      break;
+    case Hearing::Kind::kNoCurve:
+      ShowTitle(std::string(kTitle) + " - no light curve to hear yet: run one with 1 to 8, then h",
+                Clock::now() + kSavedTitleTime);
+      break;
+  }
+}
+
+bool WindowPlatform::HearingPlays() {
+  if (hearing_ && !tones_.Sounding()) hearing_ = false;
+  return hearing_;
+}
+
 void WindowPlatform::PlayTone(const ToneRequest& tone) {
+  // A tone of the program's own ends a light curve that sounds.
+  if (hearing_) {
+    tones_.Silence();
+    hearing_ = false;
+  }
   if (tone.silence) {
     tones_.Silence();
     return;

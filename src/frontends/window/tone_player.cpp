@@ -29,6 +29,18 @@ void TonePlayer::Silence() {
   SDL_UnlockAudioDevice(device_);
 }
 
+void TonePlayer::PlaySequence(const std::vector<ToneRequest>& tones) {
+  if (!Open()) return;
+  SDL_LockAudioDevice(device_);
+  synth_.Silence();
+  for (const ToneRequest& tone : tones) synth_.Append(tone.divisor, tone.length_32nds);
+  SDL_UnlockAudioDevice(device_);
+  lastBusy_ = Clock::now();
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+bool TonePlayer::Sounding() { return device_ != 0 && RemainingSamples() > 0; }
+
 std::optional<TonePlayer::Milliseconds> TonePlayer::Tend() {
   if (device_ == 0) return std::nullopt;
   const auto now = Clock::now();

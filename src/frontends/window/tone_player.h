@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <optional>
+#include <vector>
 
 #include "core/platform.h"
 #include "frontends/window/tone_synth.h"
@@ -27,6 +28,13 @@ class TonePlayer {
   [[nodiscard]] bool Enqueue(const ToneRequest& tone);
 
   void Silence();
+
+  // In place of every tone queued: `tones`, all of them at once, which the
+  // device plays on its own (no call is needed until they have been heard).
+  void PlaySequence(const std::vector<ToneRequest>& tones);
+
+  // A tone sounds or waits on the device.
+  [[nodiscard]] bool Sounding();
 
   // How long the caller may wait for events before it must call again:
   // nullopt when no tone is left to look after. Closes the device once the

@@ -18,8 +18,12 @@ ToneSynth::ToneSynth(int sampleRate_hz, std::size_t capacity)
 
 bool ToneSynth::Enqueue(int divisor, long long length_32nds) {
   if (queue_.size() >= capacity_) return false;
-  queue_.push_back({std::max(divisor, 1), std::max(length_32nds, 1LL)});
+  Append(divisor, length_32nds);
   return true;
+}
+
+void ToneSynth::Append(int divisor, long long length_32nds) {
+  queue_.push_back({std::max(divisor, 1), std::max(length_32nds, 1LL)});
 }
 
 void ToneSynth::Silence() {

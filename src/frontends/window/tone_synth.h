@@ -23,6 +23,9 @@ class ToneSynth {
   // Appends a tone; false (and nothing changes) when the queue is full.
   // divisor >= 1, length_32nds >= 1.
   [[nodiscard]] bool Enqueue(int divisor, long long length_32nds);
+  // As Enqueue, past the capacity: a sequence handed over whole, which plays
+  // on without the caller (a light curve heard).
+  void Append(int divisor, long long length_32nds);
   // Stops the sounding tone and drops the waiting ones.
   void Silence();
   // The next `count` samples: the tones in turn, then silence (0).
