@@ -672,6 +672,8 @@ var ebsimPage = (function () {
     // The keys p and m: the period search and the times of minimum.
     typesKey(document.getElementById("period-search"), 112);
     typesKey(document.getElementById("minima"), 109);
+    // The key h: the light curve heard as a tone, and stopped.
+    typesKey(document.getElementById("hear"), 104);
     typesKey(document.getElementById("start-again"), 32);
     typesKey(document.getElementById("close-help"), () => {
       closingHelp = true;
@@ -867,6 +869,22 @@ var ebsimPage = (function () {
       drawn.push(entry);
       describePicture();
       document.getElementById("said").textContent = runText(entry);
+    },
+    // What the key h plays (kind 0: `parts`, each [what, run or name]), its
+    // stop (1) or that there is nothing to play (2), said in the live region.
+    hear(kind, parts) {
+      const said = document.getElementById("said");
+      if (kind === 1) {
+        said.textContent = text("hear-stopped");
+        return;
+      }
+      if (kind !== 0 || parts.length === 0) {
+        said.textContent = text("hear-none");
+        return;
+      }
+      const named = parts.map(([what, value]) => text("hear-" + what, value));
+      const heard = named.length === 1 ? named[0] : text("hear-both", named[0], named[1]);
+      said.textContent = text("hear-playing", heard);
     },
     cleared() {
       drawn = [];

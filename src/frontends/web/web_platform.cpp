@@ -73,6 +73,10 @@ EM_JS(void, ebsim_js_tone, (double frequency_hz, double seconds), {
 EM_JS(void, ebsim_js_silence, (), {
   ebsimPage.silence();
 });
+EM_JS(void, ebsim_js_hear, (int kind, const char* parts), {
+  const text = UTF8ToString(parts);
+  ebsimPage.hear(kind, text === "" ? [] : text.split("\n").map((part) => part.split("\t")));
+});
 EM_JS(double, ebsim_js_tones_left_ms, (), {
   return ebsimPage.tonesLeftMs();
 });
@@ -540,13 +544,58 @@ char WebPlatform::ReadKey() {
 }
 
 void WebPlatform::PlayTone(const ToneRequest& tone) {
+  // A tone of the program's own ends a light curve that sounds.
+  if (HearingPlays()) {
+    ebsim_js_silence();
+    hearingEnds_.reset();
+  }
   if (tone.silence) {
     ebsim_js_silence();
     return;
   }
+  SoundTone(tone);
+}
+
+void WebPlatform::SoundTone(const ToneRequest& tone) {
   const double pitch_hz = kPitClock_hz / tone.divisor;
   const double seconds = static_cast<double>(tone.length_32nds) * kTickSeconds / 32.0;
   ebsim_js_tone(pitch_hz, seconds);
+}
+
+void WebPlatform::Hear(const Hearing& hearing) {
+  std::string parts;
+  if (hearing.kind == Hearing::Kind::kStop || hearing.kind == Hearing::Kind::kPlay) {
+    ebsim_js_silence();
+    hearingEnds_.reset();
+  }
+  if (hearing.kind == Hearing::Kind::kPlay) {
+    for (const HeardPart& part : hearing.parts) {
+      for (const ToneRequest& tone : part.tones) SoundTone(tone);
+      if (!parts.empty()) parts += '\n';
+      switch (part.kind) {
+        case HeardPart::Kind::kRun:
+          parts += "run\t" + std::to_string(part.run);
+          break;
+        case HeardPart::Kind::kObservations:
+          parts += "observations\t" + part.name;
+          break;
+        case HeardPart::Kind::kModel:
+          parts += "model\t" + std::to_string(part.run);
+          break;
+      }
+    }
+    // The page plays the tones on from its audio clock; they end this long
+    // after now.
+    hearingEnds_ =
+        PageNow() + std::chrono::duration_cast<Clock::duration>(
+                        std::chrono::duration<double, std::milli>(ebsim_js_tones_left_ms()));
+  }
+  ebsim_js_hear(static_cast<int>(hearing.kind), parts.c_str());
+}
+
+bool WebPlatform::HearingPlays() {
+  if (hearingEnds_ && PageNow() >= *hearingEnds_) hearingEnds_.reset();
+  return hearingEnds_.has_value();
 }
 
 void WebPlatform::RunShellCommand(const std::string& command, Graphics& graphics) {

@@ -147,8 +147,13 @@ class WebPlatform : public Platform {
   // The fit is shown beside the page's buttons until the next one.
   void RunFitted(const RunFit& fit) override;
   void FitEnded(const std::string& logLine, const std::string& summary) override;
+  // The light curve's tones are all handed to the page's audio clock at
+  // once; its live region says what is heard.
+  void Hear(const Hearing& hearing) override;
+  bool HearingPlays() override;
 
  private:
+  void SoundTone(const ToneRequest& tone);
   // A key, scripted first; "" when none waits.
   [[nodiscard]] std::string TakeKey();
   // Hands every waiting request of the page to `requested_`, in order; the
@@ -170,6 +175,7 @@ class WebPlatform : public Platform {
   RunPacer::Clock::time_point lastReading_{};  // the clock as a step last read it
   const BitmapFont& font_;
   PageRequested requested_;
+  std::optional<RunPacer::Clock::time_point> hearingEnds_;  // while a light curve sounds
 };
 
 // The whole of the page's own file at `path` (the files of its data
