@@ -99,6 +99,18 @@ TEST(ToneSynth, FullQueueRefusesATone) {
   EXPECT_TRUE(synth.Enqueue(1193, 1));
 }
 
+TEST(ToneSynth, AppendedSequencePassesTheCapacityAndPlaysWhole) {
+  // A light curve: 144 tones of half a tick, on a queue of 4.
+  ToneSynth synth(kRate_hz, 4);
+  for (int k = 0; k < 144; ++k) synth.Append(k % 2 == 0 ? 1356 : 1789, 16);
+  EXPECT_EQ(synth.waiting(), 144u);
+  EXPECT_FALSE(synth.Enqueue(1193, 1));
+  // 72 ticks: 72 * 65536 * 48000 / 1193182 samples, 189,822.6.
+  EXPECT_EQ(synth.remainingSamples(), 189823);
+  EXPECT_EQ(Sounding(Render(synth, 200000)), 189823);
+  EXPECT_FALSE(synth.busy());
+}
+
 TEST(ToneSynth, LongestToneKeepsCountingWithoutOverflow) {
   ToneSynth synth(kRate_hz, 1);
   ASSERT_TRUE(synth.Enqueue(1193, 1LL << 31));
