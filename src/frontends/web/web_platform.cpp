@@ -656,7 +656,11 @@ void WebPlatform::FitEnded(const std::string& /*logLine*/, const std::string& su
 
 void WebPlatform::RestoreDisplay() {
   PresentFrame();
-  // The end waits for the tone of a clear to be heard.
+  // The end waits for the tone of a clear to be heard, not for a light curve.
+  if (HearingPlays()) {
+    ebsim_js_silence();
+    hearingEnds_.reset();
+  }
   const double left_ms = ebsim_js_tones_left_ms();
   if (left_ms > 0) ebsim_js_sleep(left_ms);
 }

@@ -827,8 +827,10 @@ void WindowPlatform::FitEnded(const std::string& /*logLine*/, const std::string&
 
 void WindowPlatform::RestoreDisplay() {
   if (released_) return;
-  // A window closed by the user goes at once; a clear's tone is still heard.
+  // A window closed by the user goes at once; a clear's tone is still heard,
+  // a light curve is not waited for.
   if (closed_) SDL_HideWindow(window_.get());
+  if (hearing_) tones_.Silence();
   tones_.PlayOut();
   Release();
 }
