@@ -385,6 +385,7 @@ def main():
             screen_checks(browser, page, failures)
             touch_checks(browser, page, ebsim, data, folder, failures)
             accessibility_checks(browser, page, data, failures)
+            hearing_checks(browser, page, ebsim, data, folder, failures)
             link_checks(browser, page, ebsim, data, folder, failures)
             classroom_checks(browser, page, ebsim, data, folder, failures)
             observation_checks(browser, page, ebsim, data, folder, fits, failures)
@@ -787,6 +788,41 @@ def accessibility_checks(browser, page, data, failures):
     url = browser.evaluate("window.location.search")
     check(failures, "the language choice keeps the experiment", url == "?run-seconds=0&keys=3",
           url)
+
+
+def page_texts(path):
+    texts = {}
+    for line in open(path, encoding="utf-8"):
+        if "=" in line and not line.lstrip().startswith("#"):
+            name, value = line.split("=", 1)
+            texts[name.strip()] = value.strip()
+    return texts
+
+
+def hearing_checks(browser, page, ebsim, data, folder, failures):
+    """The key h and its button: nothing to hear before a run, said in the
+    live region; a run's light curve handed to the audio clock, said; a
+    second press stops it; the picture stays the native program's."""
+    english = page_texts(os.path.join(data, "page-en.txt"))
+    said = "document.getElementById('said').textContent"
+    left = "ebsimPage.tonesLeftMs()"
+    open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+    type_keys(browser, "h")
+    none = browser.evaluate(f"[{said}, {left}]")
+    check(failures, "h before a run", none == [english["hear-none"], 0], str(none))
+    type_keys(browser, "3")
+    label = browser.evaluate("document.getElementById('hear').getAttribute('aria-label')")
+    click_selector(browser, "#hear")
+    browser.wait_for(f"window.ebsim.state === 'waiting' && {said}.startsWith('Playing ')")
+    playing = browser.evaluate(f"[{said}, {left}]")
+    why = difference(native_frame(ebsim, data, "3", None, folder), canvas_frame(browser))
+    heard = english["hear-playing"].replace("{1}", english["hear-run"].replace("{1}", "1"))
+    check(failures, "the hear button plays the run", playing[0] == heard and
+          3000 < playing[1] <= 3960 and label == english["hear-label"] and not why,
+          f"{playing} {label!r} {why}")
+    type_keys(browser, "h")
+    stopped = browser.evaluate(f"[{said}, {left}]")
+    check(failures, "a second h stops it", stopped == [english["hear-stopped"], 0], str(stopped))
 
 
 def link_checks(browser, page, ebsim, data, folder, failures):
