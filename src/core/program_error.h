@@ -22,7 +22,7 @@ enum ErrorCode : int {
 };
 
 // Every exit status of the program and its meaning, in the order --help
-// lists them; the README and the man page give the same list.
+// lists them; the manual (docs/manual.md) and the man page give the same list.
 struct ExitStatusMeaning {
   int status;
   std::string_view meaning;

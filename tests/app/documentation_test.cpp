@@ -1,7 +1,7 @@
-// The facts that the help, the README and the man page each state: the exit
-// statuses with their meanings and the options. The help is built from the
-// program's own tables; the two documents are read as written and must agree
-// with it.
+// The facts that the help, the user's manual (docs/manual.md) and the man page
+// each state: the exit statuses with their meanings and the options. The help
+// is built from the program's own tables; the documents are read as written
+// and must agree with it.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "app/command_line.h"
 #include "core/program_error.h"
 #include "support/file_bytes.h"
+#include "support/fixture_data.h"
 
 namespace ebsim {
 namespace {
@@ -86,10 +87,10 @@ using Meanings = std::map<int, std::string>;  // status: the gist of its meaning
   return meanings;
 }
 
-// The rows "| N | meaning |" of the README's exit-status table.
-[[nodiscard]] Meanings ReadmeMeanings() {
+// The rows "| N | meaning |" of the manual's exit-status table.
+[[nodiscard]] Meanings ManualMeanings() {
   Meanings meanings;
-  for (const std::string& row : Section(ReadSource("README.md"), "### Exit status", "Errors")) {
+  for (const std::string& row : Section(ReadSource("docs/manual.md"), "## Exit status", "Errors")) {
     if (!StartsWith(row, "| ")) continue;
     const std::size_t bar = row.find(" | ", 2);
     if (bar == std::string::npos) continue;
@@ -129,10 +130,10 @@ using Meanings = std::map<int, std::string>;  // status: the gist of its meaning
   return meanings;
 }
 
-TEST(Documentation, ReadmeAndManPageGiveEveryExitStatusWithTheMeaningOfTheHelp) {
+TEST(Documentation, ManualAndManPageGiveEveryExitStatusWithTheMeaningOfTheHelp) {
   const Meanings table = TableMeanings();
   ASSERT_EQ(table.size(), std::size(kExitStatuses)) << "a status twice in the table";
-  EXPECT_EQ(ReadmeMeanings(), table) << "README.md, ### Exit status";
+  EXPECT_EQ(ManualMeanings(), table) << "docs/manual.md, ## Exit status";
   EXPECT_EQ(ManPageMeanings(), table) << "data/ebsim.1, EXIT STATUS";
 }
 
@@ -174,34 +175,37 @@ TEST(Documentation, ManPageDescribesExactlyTheOptionsOfTheHelp) {
   EXPECT_EQ(described, HelpOptions());
 }
 
-// The README's option table ("| Option | Meaning |") and every command line of
-// the program it shows in code (`ebsim --headless ...`, `./run.sh --lang de`)
-// name options of the help only.
-TEST(Documentation, ReadmeNamesOnlyOptionsOfTheHelp) {
-  const std::string readme = ReadSource("README.md");
+// The manual's option table ("| Option | Meaning |") and every command line of
+// the program the documents show in code (`ebsim --headless ...`,
+// `./run.sh --lang de`) name options of the help only.
+TEST(Documentation, DocumentsNameOnlyOptionsOfTheHelp) {
   const std::set<std::string> options = HelpOptions();
   std::vector<std::string> named;
-  for (const std::string& row : Section(readme, "| Option | Meaning |", "#")) {
+  for (const std::string& row :
+       Section(ReadSource("docs/manual.md"), "| Option | Meaning |", "#")) {
     if (StartsWith(row, "|---")) continue;
     if (!StartsWith(row, "| `")) break;
     named.push_back(row.substr(3, row.find_first_of(" `", 3) - 3));
   }
   EXPECT_GE(named.size(), 5u) << "the option table";
-  for (std::size_t tick = readme.find('`'); tick != std::string::npos;
-       tick = readme.find('`', tick + 1)) {
-    const std::size_t end = readme.find('`', tick + 1);
-    if (end == std::string::npos) break;
-    std::istringstream span(readme.substr(tick + 1, end - tick - 1));
-    std::string word;
-    span >> word;
-    if (word != "ebsim" && word != "./run.sh" && word != "build/ebsim") continue;
-    while (span >> word) {
-      const std::size_t name = word.find_first_not_of('-');
-      if (StartsWith(word, "-") && name != std::string::npos && name <= 2 &&
-          std::isalpha(static_cast<unsigned char>(word[name])) != 0)
-        named.push_back(word.substr(0, word.find('=')));
+  for (const std::string& document : ProjectDocuments()) {
+    const std::string text = ReadSource(document);
+    for (std::size_t tick = text.find('`'); tick != std::string::npos;
+         tick = text.find('`', tick + 1)) {
+      const std::size_t end = text.find('`', tick + 1);
+      if (end == std::string::npos) break;
+      std::istringstream span(text.substr(tick + 1, end - tick - 1));
+      std::string word;
+      span >> word;
+      if (word != "ebsim" && word != "./run.sh" && word != "build/ebsim") continue;
+      while (span >> word) {
+        const std::size_t name = word.find_first_not_of('-');
+        if (StartsWith(word, "-") && name != std::string::npos && name <= 2 &&
+            std::isalpha(static_cast<unsigned char>(word[name])) != 0)
+          named.push_back(word.substr(0, word.find('=')));
+      }
+      tick = end;
     }
-    tick = end;
   }
   for (const std::string& option : named) EXPECT_EQ(options.count(option), 1u) << option;
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 // What the tests of several folders start the program with: the data folder
-// that ships with it, the test data kept with the tests, and the nine short
-// captions of the tests' own data folders.
+// that ships with it, the test data kept with the tests, the nine short
+// captions of the tests' own data folders, and the documents whose commands
+// and tables the tests check.
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace ebsim {
 
@@ -31,5 +35,21 @@ inline constexpr const char* kFixtureCaptions =
     "FOR THE CLASS\n"
     "TIME\n"
     "INFO\n";
+
+// The documents a reader is given, as paths from the source tree's root:
+// README.md, CONTRIBUTING.md, CHANGELOG.md, then every .md under docs/ in the
+// order of their names, so that a new page is checked without a word here.
+[[nodiscard]] inline std::vector<std::string> ProjectDocuments() {
+  std::vector<std::string> documents = {"README.md", "CONTRIBUTING.md", "CHANGELOG.md"};
+  std::vector<std::string> pages;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(EBSIM_SOURCE_DIR) + "/docs")) {
+    if (entry.is_regular_file() && entry.path().extension() == ".md")
+      pages.push_back("docs/" + entry.path().filename().string());
+  }
+  std::sort(pages.begin(), pages.end());
+  documents.insert(documents.end(), pages.begin(), pages.end());
+  return documents;
+}
 
 }  // namespace ebsim

@@ -125,7 +125,7 @@ TEST(SearchPeriod, GivesDistinctCandidatesAPlotAndStopsWhenAsked) {
 // table, CM Dra's still give its half period to within the width of its
 // peak, the drift of a fiftieth of a period across the span; the others hold
 // so few points in eclipse that chance alignments of other points rival
-// them: not counted on (the README says so).
+// them: not counted on (the classroom guide says so).
 TEST(SearchPeriod, FindsThePublishedPeriodsOfTheShippedTables) {
   struct Case {
     const char* table;

@@ -81,8 +81,8 @@ namespace {
 
 // Each sparse table: 80 points of the shipped one. The search finds CM
 // Dra's half period and RR Lyn's period roughly; the others it cannot, as
-// too few points fall in an eclipse (the README says so).
-TEST(AnalysisSession, TheSparseTablesGiveWhatTheReadmeSays) {
+// too few points fall in an eclipse (the classroom guide says so).
+TEST(AnalysisSession, TheSparseTablesGiveWhatTheClassroomGuideSays) {
   const ScratchFolder folder("analysis-sparse");
   const std::string log = folder.Path("s.log");
   struct Case {

@@ -1,6 +1,7 @@
-// Every command line of the program that the README shows runs as written
-// from the project's root: the commands of its shell blocks and of its inline
-// code, with the built program for build/ebsim, ebsim and ./run.sh (which runs
+// Every command line of the program that the documents show (the README,
+// CONTRIBUTING.md, the changelog and the pages under docs/) runs as written
+// from the project's root: the commands of their shell blocks and of their
+// inline code, with the built program for build/ebsim, ebsim and ./run.sh (which runs
 // build/ebsim from where it is called). A window's command runs headless, so
 // that what it reads is found without a window; one that needs the window
 // itself (--scale) is left to the window tests.
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/child_process.h"
@@ -58,12 +60,12 @@ namespace fs = std::filesystem;
   return words;
 }
 
-// The README's command lines of the program: each line of a ```sh block and
+// A document's command lines of the program: each line of a ```sh block and
 // each inline code span whose first word names the program and whose next is
 // an option.
-[[nodiscard]] std::vector<std::string> ProgramCommands(const std::string& readme) {
+[[nodiscard]] std::vector<std::string> ProgramCommands(const std::string& document) {
   std::vector<std::string> candidates;
-  std::istringstream in(readme);
+  std::istringstream in(document);
   bool inShell = false;
   bool inBlock = false;
   for (std::string line; std::getline(in, line);) {
@@ -110,7 +112,7 @@ namespace fs = std::filesystem;
   return false;
 }
 
-// A class's own table as the README's example has it: CM Dra's shipped
+// A class's own table as the classroom guide's example has it: CM Dra's shipped
 // table with its times as Julian dates and no keys of its own.
 [[nodiscard]] std::string TableInJulianDays() {
   std::istringstream shipped(ReadWholeFile(ShippedDataFolder() + "/observations/cm-dra.csv"));
@@ -131,7 +133,7 @@ namespace fs = std::filesystem;
 }
 
 // A copy of the project's root as far as the commands see it: data/ and the
-// files the README's examples read (a table of text and a FITS light curve).
+// files the documents' examples read (a table of text and a FITS light curve).
 class ProjectRoot {
  public:
   ProjectRoot() : folder_("readme") {
@@ -148,12 +150,15 @@ class ProjectRoot {
   ScratchFolder folder_;
 };
 
-TEST(Readme, EveryCommandOfTheProgramItShowsRunsAsWrittenFromTheProjectRoot) {
-  const std::vector<std::string> commands =
-      ProgramCommands(ReadWholeFile(std::string(EBSIM_SOURCE_DIR) + "/README.md"));
-  ASSERT_FALSE(commands.empty()) << "no command of the program found in README.md";
-  for (const std::string& command : commands) {
-    SCOPED_TRACE(command);
+TEST(Readme, EveryCommandOfTheProgramTheDocumentsShowRunsAsWrittenFromTheProjectRoot) {
+  std::vector<std::pair<std::string, std::string>> commands;  // the document, the command
+  for (const std::string& document : ProjectDocuments())
+    for (const std::string& command :
+         ProgramCommands(ReadWholeFile(std::string(EBSIM_SOURCE_DIR) + "/" + document)))
+      commands.emplace_back(document, command);
+  ASSERT_FALSE(commands.empty()) << "no command of the program found in the documents";
+  for (const auto& [document, command] : commands) {
+    SCOPED_TRACE(document + ": " + command);
     const ProjectRoot root;
     std::vector<std::string> words = ShellWords(command);
     // An absolute path under /tmp goes into the root's own tmp/.
