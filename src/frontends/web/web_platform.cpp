@@ -599,7 +599,7 @@ void WebPlatform::WorkShown() {
   ebsim_js_sleep(0);
 }
 
-void WebPlatform::RunFitted(const RunFit& fit) { ebsim_js_set_fit(RunFitText(fit).c_str()); }
+void WebPlatform::RunFitted(const RunFit& fit) { ebsim_js_set_fit(fit.told.c_str()); }
 
 void WebPlatform::FitEnded(const std::string& /*logLine*/, const std::string& summary) {
   ebsim_js_set_fit(summary.c_str());
