@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "app/presets.h"
 #include "core/panel/screen_drawing.h"
 #include "core/simulation/screen_texts.h"
+#include "core/text/cp437.h"
 #include "core/text/glyph_table.h"
 #include "services/named_texts.h"
 #include "services/text_file.h"
@@ -110,7 +112,7 @@ void PrintTo(const Language& language, std::ostream* os) { *os << language.code;
 
 // Texts that are the same word in English and the language, or symbols.
 const std::set<std::string> kSameInEnglish = {
-    "enter", "esc", "band", "minus", "flux", "observations", "v obs", "",
+    "enter", "esc", "band", "minus", "flux", "observations", "v obs", "error", "",
 };
 
 class ShippedLanguage : public testing::TestWithParam<Language> {};
@@ -171,21 +173,48 @@ TEST_P(ShippedLanguage, TheScreensDrawEveryCharacterOfItsTexts) {
   }
 }
 
+// The code point of the UTF-8 sequence at `at`, which then stands after it;
+// nullopt for a byte that starts no valid sequence (or one too long).
+[[nodiscard]] std::optional<char32_t> NextUtf8(const std::string& text, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const int extra = lead < 0x80                    ? 0
+                    : lead >= 0xc2 && lead <= 0xdf ? 1
+                    : lead >= 0xe0 && lead <= 0xef ? 2
+                                                   : -1;
+  if (extra < 0 || at + static_cast<std::size_t>(extra) >= text.size()) return std::nullopt;
+  char32_t value = extra == 0 ? lead : lead & (extra == 1 ? 0x1fu : 0x0fu);
+  for (int k = 1; k <= extra; ++k) {
+    const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(k)]);
+    if ((next & 0xc0u) != 0x80u) return std::nullopt;
+    value = (value << 6) | (next & 0x3fu);
+  }
+  if ((extra == 1 && value < 0x80) || (extra == 2 && value < 0x800)) return std::nullopt;
+  at += static_cast<std::size_t>(extra) + 1;
+  return value;
+}
+
 TEST_P(ShippedLanguage, TheHelpUsesOnlyLettersOfTheConsolesCodePage) {
   const Language& language = GetParam();
   const std::string help = ReadWholeFile(language.help.string());
   ASSERT_FALSE(help.empty()) << language.help;
+  // The pager runs in a UTF-8 locale and the console turns what it writes
+  // into code page 437: the help is UTF-8 (a byte of the code page itself
+  // comes out of the pager as a replacement sign), and each of its letters
+  // is printable ASCII or one of the code page's accented letters, quotes and
+  // signs (128 to 175; the box drawings and the Greek above them are not text
+  // of a help).
   int line = 1;
-  for (const char c : help) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte == '\n') ++line;
-    // Printable ASCII and the code page's accented letters, quotes and signs
-    // (128 to 175). The box drawings and the Greek above them are not text
-    // of a help; a UTF-8 file shows its letters as them.
-    const bool text = (byte >= ' ' && byte <= '~') || byte == '\n' || byte == '\r' ||
-                      byte == '\t' || byte == '\f' || (byte >= 128 && byte <= 175);
-    EXPECT_TRUE(text) << language.help << " line " << line << ": byte " << int{byte};
-    if (!text) break;
+  for (std::size_t at = 0; at < help.size();) {
+    const std::optional<char32_t> character = NextUtf8(help, at);
+    ASSERT_TRUE(character) << language.help << " line " << line << ": no UTF-8 at byte "
+                           << int{static_cast<unsigned char>(help[at])};
+    if (*character == U'\n') ++line;
+    const std::optional<unsigned char> code = Cp437FromCodePoint(*character);
+    const bool text = *character == U'\n' || *character == U'\r' || *character == U'\t' ||
+                      *character == U'\f' || (code && *code >= ' ' && *code <= '~') ||
+                      (code && *code >= 128 && *code <= 175);
+    EXPECT_TRUE(text) << language.help << " line " << line << ": U+" << std::hex
+                      << static_cast<unsigned>(*character) << std::dec;
   }
 }
 
@@ -205,10 +234,11 @@ TEST(ShippedLanguages, ScreensEnListsTheProgramsOwnTextsInItsOrder) {
   }
 }
 
-TEST(ShippedLanguages, AreEnglishGermanAndFrenchAtLeast) {
+TEST(ShippedLanguages, AreTheSixOfTheClassroomAtLeast) {
   std::set<std::string> codes;
   for (const Language& language : ShippedLanguages()) codes.insert(language.code);
-  for (const char* code : {"en", "de", "fr"}) EXPECT_EQ(codes.count(code), 1U) << code;
+  for (const char* code : {"en", "de", "fr", "es", "it", "nl"})
+    EXPECT_EQ(codes.count(code), 1U) << code;
 }
 
 }  // namespace
