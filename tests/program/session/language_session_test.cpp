@@ -1,5 +1,6 @@
-// The program in each shipped language: the frames of French that a person
-// has looked at, and every language's screens drawn in its own texts.
+// The program in each shipped language: the frames of French, Spanish,
+// Italian and Dutch that a person has looked at, and every language's screens
+// drawn in its own texts.
 
 #include <gtest/gtest.h>
 
@@ -42,14 +43,17 @@ namespace {
 
 const std::vector<std::string> kCmDra = {"--preset", "cm-dra", "--observed"};
 
-TEST(LanguageSession, FrenchScreensMatchTheirGoldenFrames) {
+TEST(LanguageSession, ScreensOfEachLanguageMatchTheirGoldenFrames) {
   const ScratchFolder folder("language-golden");
-  std::vector<std::string> observations = {"--lang", "fr", "--screen", "observations"};
-  observations.insert(observations.end(), kCmDra.begin(), kCmDra.end());
-  ExpectMatchesGolden(ShownFrame({"--lang", "fr"}, "", folder.Path("start.png")),
-                      "session/fr_start_screen");
-  ExpectMatchesGolden(ShownFrame(observations, "3", folder.Path("observations.png")),
-                      "session/fr_observations_cm_dra");
+  for (const std::string code : {"fr", "es", "it", "nl"}) {
+    SCOPED_TRACE(code);
+    std::vector<std::string> observations = {"--lang", code, "--screen", "observations"};
+    observations.insert(observations.end(), kCmDra.begin(), kCmDra.end());
+    ExpectMatchesGolden(ShownFrame({"--lang", code}, "", folder.Path(code + "-start.png")),
+                        "session/" + code + "_start_screen");
+    ExpectMatchesGolden(ShownFrame(observations, "3", folder.Path(code + "-observations.png")),
+                        "session/" + code + "_observations_cm_dra");
+  }
 }
 
 // Each language draws its own captions on the start screen and its own
