@@ -101,6 +101,24 @@ std::string LanguagesText(const std::vector<fs::path>& dataFolders) {
   return text + "and English without --lang";
 }
 
+std::optional<std::string> PreferredLanguage(const std::vector<std::string>& wanted,
+                                             const std::vector<std::string>& codes) {
+  const auto lower = [](std::string text) {
+    for (char& c : text)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+  };
+  for (const std::string& language : wanted) {
+    const std::string whole = lower(language);
+    const std::string primary = whole.substr(0, whole.find('-'));
+    if (primary == "en") return std::nullopt;
+    for (const std::string& candidate : {whole, primary})
+      for (const std::string& code : codes)
+        if (!candidate.empty() && lower(code) == candidate) return code;
+  }
+  return std::nullopt;
+}
+
 fs::path InstalledDataFolder() {
   std::error_code error;
   const fs::path program = fs::read_symlink("/proc/self/exe", error);

@@ -42,6 +42,15 @@ namespace ebsim {
 // "and English without --lang"; "English only" when there are none.
 [[nodiscard]] std::string LanguagesText(const std::vector<std::filesystem::path>& dataFolders);
 
+// The language of `codes` to start in for a person who prefers the languages
+// `wanted` in that order (a browser's "fr-CA", "fr", "en-US"): the first of
+// them whose code is one of `codes`, or whose primary part before a '-' is
+// ("fr-CA" is "fr"), letters compared without case. nullopt for English:
+// when English ("en", "en-GB") comes before every other language of `codes`,
+// or none of them is wanted.
+[[nodiscard]] std::optional<std::string> PreferredLanguage(const std::vector<std::string>& wanted,
+                                                           const std::vector<std::string>& codes);
+
 // Where the installed data files are: the folder that lies, from the folder of
 // the running program (/proc/self/exe), where the installed share/ebsim lies
 // from the installed bin/, so that an installation moved to another prefix

@@ -169,5 +169,28 @@ TEST(InstalledDataFolder, IsAnAbsoluteFolder) {
   EXPECT_TRUE(InstalledDataFolder().is_absolute()) << InstalledDataFolder();
 }
 
+TEST(PreferredLanguage, IsTheFirstWantedThatTheDataHaveElseEnglish) {
+  const std::vector<std::string> codes = {"de", "fr", "pt-BR"};
+  const struct {
+    std::vector<std::string> wanted;
+    std::optional<std::string> chosen;
+  } cases[] = {
+      {{"fr-CA", "de"}, "fr"},
+      {{"FR"}, "fr"},
+      {{"xx", "de-AT-1996", "fr"}, "de"},
+      {{"pt-BR", "pt"}, "pt-BR"},
+      {{"pt-PT"}, std::nullopt},
+      // English is the page's own language, wanted before the others.
+      {{"en-GB", "fr"}, std::nullopt},
+      {{"xx-YY", "zz", ""}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::string wanted;
+    for (const std::string& each : c.wanted) wanted += each + " ";
+    EXPECT_EQ(PreferredLanguage(c.wanted, codes), c.chosen) << wanted;
+  }
+}
+
 }  // namespace
 }  // namespace ebsim

@@ -110,6 +110,13 @@ EM_JS(void, ebsim_js_keys_typed, (const char* script), {
 EM_JS(void, ebsim_js_cleared, (), {
   ebsimPage.cleared();
 });
+EM_JS(char*, ebsim_js_browser_languages, (), {
+  const value = ebsimPage.browserLanguages();
+  const size = lengthBytesUTF8(value) + 1;
+  const text = _malloc(size);
+  stringToUTF8(value, text, size);
+  return text;
+});
 EM_JS(char*, ebsim_js_parameter, (const char* name), {
   const value = ebsimPage.parameter(UTF8ToString(name));
   const size = lengthBytesUTF8(value) + 1;
@@ -422,6 +429,19 @@ std::string PageParameter(const std::string& name) {
   std::string text = value;
   std::free(value);
   return text;
+}
+
+std::vector<std::string> BrowserLanguages() {
+  char* value = ebsim_js_browser_languages();
+  const std::string text = value;
+  std::free(value);
+  std::vector<std::string> languages;
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    if (end > at) languages.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return languages;
 }
 
 std::optional<std::string> PageFileBytes(const std::string& path) {
