@@ -15,6 +15,7 @@
 #include "app/presets.h"
 #include "core/panel/screen_drawing.h"
 #include "core/simulation/screen_texts.h"
+#include "core/text/cp437.h"
 #include "core/text/glyph_table.h"
 #include "services/named_texts.h"
 #include "services/text_file.h"
@@ -171,21 +172,33 @@ TEST_P(ShippedLanguage, TheScreensDrawEveryCharacterOfItsTexts) {
   }
 }
 
-TEST_P(ShippedLanguage, TheHelpUsesOnlyLettersOfTheConsolesCodePage) {
+// The help is shown through the console, which reads UTF-8 and draws the
+// characters of code page 437: every character must be one of those (no
+// "œ", no "À"), and the file well-formed UTF-8.
+TEST_P(ShippedLanguage, TheHelpUsesOnlyCharactersOfTheConsolesCodePage) {
   const Language& language = GetParam();
   const std::string help = ReadWholeFile(language.help.string());
   ASSERT_FALSE(help.empty()) << language.help;
   int line = 1;
-  for (const char c : help) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte == '\n') ++line;
-    // Printable ASCII and the code page's accented letters, quotes and signs
-    // (128 to 175). The box drawings and the Greek above them are not text
-    // of a help; a UTF-8 file shows its letters as them.
-    const bool text = (byte >= ' ' && byte <= '~') || byte == '\n' || byte == '\r' ||
-                      byte == '\t' || byte == '\f' || (byte >= 128 && byte <= 175);
-    EXPECT_TRUE(text) << language.help << " line " << line << ": byte " << int{byte};
-    if (!text) break;
+  for (std::size_t at = 0; at < help.size();) {
+    const auto lead = static_cast<unsigned char>(help[at]);
+    std::size_t length = lead < 0x80                    ? 1
+                         : lead >= 0xc2 && lead <= 0xdf ? 2
+                         : lead >= 0xe0 && lead <= 0xef ? 3
+                         : lead >= 0xf0 && lead <= 0xf4 ? 4
+                                                        : 0;
+    char32_t codePoint = length == 1 ? lead : lead & (0x7fu >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = at + k < help.size() ? static_cast<unsigned char>(help[at + k]) : 0;
+      if ((next & 0xc0u) != 0x80u) length = 0;
+      codePoint = (codePoint << 6) | (next & 0x3fu);
+    }
+    ASSERT_NE(length, 0U) << language.help << " line " << line << ": no UTF-8 at byte " << at;
+    if (codePoint == '\n') ++line;
+    const bool control = codePoint == '\n' || codePoint == '\r' || codePoint == '\t';
+    EXPECT_TRUE(control || (codePoint >= 32 && Cp437FromCodePoint(codePoint)))
+        << language.help << " line " << line << ": U+" << std::hex << int(codePoint);
+    at += length;
   }
 }
 
