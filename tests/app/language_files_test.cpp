@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -173,48 +172,33 @@ TEST_P(ShippedLanguage, TheScreensDrawEveryCharacterOfItsTexts) {
   }
 }
 
-// The code point of the UTF-8 sequence at `at`, which then stands after it;
-// nullopt for a byte that starts no valid sequence (or one too long).
-[[nodiscard]] std::optional<char32_t> NextUtf8(const std::string& text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  const int extra = lead < 0x80                    ? 0
-                    : lead >= 0xc2 && lead <= 0xdf ? 1
-                    : lead >= 0xe0 && lead <= 0xef ? 2
-                                                   : -1;
-  if (extra < 0 || at + static_cast<std::size_t>(extra) >= text.size()) return std::nullopt;
-  char32_t value = extra == 0 ? lead : lead & (extra == 1 ? 0x1fu : 0x0fu);
-  for (int k = 1; k <= extra; ++k) {
-    const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(k)]);
-    if ((next & 0xc0u) != 0x80u) return std::nullopt;
-    value = (value << 6) | (next & 0x3fu);
-  }
-  if ((extra == 1 && value < 0x80) || (extra == 2 && value < 0x800)) return std::nullopt;
-  at += static_cast<std::size_t>(extra) + 1;
-  return value;
-}
-
-TEST_P(ShippedLanguage, TheHelpUsesOnlyLettersOfTheConsolesCodePage) {
+// The help is shown through the console, which reads UTF-8 and draws the
+// characters of code page 437: every character must be one of those (no
+// "œ", no "À"), and the file well-formed UTF-8.
+TEST_P(ShippedLanguage, TheHelpUsesOnlyCharactersOfTheConsolesCodePage) {
   const Language& language = GetParam();
   const std::string help = ReadWholeFile(language.help.string());
   ASSERT_FALSE(help.empty()) << language.help;
-  // The pager runs in a UTF-8 locale and the console turns what it writes
-  // into code page 437: the help is UTF-8 (a byte of the code page itself
-  // comes out of the pager as a replacement sign), and each of its letters
-  // is printable ASCII or one of the code page's accented letters, quotes and
-  // signs (128 to 175; the box drawings and the Greek above them are not text
-  // of a help).
   int line = 1;
   for (std::size_t at = 0; at < help.size();) {
-    const std::optional<char32_t> character = NextUtf8(help, at);
-    ASSERT_TRUE(character) << language.help << " line " << line << ": no UTF-8 at byte "
-                           << int{static_cast<unsigned char>(help[at])};
-    if (*character == U'\n') ++line;
-    const std::optional<unsigned char> code = Cp437FromCodePoint(*character);
-    const bool text = *character == U'\n' || *character == U'\r' || *character == U'\t' ||
-                      *character == U'\f' || (code && *code >= ' ' && *code <= '~') ||
-                      (code && *code >= 128 && *code <= 175);
-    EXPECT_TRUE(text) << language.help << " line " << line << ": U+" << std::hex
-                      << static_cast<unsigned>(*character) << std::dec;
+    const auto lead = static_cast<unsigned char>(help[at]);
+    std::size_t length = lead < 0x80                    ? 1
+                         : lead >= 0xc2 && lead <= 0xdf ? 2
+                         : lead >= 0xe0 && lead <= 0xef ? 3
+                         : lead >= 0xf0 && lead <= 0xf4 ? 4
+                                                        : 0;
+    char32_t codePoint = length == 1 ? lead : lead & (0x7fu >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = at + k < help.size() ? static_cast<unsigned char>(help[at + k]) : 0;
+      if ((next & 0xc0u) != 0x80u) length = 0;
+      codePoint = (codePoint << 6) | (next & 0x3fu);
+    }
+    ASSERT_NE(length, 0U) << language.help << " line " << line << ": no UTF-8 at byte " << at;
+    if (codePoint == '\n') ++line;
+    const bool control = codePoint == '\n' || codePoint == '\r' || codePoint == '\t';
+    EXPECT_TRUE(control || (codePoint >= 32 && Cp437FromCodePoint(codePoint)))
+        << language.help << " line " << line << ": U+" << std::hex << int(codePoint);
+    at += length;
   }
 }
 

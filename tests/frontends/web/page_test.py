@@ -842,6 +842,11 @@ def browser_language_checks(browser, page, ebsim, data, folder, failures):
                 document.getElementById('problem').textContent]""")
             why = difference(native_frame(ebsim, data, "3", expected, folder),
                              canvas_frame(browser))
+            if expected and not why:
+                # The help in the language's code page, drawn as natively.
+                type_keys(browser, "a")
+                why = difference(native_frame(ebsim, data, "3a", expected, folder),
+                                 canvas_frame(browser))
         texts = page_texts(os.path.join(data, expected, "page.txt") if expected
                            else os.path.join(data, "page-en.txt"))
         ok = (facts[0] == (expected or "en") and facts[1] == texts["intro"]
