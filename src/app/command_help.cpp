@@ -1,7 +1,9 @@
 // The texts of --help, --version and of a usage error.
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "app/command_line.h"
 #include "app/command_options.h"
@@ -99,7 +101,12 @@ std::string HelpText() {
       InstalledDataFolder().string() +
       ").\n"
       "  With --lang CODE it is read from CODE/ in the working directory, else from\n"
-      "  CODE/ in the installed data folder.\n"
+      "  CODE/ in the installed data folder.\n";
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  text += WrappedParagraph("  ", "  ",
+                           "The languages: " + LanguagesText({here, InstalledDataFolder()}) + ".");
+  text +=
       "\n"
       "Exit status:\n";
   for (const ExitStatusMeaning& exit : kExitStatuses) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ebsim {
 
@@ -18,8 +19,9 @@ namespace ebsim {
 // installed folder when it holds one, else the working folder again, so that
 // the start-up reports the missing Config.ecl as usual.
 // With a language CODE: workingFolder/CODE when it holds a Config.ecl, else
-// installedFolder/CODE when it does; else ProgramError 53 naming CODE/Config.ecl
-// and both places looked in. A code that is not plain is a UsageError.
+// installedFolder/CODE when it does; else ProgramError 53 naming CODE/Config.ecl,
+// both places looked in and the languages they have (DataLanguages). A code
+// that is not plain is a UsageError.
 //
 // "Holds a Config.ecl" means a file (or a link to one) of that name; a folder
 // called Config.ecl does not count. The result is one of the folders given,
@@ -27,6 +29,27 @@ namespace ebsim {
 [[nodiscard]] std::filesystem::path ChooseDataFolder(const std::filesystem::path& workingFolder,
                                                      const std::optional<std::string>& language,
                                                      const std::filesystem::path& installedFolder);
+
+// The languages of the data folders given, those of them that hold a
+// Config.ecl (a folder without one is no data folder): the plain names of
+// their folders that hold a Config.ecl, each once, sorted ("de", "fr").
+// English, the data folder itself, is not among them.
+[[nodiscard]] std::vector<std::string> DataLanguages(
+    const std::vector<std::filesystem::path>& dataFolders);
+
+// The languages for a person: "de (Deutsch), fr (Français)", each with the
+// name its page.txt gives it ("language = ...") where it gives one, then
+// "and English without --lang"; "English only" when there are none.
+[[nodiscard]] std::string LanguagesText(const std::vector<std::filesystem::path>& dataFolders);
+
+// The language of `codes` to start in for a person who prefers the languages
+// `wanted` in that order (a browser's "fr-CA", "fr", "en-US"): the first of
+// them whose code is one of `codes`, or whose primary part before a '-' is
+// ("fr-CA" is "fr"), letters compared without case. nullopt for English:
+// when English ("en", "en-GB") comes before every other language of `codes`,
+// or none of them is wanted.
+[[nodiscard]] std::optional<std::string> PreferredLanguage(const std::vector<std::string>& wanted,
+                                                           const std::vector<std::string>& codes);
 
 // Where the installed data files are: the folder that lies, from the folder of
 // the running program (/proc/self/exe), where the installed share/ebsim lies

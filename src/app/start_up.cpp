@@ -4,10 +4,12 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "core/panel/run_simulator.h"
 #include "core/program_error.h"
 #include "core/text/printable_text.h"
+#include "services/named_texts.h"
 #include "services/text_file.h"
 
 namespace ebsim {
@@ -41,7 +43,11 @@ void ReadStartupFiles(Simulator& sim) {
   files.CloseAllFiles();
 
   RefuseUnusualHelpFile(helpFileName);
+  ScreenTexts screenTexts;
+  if (const auto named = ReadNamedTextsFile(kScreenTextsFileName))
+    for (const auto& [name, text] : *named) screenTexts.Set(name, text);
   sim.texts.entries = captions;
+  sim.screenTexts = std::move(screenTexts);
   sim.helpFileName = helpFileName;
 }
 

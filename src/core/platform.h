@@ -44,6 +44,9 @@ struct RunFit {
   double rms = 0;
   long long points = 0;
   std::string name;  // the observations' name: "CM Dra"
+  // How the window's title and the page tell it, in the program's language
+  // (RunFitText).
+  std::string told;
 };
 
 // What the core needs of the machine it runs on. Three implementations, the

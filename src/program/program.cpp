@@ -184,6 +184,7 @@ void EnterDataFolder(CommandLine& commandLine) {
   for (std::size_t k = 0; k < configured.size(); ++k) inputs.push_back({roles[k], configured[k]});
   // The presets are read whenever a preset is asked for, and in every later
   // session: none is ever written over.
+  inputs.push_back({"the screens' texts", kScreenTextsFileName});
   inputs.push_back({"the presets file", kPresetsFileName});
   inputs.push_back({"the user's presets file", UserPresetsFile().string()});
   if (commandLine.observed) {

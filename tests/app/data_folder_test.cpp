@@ -102,6 +102,40 @@ TEST(ChooseDataFolder, MissingLanguageIsError53NamingTheFileAndBothPlaces) {
     EXPECT_NE(message.find("de/Config.ecl"), std::string::npos) << message;
     EXPECT_NE(message.find((folders.working() / "de").string()), std::string::npos) << message;
     EXPECT_NE(message.find((folders.installed() / "de").string()), std::string::npos) << message;
+    EXPECT_NE(message.find("the languages there: fr, and English without --lang"),
+              std::string::npos)
+        << message;
+  }
+}
+
+TEST(DataLanguages, AreTheLanguageFoldersOfTheDataFoldersWithTheirOwnNames) {
+  struct LanguagesCase {
+    const char* name;
+    std::vector<const char*> configs;  // folders given a Config.ecl
+    std::vector<std::string> codes;
+    const char* text;
+  };
+  const LanguagesCase cases[] = {
+      {"none", {"work", "share/ebsim"}, {}, "English only"},
+      {"both folders, each code once, sorted",
+       {"work", "work/nl", "work/de", "share/ebsim", "share/ebsim/de", "share/ebsim/fr"},
+       {"de", "fr", "nl"},
+       "de (Deutsch), fr, nl, and English without --lang"},
+      // A folder without a Config.ecl is no data folder: its folders are
+      // not languages, nor is a language folder without one.
+      {"only data folders",
+       {"work/de", "share/ebsim", "share/ebsim/fr"},
+       {"fr"},
+       "fr, and English without --lang"},
+  };
+  for (const LanguagesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Folders folders;
+    for (const char* where : c.configs) folders.AddConfig(where);
+    fs::create_directories(folders.At("share/ebsim/es"));  // no Config.ecl
+    std::ofstream(folders.At("work/de/page.txt")) << "# texts\nlanguage = Deutsch\n";
+    EXPECT_EQ(DataLanguages({folders.working(), folders.installed()}), c.codes);
+    EXPECT_EQ(LanguagesText({folders.working(), folders.installed()}), c.text);
   }
 }
 
@@ -133,6 +167,29 @@ TEST(IsPlainLanguageCode, AcceptsLettersDigitsDashAndUnderscoreOnly) {
 
 TEST(InstalledDataFolder, IsAnAbsoluteFolder) {
   EXPECT_TRUE(InstalledDataFolder().is_absolute()) << InstalledDataFolder();
+}
+
+TEST(PreferredLanguage, IsTheFirstWantedThatTheDataHaveElseEnglish) {
+  const std::vector<std::string> codes = {"de", "fr", "pt-BR"};
+  const struct {
+    std::vector<std::string> wanted;
+    std::optional<std::string> chosen;
+  } cases[] = {
+      {{"fr-CA", "de"}, "fr"},
+      {{"FR"}, "fr"},
+      {{"xx", "de-AT-1996", "fr"}, "de"},
+      {{"pt-BR", "pt"}, "pt-BR"},
+      {{"pt-PT"}, std::nullopt},
+      // English is the page's own language, wanted before the others.
+      {{"en-GB", "fr"}, std::nullopt},
+      {{"xx-YY", "zz", ""}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::string wanted;
+    for (const std::string& each : c.wanted) wanted += each + " ";
+    EXPECT_EQ(PreferredLanguage(c.wanted, codes), c.chosen) << wanted;
+  }
 }
 
 }  // namespace

@@ -54,12 +54,12 @@ void DrawFold(Graphics& graphics, const ScreenRect& rect, const ObservedLight& o
         kSmallHeight, kTableTextColour, label);
 }
 
-void DrawPeriodogram(Graphics& graphics, const PeriodSearchResult& search) {
+void DrawPeriodogram(Graphics& graphics, const ScreenTexts& texts,
+                     const PeriodSearchResult& search) {
   const ScreenRect& rect = layout::kPeriodogram;
   DrawPanelBox(graphics, rect);
   if (search.periods_days.size() < 2) {
-    Write(graphics, 60, 100, kTextWidth, kTextHeight, kTableTextColour,
-          "no period to search: too few points or too short a span");
+    Write(graphics, 60, 100, kTextWidth, kTextHeight, kTableTextColour, texts("too-short"));
     return;
   }
   const double from = std::log10(search.periods_days.front());
@@ -96,14 +96,15 @@ void DrawPeriodogram(Graphics& graphics, const PeriodSearchResult& search) {
             kSmallWidth, kSmallHeight, kHintColour, Significant(mark, 3));
     }
   Write(graphics, 2, static_cast<float>(rect.bottom) + 4, kSmallWidth, kSmallHeight, kHintColour,
-        "days");
+        texts("days"));
 }
 
-void DrawCandidates(Graphics& graphics, const PeriodSearchResult& search) {
+void DrawCandidates(Graphics& graphics, const ScreenTexts& texts,
+                    const PeriodSearchResult& search) {
   const ScreenRect& box = layout::kCandidates;
   DrawPanelBox(graphics, box);
   Write(graphics, static_cast<float>(box.left) + 3, static_cast<float>(box.top) + 3, kSmallWidth,
-        kSmallHeight, kTableTextColour, "candidates: tap to take, P takes the best");
+        kSmallHeight, kTableTextColour, texts("candidates"));
   for (std::size_t k = 0; k < search.candidates.size(); ++k) {
     const PeriodCandidate& candidate = search.candidates[k];
     const bool best = k == 0;
@@ -127,9 +128,7 @@ void DrawOMinusC(Graphics& graphics, const Simulator& sim) {
   const std::optional<EclipseMinima>& timed = sim.observationsScreen.minima;
   if (!timed || timed->minima.empty()) {
     Write(graphics, 60, static_cast<float>(rect.top) + 50, kTextWidth, kTextHeight,
-          kTableTextColour,
-          timed ? "no eclipse is covered on both sides of its minimum"
-                : "m times every eclipse for the period t and the epoch of the fold");
+          kTableTextColour, sim.screenTexts(timed ? "no-whole-eclipse" : "minima-hint"));
     return;
   }
   const std::vector<TimedMinimum>& minima = timed->minima;
@@ -193,56 +192,53 @@ void DrawOMinusC(Graphics& graphics, const Simulator& sim) {
         kHintColour, Fixed(low, 1));
   Write(graphics, static_cast<float>(rect.left), static_cast<float>(rect.bottom) + 4, kSmallWidth,
         kSmallHeight, kHintColour,
-        "o - c in minutes against the cycle from " + Fixed(cycleFrom, 0) + " to " +
-            Fixed(cycleTo, 0) + ":  filled: primary   open: secondary   line: the fit");
+        sim.screenTexts("o-minus-c", {Fixed(cycleFrom, 0), Fixed(cycleTo, 0)}));
 }
 
 void DrawHeader(Graphics& graphics, const Simulator& sim) {
+  const ScreenTexts& texts = sim.screenTexts;
   DrawButtonUp(graphics, static_cast<float>(layout::kBackButton.left),
                static_cast<float>(layout::kBackButton.top),
                static_cast<float>(layout::kBackButton.right - layout::kBackButton.left),
-               static_cast<float>(layout::kBackButton.bottom - layout::kBackButton.top), "V OBS",
-               0);
+               static_cast<float>(layout::kBackButton.bottom - layout::kBackButton.top),
+               texts("analysis-back"), 0);
   const ObservedCurve& curve = sim.observed->curve;
   Write(graphics, 4, 4, kTitleSize, kTitleSize + 1, kTitleColour,
-        (curve.name + "   period and minima   " + std::to_string(curve.flux.size()) +
-         " points   time in " + (curve.time_scale.empty() ? "days" : curve.time_scale))
+        texts("analysis-title", {curve.name, std::to_string(curve.flux.size()),
+                                 curve.time_scale.empty() ? texts("days") : curve.time_scale})
             .substr(0, 62));
   const ObservationsScreenState& state = sim.observationsScreen;
-  std::string found = "p searches the period";
+  std::string found = texts("search-hint");
   if (state.search && !state.search->candidates.empty()) {
     const PeriodSearchResult& s = *state.search;
-    found = "best peak " + Significant(s.best_period_days, 8) + " d, its double " +
-            Significant(s.doubled_period_days, 8) + " d: " +
-            (s.doubled_is_period ? "the fold on the double shows two different eclipses"
-                                 : "the halves of the double agree, the peak is the period") +
-            (s.stopped ? " - stopped" : "");
+    found = texts("best-peak",
+                  {Significant(s.best_period_days, 8), Significant(s.doubled_period_days, 8),
+                   texts(s.doubled_is_period ? "double-differs" : "double-agrees")}) +
+            (s.stopped ? " - " + texts("stopped") : "");
   } else if (state.search) {
-    found = "the search found no period";
+    found = texts("no-period-found");
   }
   Write(graphics, 4, 18, kSmallWidth, kSmallHeight, kTextColour, found);
-  std::string ephemeris = "m times the minima for t = " + Float(sim.params.t);
+  std::string ephemeris = texts("minima-for", {Float(sim.params.t)});
   if (state.minima && state.minima->ephemeris) {
     const Ephemeris& e = *state.minima->ephemeris;
-    ephemeris = "primaries: t0 = " + FitValueText(e.epoch_days, e.epoch_sigma_days) + " +- " +
-                FitValueText(e.epoch_sigma_days, e.epoch_sigma_days) +
-                ", p = " + FitValueText(e.period_days, e.period_sigma_days) + " +- " +
-                FitValueText(e.period_sigma_days, e.period_sigma_days) + " from " +
-                std::to_string(e.minima) + " minima";
+    ephemeris = texts("ephemeris", {FitValueText(e.epoch_days, e.epoch_sigma_days),
+                                    FitValueText(e.epoch_sigma_days, e.epoch_sigma_days),
+                                    FitValueText(e.period_days, e.period_sigma_days),
+                                    FitValueText(e.period_sigma_days, e.period_sigma_days),
+                                    std::to_string(e.minima)});
   } else if (state.minima) {
-    ephemeris = std::to_string(state.minima->minima.size()) +
-                " minima timed; too few primaries for an ephemeris";
+    ephemeris = texts("few-primaries", {std::to_string(state.minima->minima.size())});
   }
   Write(graphics, 4, 31, kSmallWidth, kSmallHeight, kTextColour, ephemeris);
 }
 
-void DrawAnalysisKeys(Graphics& graphics, const ObservationsScreenState& state) {
+void DrawAnalysisKeys(Graphics& graphics, const ScreenTexts& texts,
+                      const ObservationsScreenState& state) {
   FillRect(graphics, {0, 462, kScreenWidth - 1, kScreenHeight - 1}, kBackground);
   Write(graphics, 4, 467, kSmallWidth, kSmallHeight,
         state.message.empty() ? kHintColour : kEntryColour,
-        state.message.empty()
-            ? "P: take the best period   p: search   m: minima   v: observations   1 to 8: run"
-            : state.message.substr(0, 104));
+        state.message.empty() ? texts("analysis-keys") : state.message.substr(0, 104));
 }
 
 // Shows the analysis screen drawn afresh.
@@ -278,8 +274,8 @@ void DrawAnalysisScreen(Simulator& sim) {
   if (!sim.observed) return;
   DrawHeader(graphics, sim);
   if (state.search) {
-    DrawPeriodogram(graphics, *state.search);
-    DrawCandidates(graphics, *state.search);
+    DrawPeriodogram(graphics, sim.screenTexts, *state.search);
+    DrawCandidates(graphics, sim.screenTexts, *state.search);
     DrawFold(graphics, layout::kFoldAtP, *sim.observed, state.search->best_period_days,
              "p = " + Significant(state.search->best_period_days, 7));
     DrawFold(graphics, layout::kFoldAt2P, *sim.observed, state.search->doubled_period_days,
@@ -287,10 +283,10 @@ void DrawAnalysisScreen(Simulator& sim) {
   } else {
     DrawPanelBox(graphics, layout::kPeriodogram);
     Write(graphics, 60, 100, kTextWidth, kTextHeight, kTableTextColour,
-          "p searches the observations for their period");
+          sim.screenTexts("search-observations"));
   }
   DrawOMinusC(graphics, sim);
-  DrawAnalysisKeys(graphics, state);
+  DrawAnalysisKeys(graphics, sim.screenTexts, state);
   graphics.ResetViewport();
   graphics.ResetWorldWindow();
 }
@@ -299,7 +295,7 @@ void SearchObservationsPeriod(Simulator& sim) {
   ObservationsScreenState& state = sim.observationsScreen;
   state.message.clear();
   if (!sim.observed) {
-    state.message = "no period search: load observations first";
+    state.message = sim.screenTexts("search-without-observations");
     ShowScreen(sim, Screen::kObservations);
     return;
   }
@@ -320,14 +316,14 @@ void SearchObservationsPeriod(Simulator& sim) {
         {r.left, r.bottom - 12,
          r.left + static_cast<int>(std::clamp(fraction, 0.0, 1.0) * (r.right - r.left)), r.bottom},
         colour::kBlue);
-    state.message = "searching the period: " + std::to_string(static_cast<int>(fraction * 100)) +
-                    " %; Esc stops";
-    DrawAnalysisKeys(graphics, state);
+    state.message =
+        sim.screenTexts("searching", {std::to_string(static_cast<int>(fraction * 100))});
+    DrawAnalysisKeys(graphics, sim.screenTexts, state);
     platform.WorkShown();
     return KeysSayGoOn(sim, typed);
   };
   state.search = SearchPeriod(sim.observed->curve, options, progress);
-  state.message = state.search->stopped ? "the search was stopped; its candidates so far" : "";
+  state.message = state.search->stopped ? sim.screenTexts("search-stopped") : "";
   const PeriodSearchResult& search = *state.search;
   char line[160];
   for (std::size_t k = 0; k < search.candidates.size(); ++k) {
@@ -348,13 +344,13 @@ void TimeObservationsMinima(Simulator& sim) {
   ObservationsScreenState& state = sim.observationsScreen;
   state.message.clear();
   if (!sim.observed) {
-    state.message = "no minima: load observations first";
+    state.message = sim.screenTexts("minima-without-observations");
     ShowScreen(sim, Screen::kObservations);
     return;
   }
   const double period = sim.params.t;
   if (!(period > 0) || !std::isfinite(period)) {
-    state.message = "no minima: the period t must be above 0";
+    state.message = sim.screenTexts("minima-without-period");
     ShowAnalysis(sim);
     return;
   }

@@ -65,28 +65,27 @@ constexpr int kProgressSteps = 2000;
   return std::string(kPaletteButtons.front().label);
 }
 
-[[nodiscard]] std::string EndingText(const FitResult& result) {
-  const std::string after = " after " + std::to_string(result.iterations) + " iterations";
+[[nodiscard]] std::string EndingText(const ScreenTexts& texts, const FitResult& result) {
+  const std::string iterations = std::to_string(result.iterations);
   switch (result.ending) {
     case FitEnding::kConverged:
-      return "the fit converged" + after;
+      return texts("fit-converged", {iterations});
     case FitEnding::kIterationLimit:
-      return "the fit stopped at its limit of " + std::to_string(kFitIterationLimit) +
-             " iterations";
+      return texts("fit-limit", {std::to_string(kFitIterationLimit)});
     case FitEnding::kStoppedByCallback:
-      return "the fit was stopped" + after + "; the best values so far are kept";
+      return texts("fit-stopped", {iterations});
     case FitEnding::kCannotImprove:
-      return "the fit cannot improve on these values" + after;
+      return texts("fit-cannot-improve", {iterations});
     case FitEnding::kAtBound:
-      return "the fit converged" + after + " with " +
-             (result.atBound ? FitParameterName(*result.atBound) : std::string("a value")) +
-             " at its bound";
+      return texts("fit-at-bound",
+                   {iterations, result.atBound ? std::string(FitParameterName(*result.atBound))
+                                               : texts("a-value")});
     case FitEnding::kNoObservations:
-      return "no fit: no observations to fit";
+      return texts("fit-no-observations");
     case FitEnding::kNothingFree:
-      return "no fit: every value is fixed (F frees them)";
+      return texts("fit-nothing-free");
     case FitEnding::kNoEclipse:
-      return "no fit: the model of these values has no eclipse where the points are";
+      return texts("fit-no-eclipse");
   }
   return "";
 }
@@ -98,19 +97,20 @@ constexpr int kProgressSteps = 2000;
          ending == FitEnding::kAtBound;
 }
 
-[[nodiscard]] std::string Summary(const ScreenFit& fit) {
+[[nodiscard]] std::string Summary(const ScreenTexts& texts, const ScreenFit& fit) {
   const FitResult& result = fit.result;
-  std::string text = EndingText(result);
+  std::string text = EndingText(texts, result);
   if (!Found(result.ending)) return text;
-  text += ": rms " + FitRmsText(result.rms);
+  text += ": " + texts("fit-rms", {FitRmsText(result.rms)});
   if (result.strongestCorrelation) {
     char coefficient[32];
     std::snprintf(coefficient, sizeof coefficient, "%.2f",
                   result.strongestCorrelation->coefficient);
-    text += std::string("; ") + FitParameterName(result.strongestCorrelation->first) + " and " +
-            FitParameterName(result.strongestCorrelation->second) + " correlate " + coefficient;
+    text += "; " + texts("fit-correlate",
+                         {FitParameterName(result.strongestCorrelation->first),
+                          FitParameterName(result.strongestCorrelation->second), coefficient});
   }
-  return text + "; sigmas assume independent noise";
+  return text + "; " + texts("fit-sigmas");
 }
 
 }  // namespace
@@ -121,7 +121,8 @@ void TypeValue(std::vector<std::string>& keys, char entryKey, double value) {
   keys.emplace_back("\r");
 }
 
-std::optional<FitParameterSet> ParseFitParameters(std::string_view text, std::string& error) {
+std::optional<FitParameterSet> ParseFitParameters(std::string_view text, std::string& error,
+                                                  const ScreenTexts& texts) {
   FitParameterSet set;
   bool any = false;
   for (;;) {
@@ -131,21 +132,21 @@ std::optional<FitParameterSet> ParseFitParameters(std::string_view text, std::st
     for (FitParameter parameter : kFitParameters) {
       if (name != FitParameterName(parameter)) continue;
       if (set.Has(parameter)) {
-        error = "'" + std::string(name) + "' is named twice";
+        error = texts("named-twice", {name});
         return std::nullopt;
       }
       set.Add(parameter);
       known = any = true;
     }
     if (!known) {
-      error = "'" + std::string(name) + "' is no value a fit frees (r1, r2, i, l2, e, w, epoch, t)";
+      error = texts("not-free-value", {name});
       return std::nullopt;
     }
     if (comma == std::string_view::npos) break;
     text.remove_prefix(comma + 1);
   }
   if (!any) {
-    error = "no value is named";
+    error = texts("none-named");
     return std::nullopt;
   }
   return set;
@@ -200,12 +201,12 @@ void FitObservations(Simulator& sim) {
   state.entry.reset();
   state.message.clear();
   if (!sim.observed) {
-    state.message = "no fit: load observations first";
+    state.message = sim.screenTexts("fit-without-observations");
     ShowScreen(sim, Screen::kObservations);
     return;
   }
   if (state.challenge && !state.challenge->fitAllowed) {
-    state.message = "no fit: in this challenge the values are yours to find";
+    state.message = sim.screenTexts("fit-in-challenge");
     ShowScreen(sim, Screen::kObservations);
     return;
   }
@@ -224,9 +225,8 @@ void FitObservations(Simulator& sim) {
     observed.epoch_days = step.values.epoch;
     state.model =
         ScreenModel{ModelSteps(step.values), ParamsWith(sim.params, step.values), colour, true};
-    state.message = "fitting " + FitParametersText(free) + ": iteration " +
-                    std::to_string(step.iteration) + ", rms " + FitRmsText(step.rms) +
-                    "; Esc stops";
+    state.message = sim.screenTexts(
+        "fitting", {FitParametersText(free), std::to_string(step.iteration), FitRmsText(step.rms)});
     DrawObservationsScreen(sim);
     platform.WorkShown();
     for (std::string key = platform.PollKey(); !key.empty(); key = platform.PollKey()) {
@@ -238,7 +238,7 @@ void FitObservations(Simulator& sim) {
   ScreenFit fit{FitLight(observed.curve, start, free, progress), free, sim.runsStarted + 1};
   const bool found = Found(fit.result.ending);
   observed.epoch_days = found ? fit.result.values.epoch : start.epoch;
-  state.message = Summary(fit);
+  state.message = Summary(sim.screenTexts, fit);
   state.model.reset();
   std::vector<std::string> keys;
   if (found) {
@@ -256,9 +256,9 @@ void FitObservations(Simulator& sim) {
     if (free.Has(FitParameter::kI)) TypeValue(keys, 'i', v.iDeg);
     keys.push_back(colourKey);
     state.fit = fit;
-    platform.FitEnded(FittedLogLine(fit), Summary(fit));
+    platform.FitEnded(FittedLogLine(fit), Summary(sim.screenTexts, fit));
   } else {
-    platform.FitEnded("", Summary(fit));
+    platform.FitEnded("", Summary(sim.screenTexts, fit));
   }
   for (std::string& key : typedMeanwhile) keys.push_back(std::move(key));
   sim.typedAhead.insert(sim.typedAhead.begin(), keys.begin(), keys.end());
@@ -275,17 +275,17 @@ void EnterFreeParameters(Simulator& sim) {
   const std::string before = FitParametersText(FreeParameters(sim));
   state.message.clear();
   const auto show = [&](const std::string& text) {
-    state.entry = ScreenEntry{"FREE", 0, before, text};
+    state.entry = ScreenEntry{sim.screenTexts("free-label"), 0, before, text};
     DrawObservationsScreen(sim);
     sim.platform().Present();
   };
   EditField(graphics, sim.platform(), box, 4, colour::kBlack, colour::kBlack, typed, show);
   state.entry.reset();
   std::string error;
-  if (const std::optional<FitParameterSet> set = ParseFitParameters(typed, error))
+  if (const std::optional<FitParameterSet> set = ParseFitParameters(typed, error, sim.screenTexts))
     state.fitFree = *set;
   else if (!typed.empty())
-    state.message = error + "; the fit frees " + before;
+    state.message = sim.screenTexts("fit-frees", {error, before});
   ShowScreen(sim, Screen::kObservations);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/analysis/light_fit.h"
+#include "core/simulation/screen_texts.h"
 #include "core/simulation/simulator.h"
 
 namespace ebsim {
@@ -24,9 +25,10 @@ void TypeValue(std::vector<std::string>& keys, char entryKey, double value);
 // A list of parameters as --fit and the F key take it: names of
 // FitParameterName (r1, r2, i, l2, e, w, epoch, t) separated by commas, any
 // order, each once; blanks around a name are left out. Nothing for an empty
-// list, an unknown name or a name given twice, with `error` saying which.
-[[nodiscard]] std::optional<FitParameterSet> ParseFitParameters(std::string_view text,
-                                                                std::string& error);
+// list, an unknown name or a name given twice, with `error` saying which in
+// the words of `texts`.
+[[nodiscard]] std::optional<FitParameterSet> ParseFitParameters(
+    std::string_view text, std::string& error, const ScreenTexts& texts = ScreenTexts());
 
 // The names of a set, in the order of FitParameter: "r1,r2,i".
 [[nodiscard]] std::string FitParametersText(FitParameterSet set);

@@ -295,39 +295,38 @@ void DrawLightAndResiduals(Graphics& graphics, const PhasePanel& panel,
 
 // ---- The header, the table and the keys ------------------------------------------
 
-[[nodiscard]] std::string RunsFitText(double rms) {
-  return std::isnan(rms) ? "NO FIT" : FitRmsText(rms);
+[[nodiscard]] std::string RunsFitText(const ScreenTexts& texts, double rms) {
+  return std::isnan(rms) ? texts("no-fit") : FitRmsText(rms);
 }
 
 void DrawHeader(Graphics& graphics, const Simulator& sim, const SystemParams& params) {
   const ObservationsScreenState& state = sim.observationsScreen;
+  const ScreenTexts& texts = sim.screenTexts;
   DrawButtonUp(graphics, static_cast<float>(layout::kBackButton.left),
                static_cast<float>(layout::kBackButton.top),
                static_cast<float>(layout::kBackButton.right - layout::kBackButton.left),
-               static_cast<float>(layout::kBackButton.bottom - layout::kBackButton.top), "V RUNS",
-               0);
+               static_cast<float>(layout::kBackButton.bottom - layout::kBackButton.top),
+               texts("observations-back"), 0);
   if (!sim.observed) {
-    Write(graphics, 4, 4, kTitleSize, kTitleSize + 1, kTitleColour, "OBSERVATIONS");
+    Write(graphics, 4, 4, kTitleSize, kTitleSize + 1, kTitleColour, texts("observations-title"));
     return;
   }
   const ObservedCurve& curve = sim.observed->curve;
   std::string title = curve.name;
-  if (!curve.band.empty()) title += "   " + curve.band + " BAND";
-  title += "   " + std::to_string(curve.flux.size()) + " POINTS   TIME IN " +
-           (curve.time_scale.empty() ? std::string("DAYS") : curve.time_scale);
+  if (!curve.band.empty()) title += "   " + texts("band", {curve.band});
+  title += "   " + texts("points", {std::to_string(curve.flux.size())}) + "   " +
+           texts("time-in", {curve.time_scale.empty() ? texts("days") : curve.time_scale});
   Write(graphics, 4, 4, kTitleSize, kTitleSize + 1, kTitleColour, title.substr(0, 62));
   Write(graphics, 4, 18, kTextWidth, kTextHeight, kTextColour,
-        "FOLDED ON P = " + Float(params.t) + "  T0 = " + Fixed(sim.observed->epoch_days, 6) +
-            " = PHASE 0, THE PRIMARY MINIMUM");
+        texts("folded", {Float(params.t), Fixed(sim.observed->epoch_days, 6)}));
   std::string fit;
   if (state.model && !state.model->complete) {
-    fit = "A RUN IS DRAWING";
+    fit = texts("run-drawing");
   } else if (!state.runs.empty()) {
     const ListedRun& last = state.runs.back();
-    fit = "RUN " + std::to_string(last.run) + ": FIT " + RunsFitText(last.rms) +
-          " OF L1+L2 = RMS OF OBSERVED - MODEL";
+    fit = texts("run-fit", {std::to_string(last.run), RunsFitText(texts, last.rms)});
   } else {
-    fit = "NO RUN YET: PRESS A COLOUR, 1 TO 8";
+    fit = texts("no-run");
   }
   const int colour = state.model ? state.model->colour : kTextColour;
   graphics.ResetViewport();
@@ -373,13 +372,13 @@ constexpr std::array<TableColumn, 10> kTableColumns = {{
   return shown;
 }
 
-void DrawRunTable(Graphics& graphics, const std::vector<ListedRun>& runs) {
+void DrawRunTable(Graphics& graphics, const ScreenTexts& texts,
+                  const std::vector<ListedRun>& runs) {
   const ScreenRect& box = layout::kRunTable;
   DrawPanelBox(graphics, box);
   const float left = static_cast<float>(box.left) + 4, top = static_cast<float>(box.top) + 3;
   if (runs.empty()) {
-    Write(graphics, left, top, kTextWidth, kTextHeight, kTableTextColour,
-          "RUNS SINCE THE LAST CLEAR: NONE YET");
+    Write(graphics, left, top, kTextWidth, kTextHeight, kTableTextColour, texts("no-runs"));
     return;
   }
   const std::vector<const TableColumn*> columns = ColumnsShown(runs);
@@ -387,17 +386,19 @@ void DrawRunTable(Graphics& graphics, const std::vector<ListedRun>& runs) {
   for (std::size_t k = 0; k < runs.size(); ++k)
     if (!std::isnan(runs[k].rms) && (best == runs.size() || runs[k].rms < runs[best].rms)) best = k;
   // The width of each column in characters: its widest text and a gap.
-  std::vector<std::string> header = {"  RUN"};  // the first cell holds the run's colour
+  std::vector<std::string> header = {"  " +
+                                     texts("run-column")};  // the first cell holds the run's colour
   std::vector<std::vector<std::string>> rows(runs.size());
   for (std::size_t k = 0; k < runs.size(); ++k)
     rows[k].push_back((k == best ? " >" : "  ") + std::to_string(runs[k].run));
   for (const TableColumn* column : columns) {
-    header.emplace_back(column->name);
+    header.emplace_back(column->name == std::string_view("SHARE") ? texts("share")
+                                                                  : std::string(column->name));
     for (std::size_t k = 0; k < runs.size(); ++k)
       rows[k].push_back(Float(runs[k].params.*column->value));
   }
-  header.emplace_back("FIT OF L1+L2");
-  for (std::size_t k = 0; k < runs.size(); ++k) rows[k].push_back(RunsFitText(runs[k].rms));
+  header.emplace_back(texts("fit-column"));
+  for (std::size_t k = 0; k < runs.size(); ++k) rows[k].push_back(RunsFitText(texts, runs[k].rms));
   const float rowHeight = 11;
   float x = left;
   const float rightEdge = static_cast<float>(box.right) - 2;
@@ -450,12 +451,13 @@ void DrawFitBox(Graphics& graphics, const Simulator& sim) {
   DrawPanelBox(graphics, box);
   const float left = static_cast<float>(box.left) + 3;
   const std::optional<Challenge>& challenge = sim.observationsScreen.challenge;
-  std::string title = "F: FIT    * FREE, TAP TO CHANGE";
+  const ScreenTexts& texts = sim.screenTexts;
+  std::string title = texts("fit-box");
   if (challenge && challenge->metAtRun)
-    title = "MET AT RUN " + std::to_string(*challenge->metAtRun) + "   YOURS   PUBLISHED";
+    title = texts("challenge-met-box", {std::to_string(*challenge->metAtRun)});
   else if (challenge)
-    title = Capitals(challenge->name) + ": REACH THE PUBLISHED FIT" +
-            (challenge->fitAllowed ? "" : ", NO F");
+    title = texts(challenge->fitAllowed ? "challenge-box" : "challenge-box-no-fit",
+                  {Capitals(challenge->name)});
   Write(graphics, left, static_cast<float>(box.top) + 3, kSmallWidth, kSmallHeight,
         kTableTextColour, title);
   const std::optional<FitValues> published =
@@ -470,7 +472,8 @@ void DrawFitBox(Graphics& graphics, const Simulator& sim) {
         static_cast<float>(layout::kFitLinesTop + layout::kFitLineHeight * static_cast<int>(k));
     const FitParameter parameter = kFitParameters[k];
     const std::string line =
-        std::string(free.Has(parameter) ? "* " : "  ") + std::string(kFitLineNames[k]);
+        std::string(free.Has(parameter) ? "* " : "  ") +
+        (parameter == FitParameter::kShare ? texts("share") : std::string(kFitLineNames[k]));
     Write(graphics, left, y, kSmallWidth, kSmallHeight, kTableTextColour, line);
     if (published) {
       // The class's value beside the published one, both as typed.
@@ -489,7 +492,8 @@ void DrawFitBox(Graphics& graphics, const Simulator& sim) {
   }
 }
 
-void DrawKeysLine(Graphics& graphics, const ObservationsScreenState& state) {
+void DrawKeysLine(Graphics& graphics, const ScreenTexts& texts,
+                  const ObservationsScreenState& state) {
   FillRect(graphics, {0, 464, kScreenWidth - 1, kScreenHeight - 1}, kBackground);
   if (state.entry) {
     const ScreenEntry& entry = *state.entry;
@@ -497,7 +501,7 @@ void DrawKeysLine(Graphics& graphics, const ObservationsScreenState& state) {
     std::string typed = entry.typed;
     const std::string lead = entry.label + " = " +
                              (entry.valueText.empty() ? Float(entry.value) : entry.valueText) +
-                             "   NEW: ";
+                             "   " + texts("new-value") + " ";
     const std::size_t room = 88 - std::min<std::size_t>(88, lead.size() + 1);
     if (typed.size() > room) typed = typed.substr(typed.size() - room);
     const std::string text = lead + typed;
@@ -518,24 +522,22 @@ void DrawKeysLine(Graphics& graphics, const ObservationsScreenState& state) {
             text.size() > 2 * kLine ? text.substr(kLine, kLine - 3) + "..." : text.substr(kLine));
     return;
   }
-  Write(graphics, 4, 467, kSmallWidth, kSmallHeight, kHintColour,
-        "V: RUNS SCREEN   1 TO 8: RUN   R R L L T W I O E Q: VALUES   C: CLEAR   A: HELP   S: END");
+  Write(graphics, 4, 467, kSmallWidth, kSmallHeight, kHintColour, texts("observations-keys"));
 }
 
-void DrawNoObservations(Graphics& graphics) {
+void DrawNoObservations(Graphics& graphics, const ScreenTexts& texts) {
   const ScreenRect box{36, 46, 633, 343};
   DrawPanelBox(graphics, box);
-  constexpr std::array<std::string_view, 6> kLines = {{
-      // Written in small letters, drawn in capitals.
-      "No observations are loaded.",
+  const std::array<std::string, 6> lines = {{
+      texts("no-observations-1"),
       "",
-      "To load a measured light curve:",
-      "  start with --observed file, or --preset cm-dra --observed,",
-      "  or drop a file on the window,",
-      "  or, in the page, press Load observations or a star.",
+      texts("no-observations-2"),
+      "  " + texts("no-observations-3"),
+      "  " + texts("no-observations-4"),
+      "  " + texts("no-observations-5"),
   }};
   float y = 70;
-  for (std::string_view line : kLines) {
+  for (const std::string& line : lines) {
     Write(graphics, 60, y, kTextWidth, kTextHeight + 1, kTableTextColour, line);
     y += 16;
   }
@@ -545,13 +547,13 @@ void DrawNoObservations(Graphics& graphics) {
 // where the curves seldom reach (a light near 0), over the fit of the run
 // before: in full screen, where no title shows it, the runs' screen says it
 // too. The graphics state is left as the run left it.
-void WriteFitOnRunsScreen(Graphics& graphics, double rms, int colour) {
+void WriteFitOnRunsScreen(Graphics& graphics, const ScreenTexts& texts, double rms, int colour) {
   const Graphics::View view = graphics.view();
   const ScreenRect& box = kRunsFitBox;
   FillRect(graphics, box, kPlotBackground);
   // The stroke font reaches a row or two below its cell (the point).
   Write(graphics, static_cast<float>(box.left) + 1, static_cast<float>(box.top) + 1, kSmallWidth,
-        kSmallHeight, colour, "FIT " + RunsFitText(rms));
+        kSmallHeight, colour, texts("runs-fit", {RunsFitText(texts, rms)}));
   graphics.RestoreView(view);
 }
 
@@ -566,10 +568,9 @@ void CheckChallenge(Simulator& sim, double rms) {
         ModelRms(sim.observed->curve, FitValuesOf(challenge->published, sim.observed->epoch_days));
   if (!(rms <= kChallengeMargin * *challenge->publishedRms)) return;
   challenge->metAtRun = sim.runsStarted;
-  sim.observationsScreen.message = "challenge met in " + std::to_string(sim.runsStarted) +
-                                   " runs: fit " + FitRmsText(rms) + ", the published values fit " +
-                                   FitRmsText(*challenge->publishedRms) +
-                                   "; they stand beside yours";
+  sim.observationsScreen.message = sim.screenTexts(
+      "challenge-met",
+      {std::to_string(sim.runsStarted), FitRmsText(rms), FitRmsText(*challenge->publishedRms)});
 }
 
 }  // namespace
@@ -581,12 +582,12 @@ ObservationsPanels DrawObservationsScreen(Simulator& sim) {
   const ScreenModel* model = state.model ? &*state.model : nullptr;
   const SystemParams& params = model != nullptr ? model->params : sim.params;
   DrawHeader(graphics, sim, params);
-  DrawRunTable(graphics, state.runs);
+  DrawRunTable(graphics, sim.screenTexts, state.runs);
   DrawFitBox(graphics, sim);
-  DrawKeysLine(graphics, state);
+  DrawKeysLine(graphics, sim.screenTexts, state);
   ObservationsPanels panels;
   if (!sim.observed) {
-    DrawNoObservations(graphics);
+    DrawNoObservations(graphics, sim.screenTexts);
     return panels;
   }
   const ScreenFold fold = MakeFold(sim, params, model);
@@ -614,13 +615,12 @@ ObservationsPanels DrawObservationsScreen(Simulator& sim) {
                         layout::kPrimary.right + 2);
   Write(graphics, static_cast<float>(layout::kPrimary.left) + 3,
         static_cast<float>(layout::kPrimary.top) + 2, kSmallWidth, kSmallHeight, kTableTextColour,
-        "PRIMARY ECLIPSE");
+        sim.screenTexts("primary-eclipse"));
   Write(graphics, static_cast<float>(layout::kSecondary.left) + 3,
         static_cast<float>(layout::kSecondary.top) + 2, kSmallWidth, kSmallHeight, kTableTextColour,
-        "SECONDARY ECLIPSE");
+        sim.screenTexts("secondary-eclipse"));
   if (!panels.folded)
-    Write(graphics, 60, 100, kTextWidth, kTextHeight, kTableTextColour,
-          "NO PERIOD TO FOLD ON: ENTER A PERIOD T ABOVE 0");
+    Write(graphics, 60, 100, kTextWidth, kTextHeight, kTableTextColour, sim.screenTexts("no-fold"));
   graphics.ResetViewport();
   graphics.ResetWorldWindow();
   return panels;
@@ -678,7 +678,7 @@ void EnterEpoch(Simulator& sim) {
   const double before = sim.observed->epoch_days;
   const auto show = [&](const std::string& text) {
     state.entry = ScreenEntry{"T0", 0, Fixed(before, 6), text};
-    DrawKeysLine(graphics, state);
+    DrawKeysLine(graphics, sim.screenTexts, state);
     graphics.ResetViewport();
     sim.platform().Present();
   };
@@ -699,7 +699,7 @@ void EnterEpoch(Simulator& sim) {
       sim.observed->epoch_days = CarriedEpoch(scale.epoch_days, period, curve);
     }
   } else if (!typed.empty()) {
-    state.message = "'" + typed + "' is no time; the epoch stays " + DaysText(before);
+    state.message = sim.screenTexts("no-time", {typed, DaysText(before)});
   }
   ShowScreen(sim, Screen::kObservations);
 }
@@ -782,7 +782,7 @@ void ObservationsRunDrawing::StepReached(const Position& pos) {
 void ObservationsRunDrawing::RunEnded() {
   if (sim_.lastRunLight) sim_.lastRunLight->run = sim_.runsStarted;
   if (keeping_ && sim_.lastFit && sim_.lastFit->run == sim_.runsStarted)
-    WriteFitOnRunsScreen(sim_.graphics, sim_.lastFit->rms, colour_);
+    WriteFitOnRunsScreen(sim_.graphics, sim_.screenTexts, sim_.lastFit->rms, colour_);
   ObservationsScreenState& state = sim_.observationsScreen;
   SystemParams params = state.model ? state.model->params : sim_.params;
   if (state.model) state.model->complete = true;
@@ -801,7 +801,7 @@ void ShowScreenEntry(Simulator& sim, const std::string& label, float value,
   ObservationsScreenState& state = sim.observationsScreen;
   if (state.shown != Screen::kObservations) return;
   state.entry = ScreenEntry{label, value, "", typed};
-  DrawKeysLine(state.graphics, state);
+  DrawKeysLine(state.graphics, sim.screenTexts, state);
   state.graphics.ResetViewport();
   sim.platform().Present();
 }

@@ -12,10 +12,11 @@ std::string FitRmsText(double rms) {
   return text;
 }
 
-std::string RunFitText(const RunFit& fit) {
-  const std::string lead = fit.name + " \u00b7 run " + std::to_string(fit.run) + " \u00b7 ";
-  if (std::isnan(fit.rms)) return lead + "no fit";
-  return lead + "fit " + FitRmsText(fit.rms) + " of l1+l2";
+std::string RunFitText(const RunFit& fit, const ScreenTexts& texts) {
+  const std::string lead =
+      fit.name + " \u00b7 " + texts("told-run", {std::to_string(fit.run)}) + " \u00b7 ";
+  if (std::isnan(fit.rms)) return lead + texts("told-no-fit");
+  return lead + texts("told-fit", {FitRmsText(fit.rms)});
 }
 
 std::string FitLogLine(const RunFit& fit) {

@@ -6,6 +6,7 @@
 
 #include "core/numbers/checked_convert.h"
 #include "core/simulation/bounded_real.h"
+#include "core/simulation/fit_text.h"
 #include "core/simulation/stored_real.h"
 
 namespace ebsim {
@@ -90,7 +91,8 @@ void SweepOrbit(Simulator& sim, RunDrawing& drawing) {
   if (observing) {
     const float totalLight = StoreReal(static_cast<Real>(sim.params.l1) + sim.params.l2);
     sim.lastFit = RunFit{run, FitRms(folded, modelSteps, sim.params.t, totalLight),
-                         static_cast<long long>(folded.size()), observedName};
+                         static_cast<long long>(folded.size()), observedName, ""};
+    sim.lastFit->told = RunFitText(*sim.lastFit, sim.screenTexts);
     platform.RunFitted(*sim.lastFit);
   }
 }

@@ -12,6 +12,7 @@
 #include "core/raster/graphics.h"
 #include "core/simulation/observations_screen_state.h"
 #include "core/simulation/observed_fold.h"
+#include "core/simulation/screen_texts.h"
 #include "core/simulation/step_observer.h"
 #include "core/simulation/system_params.h"
 #include "core/simulation/typed_ahead.h"
@@ -49,6 +50,9 @@ struct Simulator {
   SystemParams params;
   RunState run;
   UiTexts texts;
+  // The texts of the observations' screens and of the messages, in the
+  // language of the data folder.
+  ScreenTexts screenTexts;
   VirtualClick click;
   std::string helpFileName;
   Platform* platformPtr = nullptr;

@@ -50,6 +50,8 @@ constexpr const char* kPageFontPath = "/ebsim/console.psf";
 // further language's folder under the second name.
 constexpr const char* kDefaultPageTextsFile = "page-en.txt";
 constexpr const char* kPageTextsFile = "page.txt";
+// The code of the default language in the page's address.
+constexpr const char* kEnglish = "en";
 
 // What the page's address asks for at the start: the keys of a preset (by
 // name, "" for none), then those of a key script, and a shipped table of
@@ -118,13 +120,17 @@ void ReadAddress(StartScript& script, PageSettings& settings) {
     OfferPageLanguage(code,
                       FileText(std::string(kPageDataFolder) + "/" + code + "/" + kPageTextsFile));
   std::string folder = kPageDataFolder;
-  if (const std::string language = PageParameter("lang"); !language.empty()) {
-    if (std::find(languages.begin(), languages.end(), language) != languages.end()) {
-      settings.language = language;
-      folder += "/" + language;
-    } else {
-      ShowPageParameterError("lang", language, Joined(languages));
-    }
+  // Without ?lang= the page starts in the browser's language where it has
+  // it; ?lang=en is English whatever the browser prefers.
+  const std::string language = PageParameter("lang");
+  if (language.empty()) {
+    settings.language = PreferredLanguage(BrowserLanguages(), languages);
+    if (settings.language) folder += "/" + *settings.language;
+  } else if (std::find(languages.begin(), languages.end(), language) != languages.end()) {
+    settings.language = language;
+    folder += "/" + language;
+  } else if (language != kEnglish) {
+    ShowPageParameterError("lang", language, Joined(languages) + ", " + kEnglish);
   }
   const std::string runSeconds = PageParameter("run-seconds");
   try {

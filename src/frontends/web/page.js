@@ -858,8 +858,9 @@ var ebsimPage = (function () {
       button.textContent = parseTexts(file)["language"] || code;
       button.addEventListener("click", () => {
         const link = new URL(experimentLink());
-        if (code === "") link.searchParams.delete("lang");
-        else link.searchParams.set("lang", code);
+        // English by its code, so that the browser's language does not
+        // take the page back.
+        link.searchParams.set("lang", code === "" ? "en" : code);
         window.location.href = link.href;
       });
       document.getElementById("languages").append(button);
@@ -936,6 +937,12 @@ var ebsimPage = (function () {
     setState: setProgramState,
     addRunsPart(bytes) {
       runsParts.push(bytes);
+    },
+    // The browser's preferred languages, most wanted first, one a line.
+    browserLanguages() {
+      const languages = navigator.languages && navigator.languages.length > 0
+        ? navigator.languages : [navigator.language || ""];
+      return languages.join("\n");
     },
     parameter(name) {
       const values = new URLSearchParams(window.location.search).getAll(name);

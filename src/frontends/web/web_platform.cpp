@@ -114,6 +114,13 @@ EM_JS(void, ebsim_js_keys_typed, (const char* script), {
 EM_JS(void, ebsim_js_cleared, (), {
   ebsimPage.cleared();
 });
+EM_JS(char*, ebsim_js_browser_languages, (), {
+  const value = ebsimPage.browserLanguages();
+  const size = lengthBytesUTF8(value) + 1;
+  const text = _malloc(size);
+  stringToUTF8(value, text, size);
+  return text;
+});
 EM_JS(char*, ebsim_js_parameter, (const char* name), {
   const value = ebsimPage.parameter(UTF8ToString(name));
   const size = lengthBytesUTF8(value) + 1;
@@ -428,6 +435,19 @@ std::string PageParameter(const std::string& name) {
   return text;
 }
 
+std::vector<std::string> BrowserLanguages() {
+  char* value = ebsim_js_browser_languages();
+  const std::string text = value;
+  std::free(value);
+  std::vector<std::string> languages;
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    if (end > at) languages.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return languages;
+}
+
 std::optional<std::string> PageFileBytes(const std::string& path) {
   // Read by size in one call: a stream read byte by byte costs the page
   // a call through its runtime for each byte.
@@ -648,7 +668,7 @@ void WebPlatform::WorkShown() {
   ebsim_js_sleep(0);
 }
 
-void WebPlatform::RunFitted(const RunFit& fit) { ebsim_js_set_fit(RunFitText(fit).c_str()); }
+void WebPlatform::RunFitted(const RunFit& fit) { ebsim_js_set_fit(fit.told.c_str()); }
 
 void WebPlatform::FitEnded(const std::string& /*logLine*/, const std::string& summary) {
   ebsim_js_set_fit(summary.c_str());

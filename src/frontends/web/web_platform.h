@@ -55,6 +55,9 @@ void OfferPagePresets(const std::vector<PagePreset>& presets);
 // The page's query parameter `name` ("" when the address has none).
 [[nodiscard]] std::string PageParameter(const std::string& name);
 
+// The browser's preferred languages, most wanted first ("fr-CA", "fr").
+[[nodiscard]] std::vector<std::string> BrowserLanguages();
+
 // Tells the page that its address's parameter `name` has the value `value`,
 // which cannot be used; `valid` lists what it may be ("" when that is no list
 // of names). The page says so once, in its language.

@@ -816,7 +816,7 @@ void WindowPlatform::Present() {
 }
 
 void WindowPlatform::RunFitted(const RunFit& fit) {
-  baseTitle_ = RunFitText(fit);
+  baseTitle_ = fit.told;
   ShowTitle(baseTitle_, std::nullopt);
 }
 

@@ -9,11 +9,12 @@ Usage: page_test.py PAGE NATIVE_EBSIM DATA_FOLDER [--fits] [--figures]
 (--fits: the page was built with CFITSIO and reads FITS light curves as the
 native program does; without it the page must say how to write one as a table)"""
 
-import os
 import contextlib
 import functools
 import http.server
+import json
 import math
+import os
 import struct
 import subprocess
 import sys
@@ -386,6 +387,7 @@ def main():
             touch_checks(browser, page, ebsim, data, folder, failures)
             accessibility_checks(browser, page, data, failures)
             hearing_checks(browser, page, ebsim, data, folder, failures)
+            browser_language_checks(browser, page, ebsim, data, folder, failures)
             link_checks(browser, page, ebsim, data, folder, failures)
             classroom_checks(browser, page, ebsim, data, folder, failures)
             observation_checks(browser, page, ebsim, data, folder, fits, failures)
@@ -779,15 +781,78 @@ def accessibility_checks(browser, page, data, failures):
         [...document.querySelectorAll('#languages button')].map((b) => b.textContent),
         document.querySelector('#languages button[aria-current]').dataset.language]""")
     ok = (facts[0] == "de" and facts[1] == german["intro"] and facts[2] == german["picture-link"]
-          and facts[3].startswith("Lauf 1 in Grün: ") and facts[4] == ["English", "Deutsch"]
+          and facts[3].startswith("Lauf 1 in Grün: ") and facts[4] == own_names(data)
           and facts[5] == "de")
     check(failures, "the German page", ok, str(facts))
     click_selector(browser, "#languages button[data-language='']")
     browser.wait_for("document.documentElement && document.documentElement.lang === 'en' && "
                      "window.ebsim && window.ebsim.state === 'waiting'")
     url = browser.evaluate("window.location.search")
-    check(failures, "the language choice keeps the experiment", url == "?run-seconds=0&keys=3",
-          url)
+    # English by its code, which the browser's language does not override.
+    check(failures, "the language choice keeps the experiment",
+          url == "?lang=en&run-seconds=0&keys=3", url)
+
+
+def page_texts(path):
+    texts = {}
+    for line in open(path, encoding="utf-8"):
+        if "=" in line and not line.lstrip().startswith("#"):
+            name, value = line.split("=", 1)
+            texts[name.strip()] = value.strip()
+    return texts
+
+
+def own_names(data):
+    """The language buttons' texts: English, then every language folder's
+    own name for itself, in the order of their codes."""
+    codes = sorted(code for code in os.listdir(data)
+                   if os.path.isfile(os.path.join(data, code, "Config.ecl")))
+    return ["English"] + [page_texts(os.path.join(data, code, "page.txt"))["language"]
+                          for code in codes]
+
+
+# The browser's preferred languages, the address's ?lang=, and the language
+# the page then starts in ("" for English).
+BROWSER_LANGUAGES = [
+    (["fr-CA", "fr", "en"], None, "fr"),
+    (["FR"], None, "fr"),
+    (["xx-YY", "zz"], None, ""),
+    (["en-GB", "fr"], None, ""),
+    (["xx", "de-AT", "fr"], None, "de"),
+    (["fr-CA"], "en", ""),
+    (["fr-CA"], "de", "de"),
+]
+
+
+def browser_language_checks(browser, page, ebsim, data, folder, failures):
+    """Without ?lang= the page starts in the first of the browser's languages
+    that it has, else in English: its texts, its screen and its help."""
+    for wanted, lang, expected in BROWSER_LANGUAGES:
+        source = ("Object.defineProperty(Navigator.prototype, 'languages', {get: () => %s});"
+                  "Object.defineProperty(Navigator.prototype, 'language', {get: () => %s});"
+                  % (json.dumps(wanted), json.dumps(wanted[0])))
+        parameters = {"run-seconds": "0"}
+        if lang:
+            parameters["lang"] = lang
+        with in_every_document(browser, source):
+            open_and_wait(browser, page_url(page, parameters))
+            type_keys(browser, "3")
+            facts = browser.evaluate("""[document.documentElement.lang,
+                document.getElementById('intro').textContent,
+                document.querySelector('#languages button[aria-current]').dataset.language,
+                document.getElementById('problem').textContent]""")
+            why = difference(native_frame(ebsim, data, "3", expected, folder),
+                             canvas_frame(browser))
+            if expected and not why:
+                # The help in the language's code page, drawn as natively.
+                type_keys(browser, "a")
+                why = difference(native_frame(ebsim, data, "3a", expected, folder),
+                                 canvas_frame(browser))
+        texts = page_texts(os.path.join(data, expected, "page.txt") if expected
+                           else os.path.join(data, "page-en.txt"))
+        ok = (facts[0] == (expected or "en") and facts[1] == texts["intro"]
+              and facts[2] == expected and facts[3] == "" and not why)
+        check(failures, f"a browser in {wanted} with ?lang={lang}", ok, str(facts) + why)
 
 
 def page_texts(path):
