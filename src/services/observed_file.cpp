@@ -1,8 +1,6 @@
 #include "services/observed_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +18,7 @@
 #include "core/program_error.h"
 #include "services/decimal_text.h"
 #include "services/fits_light_curve.h"
+#include "services/input_file.h"
 #include "services/observed_rows.h"
 #include "services/observed_table.h"
 #include "services/text_file.h"
@@ -69,29 +68,6 @@ void CheckKind(const std::string& path, const struct stat& info) {
     throw TooLarge(path, static_cast<unsigned long long>(info.st_size));
 }
 
-class OpenFile {
- public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  ~OpenFile() { close(fd_); }
-  [[nodiscard]] int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Up to `most` bytes of the file; 0 at its end.
-[[nodiscard]] std::size_t ReadSome(const std::string& path, int fd, char* into, std::size_t most) {
-  for (;;) {
-    const ssize_t count = read(fd, into, most);
-    if (count >= 0) return static_cast<std::size_t>(count);
-    if (errno != EINTR)
-      throw ProgramError(kFileNotFound, "cannot read the observations " + Quoted(path) + ": " +
-                                            std::strerror(errno));
-  }
-}
-
 // The whole of a regular file of at most kMaxObservedBytes.
 [[nodiscard]] std::string ReadWholeFile(const std::string& path) {
   if (path.find('\0') != std::string::npos)
@@ -102,32 +78,17 @@ class OpenFile {
   CheckKind(path, info);
   // Without waiting, should the path have become a pipe since it was looked
   // at; what was opened is looked at again.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw OpenError(path, errno);
-  const OpenFile file(fd);
-  if (fstat(fd, &info) != 0) throw OpenError(path, errno);
-  CheckKind(path, info);
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-
-  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
-  std::size_t size = 0;
-  while (size < bytes.size()) {
-    const std::size_t count = ReadSome(path, fd, bytes.data() + size, bytes.size() - size);
-    if (count == 0) break;
-    size += count;
-  }
-  bytes.resize(size);
+  InputFile file(path);
+  if (!file.IsOpen()) throw OpenError(path, file.OpenError());
+  CheckKind(path, file.Info());
   // A file that grew since it was looked at is read on, to be refused once
   // it is past the limit.
-  char more[kReadChunkBytes];
-  for (;;) {
-    const std::size_t count = ReadSome(path, fd, more, sizeof more);
-    if (count == 0) break;
-    bytes.append(more, count);
-    if (bytes.size() > kMaxObservedBytes) throw TooLarge(path, bytes.size());
-  }
-  return bytes;
+  InputFile::Whole whole = file.ReadWhole(kMaxObservedBytes);
+  if (whole.error != 0)
+    throw ProgramError(kFileNotFound, "cannot read the observations " + Quoted(path) + ": " +
+                                          std::strerror(whole.error));
+  if (whole.tooLarge) throw TooLarge(path, whole.bytes.size());
+  return std::move(whole.bytes);
 }
 
 [[nodiscard]] bool IsGzip(std::string_view bytes) { return bytes.substr(0, 2) == "\x1F\x8B"; }
