@@ -30,7 +30,6 @@
 namespace ebsim {
 namespace {
 
-constexpr std::size_t kReadChunkBytes = 64 * 1024;
 // The least magnitude that rounds to an infinite float: the largest float
 // and half the step below it.
 constexpr long double kFloatOverflow =
@@ -101,6 +100,8 @@ void CheckKind(const std::string& path, const struct stat& info) {
                                             std::string& whole) {
   if (!IsGzip(bytes)) return bytes;
 #if EBSIM_PNG_ZLIB
+  // How much of the compressed bytes, and of what they hold, one step takes.
+  constexpr std::size_t kInflateChunkBytes = 64 * 1024;
   z_stream stream{};
   // 16 + the largest window: the gzip wrapper, not zlib's.
   if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) throw std::bad_alloc();
@@ -110,10 +111,10 @@ void CheckKind(const std::string& path, const struct stat& info) {
   } const ended{stream};
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
   std::size_t fed = 0;
-  char out[kReadChunkBytes];
+  char out[kInflateChunkBytes];
   for (;;) {
     if (stream.avail_in == 0 && fed < bytes.size()) {
-      const std::size_t chunk = std::min<std::size_t>(bytes.size() - fed, kReadChunkBytes);
+      const std::size_t chunk = std::min<std::size_t>(bytes.size() - fed, kInflateChunkBytes);
       stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + fed));
       stream.avail_in = static_cast<uInt>(chunk);
       fed += chunk;
