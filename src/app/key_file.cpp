@@ -1,19 +1,17 @@
 // The key script of --keys-file.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/command_options.h"
 #include "core/program_error.h"
-#include "services/stop_signal.h"
-#include "services/text_file.h"
+#include "services/input_file.h"
 
 namespace ebsim {
 namespace {
@@ -37,40 +35,24 @@ namespace {
 // read.
 [[nodiscard]] std::string ReadKeyScriptFile(const std::string& path) {
   const bool standardInput = path == "-";
-  errno = 0;
-  const int fd =
-      standardInput ? dup(STDIN_FILENO) : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) RefuseKeysFile(path, errno);
-  struct DescriptorCloser {
-    int fd;
-    ~DescriptorCloser() { close(fd); }
-  } closer{fd};
-  struct stat info {};
-  if (fstat(fd, &info) != 0) RefuseKeysFile(path, errno);
-  if (S_ISDIR(info.st_mode)) RefuseKeysFile(path, EISDIR);
-  if (!standardInput && !S_ISREG(info.st_mode))
+  InputFile file = [&path, standardInput] {
+    if (!standardInput) return InputFile(path);
+    const int fd = dup(STDIN_FILENO);
+    return InputFile::Adopted(fd, errno);
+  }();
+  if (!file.IsOpen()) RefuseKeysFile(path, file.OpenError());
+  if (file.IsFolder()) RefuseKeysFile(path, EISDIR);
+  if (!standardInput && !file.IsRegular())
     throw ProgramError(kFileNotFound, "cannot read the key script '" + path + "': it is " +
-                                          KindOfFile(info.st_mode) +
+                                          KindOfFile(file.Info().st_mode) +
                                           ", not a file (--keys-file - reads standard input)");
-  if (!standardInput) {
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  }
-  std::string bytes;
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t count = read(fd, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) {
-      ThrowIfStopSignalled();
-      continue;
-    }
-    if (count < 0) RefuseKeysFile(path, errno);
-    if (count == 0) return bytes;
-    if (bytes.size() + static_cast<std::size_t>(count) > kLargestKeyScriptBytes)
-      throw UsageError("--keys-file " + path + ": the key script is larger than " +
-                       std::to_string(kLargestKeyScriptBytes / (1024 * 1024)) + " MiB");
-    bytes.append(buffer, static_cast<std::size_t>(count));
-  }
+  // A stop ends a wait for a pipe that brings nothing.
+  InputFile::Whole whole = file.ReadWhole(kLargestKeyScriptBytes, InputFile::OnSignal::kStopFirst);
+  if (whole.error != 0) RefuseKeysFile(path, whole.error);
+  if (whole.tooLarge)
+    throw UsageError("--keys-file " + path + ": the key script is larger than " +
+                     std::to_string(kLargestKeyScriptBytes / (1024 * 1024)) + " MiB");
+  return std::move(whole.bytes);
 }
 
 }  // namespace

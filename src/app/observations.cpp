@@ -86,6 +86,7 @@ ObservedLight FoldedObservations(ObservedCurve curve, std::optional<double> epoc
     given = DefaultEpoch(curve, period);
   }
   light.epoch_days = CarriedEpoch(given, period, curve);
+  if (!curve.note.empty()) light.note = curve.note + (light.note.empty() ? "" : "; " + light.note);
   light.curve = std::move(curve);
   return light;
 }

@@ -32,6 +32,7 @@
 #include "app/observations.h"
 #include "app/presets.h"
 #include "app/session_ending.h"
+#include "app/session_setup.h"
 #include "app/start_up.h"
 #include "core/simulation/simulator.h"
 
@@ -48,13 +49,6 @@ constexpr const char* kStandardOutputPath = "/dev/stdout";
 // Messages may carry bytes from data files: shown with \xNN for control bytes.
 void PrintMessage(const std::string& message) {
   std::fprintf(stderr, "ebsim: %s\n", PrintableText(message, true).c_str());
-}
-
-void ChangeDirectory(const std::string& directory) {
-  if (chdir(directory.c_str()) == 0) return;
-  const int error = errno;
-  throw ProgramError(kPathOrWriteError,
-                     "cannot change to the folder '" + directory + "': " + std::strerror(error));
 }
 
 // What a session starts with: the keys typed at the start (the preset's
@@ -127,7 +121,7 @@ struct SessionStart {
 // Changes to -C DIR and then to the data folder of --lang; the files the user
 // named are made absolute first, so that they stay where the user meant them.
 void EnterDataFolder(CommandLine& commandLine) {
-  if (!commandLine.directory.empty()) ChangeDirectory(commandLine.directory);
+  if (!commandLine.directory.empty()) ChangeToFolder(commandLine.directory);
   // "-" is standard output, as for every tool here; a PNG is not for a terminal.
   for (std::string* path : {&commandLine.screenshotPath, &commandLine.logPath,
                             &commandLine.exportPath, &commandLine.exportObservedPath})
@@ -154,7 +148,7 @@ void EnterDataFolder(CommandLine& commandLine) {
   const std::filesystem::path here = std::filesystem::current_path();
   const std::filesystem::path data =
       ChooseDataFolder(here, commandLine.language, InstalledDataFolder());
-  if (data != here) ChangeDirectory(data.string());
+  if (data != here) ChangeToFolder(data.string());
 }
 
 // The names Config.ecl gives for the texts and the help file, as far as it
@@ -259,14 +253,9 @@ void RefuseOutputsOverInputs(const CommandLine& commandLine, const SessionStart&
 // found late (a key script file with a bad escape) ends like a bad option.
 template <typename Step>
 [[nodiscard]] Ending Guarded(Step&& step) {
-  try {
-    step();
-  } catch (...) {
-    Ending ending = EndingOf(std::current_exception());
-    if (ending.status == kUsageStatus) ending.message += "\n" + UsageText();
-    return ending;
-  }
-  return {};
+  Ending ending = RunGuarded(std::forward<Step>(step));
+  if (ending.status == kUsageStatus) ending.message += "\n" + UsageText();
+  return ending;
 }
 
 // Runs the session on its platform and ends it: the display is put back and
@@ -275,7 +264,8 @@ template <typename Step>
 // decides the status.
 [[nodiscard]] Ending RunSession(CommandLine commandLine, Simulator& sim) {
   std::unique_ptr<Platform> platform;
-  HeadlessPlatform* headless = nullptr;  // the platform, when it is the headless one
+  std::optional<SessionPlatform> running;  // the simulator's platform until the end
+  HeadlessPlatform* headless = nullptr;    // the platform, when it is the headless one
   std::unique_ptr<ExportFile> exportFile;
   std::unique_ptr<RunTable> table;
   Ending ending = Guarded([&] {
@@ -287,15 +277,10 @@ template <typename Step>
     if (start.challenge) commandLine.observed = std::string();
     RefuseOutputsOverInputs(commandLine, start);
     ThrowIfStopSignalled();
-    sim.observed = Observations(commandLine, start);
-    if (sim.observed && !sim.observed->note.empty()) PrintMessage("note: " + sim.observed->note);
-    sim.observationsScreen.shown = commandLine.screen;
-    sim.observationsScreen.fitFree = commandLine.fitFree;
-    sim.observationsScreen.challenge = start.challenge;
-    if (commandLine.periodSearch) {
-      sim.observationsScreen.searchFrom_days = commandLine.periodSearch->first;
-      sim.observationsScreen.searchTo_days = commandLine.periodSearch->second;
-    }
+    std::optional<ObservedLight> observed = Observations(commandLine, start);
+    if (observed && !observed->note.empty()) PrintMessage("note: " + observed->note);
+    StartObservations(sim, {std::move(observed), commandLine.screen, commandLine.fitFree,
+                            start.challenge, commandLine.periodSearch});
     // The table is made before anything runs, so that a file that cannot be
     // written ends the program before a window opens.
     if (!commandLine.exportPath.empty()) {
@@ -306,8 +291,8 @@ template <typename Step>
     }
     platform = MakePlatform(commandLine, std::move(start.keys), start.presetPeriod, sim);
     if (commandLine.headless) headless = static_cast<HeadlessPlatform*>(platform.get());
-    sim.platformPtr = platform.get();
-    StartUp(sim);
+    running.emplace(sim, *platform);
+    running->Run();
   });
   std::vector<Ending> endings = {ending};
   sim.stepObserver = nullptr;
@@ -324,7 +309,6 @@ template <typename Step>
   // where they were: their temporaries go with the objects below.
   if (exportFile && wentWell()) endings.push_back(Guarded([&] { exportFile->Commit(); }));
   if (headless != nullptr && wentWell()) endings.push_back(Guarded([&] { headless->CommitLog(); }));
-  sim.platformPtr = nullptr;
 
   Ending result;
   for (const Ending& each : endings) {
@@ -401,8 +385,7 @@ namespace {
     return ending.status;
   }
 
-  // The framebuffer is large; the one state object lives on the heap.
-  const auto sim = std::make_unique<Simulator>();
+  const std::unique_ptr<Simulator> sim = NewSimulator();
   const Ending ending = RunSession(commandLine, *sim);
   if (!ending.message.empty()) PrintMessage(ending.message);
   return ending.status;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -136,6 +137,12 @@ void RefuseCardsCfitsioMisreads(std::string_view bytes, std::string_view file) {
                                       " is not a number of columns from 0 to " +
                                       std::to_string(kMostColumns));
   }
+}
+
+// CFITSIO's failure to allocate (MEMORY_ALLOCATION) is the program's want of
+// memory, as every other allocation that fails.
+void ThrowIfOutOfMemory(int status) {
+  if (status == MEMORY_ALLOCATION) throw std::bad_alloc();
 }
 
 [[nodiscard]] std::string StatusText(int status) {
@@ -300,6 +307,7 @@ class LightCurveTable {
   }
 
   void Check(int status, const std::string& what) const {
+    ThrowIfOutOfMemory(status);
     if (status != 0) throw BadObservations(file_, what + ": " + StatusText(status));
   }
 
@@ -320,6 +328,7 @@ class FitsInMemory {
     fitsfile* opened = nullptr;
     int status = 0;
     fits_open_memfile(&opened, "observations", READONLY, &buffer_, &size_, 0, nullptr, &status);
+    ThrowIfOutOfMemory(status);
     if (status != 0)
       throw BadObservations(
           file, "it starts as a FITS file, but CFITSIO cannot read it: " + StatusText(status));
@@ -382,6 +391,45 @@ struct CurveColumns {
   return chosen;
 }
 
+// What the rows of a table are read by: their times and QUALITY, read
+// once, and the flux column and its error column to take.
+struct FluxColumns {
+  const std::vector<double>& time;
+  const std::vector<double>& quality;  // empty without a QUALITY column
+  long long count;
+  int flux;
+  std::string fluxName;
+  std::optional<int> error;
+  std::string errorName;
+};
+
+// The rows of QUALITY 0 with a finite time and flux, into `rows`, with the
+// errors when every one of them has one that is finite and not negative.
+void TakeGoodRows(const LightCurveTable& table, const FluxColumns& columns, ObservedRows& rows) {
+  const std::vector<double> flux =
+      table.Column(columns.flux, columns.fluxName.c_str(), columns.count);
+  const std::vector<double> error =
+      columns.error ? table.Column(*columns.error, columns.errorName.c_str(), columns.count)
+                    : std::vector<double>();
+  const std::vector<double>& time = columns.time;
+  const std::vector<double>& quality = columns.quality;
+  rows.time_days.reserve(time.size());
+  rows.flux.reserve(time.size());
+  rows.flux_error.reserve(error.size());
+  bool everyError = !error.empty();
+  for (std::size_t k = 0; k < time.size(); ++k) {
+    // An undefined QUALITY (NaN) is not 0 either.
+    if (!quality.empty() && !(quality[k] == 0)) continue;
+    if (!std::isfinite(time[k]) || !std::isfinite(flux[k])) continue;
+    rows.time_days.push_back(time[k]);
+    rows.flux.push_back(flux[k]);
+    if (!everyError) continue;
+    if (!(error[k] >= 0 && std::isfinite(error[k]))) everyError = false;
+    rows.flux_error.push_back(error[k]);
+  }
+  if (!everyError) rows.flux_error.clear();
+}
+
 }  // namespace
 
 ObservedColumnChoice ReadFitsColumns(std::string_view bytes, std::string_view file) {
@@ -426,26 +474,26 @@ ObservedRows ReadFitsLightCurve(std::string_view bytes, std::string_view file, s
   if (telescope == "TESS" || telescope == "Kepler") rows.band = telescope;
 
   const std::vector<double> time = table.Column(*timeColumn, timeName.c_str(), count);
-  const std::vector<double> flux = table.Column(*fluxColumn, fluxName.c_str(), count);
-  const std::vector<double> error =
-      errorColumn ? table.Column(*errorColumn, errorName.c_str(), count) : std::vector<double>();
   const std::vector<double> quality =
       qualityColumn ? table.Column(*qualityColumn, "QUALITY", count) : std::vector<double>();
-  rows.time_days.reserve(time.size());
-  rows.flux.reserve(time.size());
-  rows.flux_error.reserve(error.size());
-  bool everyError = !error.empty();
-  for (std::size_t k = 0; k < time.size(); ++k) {
-    // An undefined QUALITY (NaN) is not 0 either.
-    if (!quality.empty() && !(quality[k] == 0)) continue;
-    if (!std::isfinite(time[k]) || !std::isfinite(flux[k])) continue;
-    rows.time_days.push_back(time[k]);
-    rows.flux.push_back(flux[k]);
-    if (!everyError) continue;
-    if (!(error[k] >= 0 && std::isfinite(error[k]))) everyError = false;
-    rows.flux_error.push_back(error[k]);
+  TakeGoodRows(table, {time, quality, count, *fluxColumn, fluxName, errorColumn, errorName}, rows);
+  // A PDCSAP_FLUX the pipeline could not correct is NaN in every row; its
+  // SAP_FLUX, the light as measured, is taken then, and the user told.
+  if (rows.time_days.empty() && columns.flux.empty() && fluxName == "PDCSAP_FLUX") {
+    if (const std::optional<int> sap = table.ColumnNumber("SAP_FLUX")) {
+      const std::optional<int> sapError = columns.without_error || !columns.error.empty()
+                                              ? errorColumn
+                                              : table.ColumnNumber("SAP_FLUX_ERR");
+      TakeGoodRows(table,
+                   {time, quality, count, *sap, "SAP_FLUX", sapError,
+                    columns.error.empty() ? "SAP_FLUX_ERR" : errorName},
+                   rows);
+      if (!rows.time_days.empty())
+        rows.note =
+            "its PDCSAP_FLUX has no usable row: SAP_FLUX is read, the light as measured, not "
+            "corrected for the spacecraft's drifts";
+    }
   }
-  if (!everyError) rows.flux_error.clear();
   if (rows.time_days.empty())
     throw BadObservations(file, "no usable row: of the " + std::to_string(count) +
                                     (count == 1 ? " row" : " rows") + " of its table, none has " +

@@ -29,7 +29,10 @@ namespace ebsim {
 // Errors are BadObservations with CFITSIO's own words where it has them:
 // no table, no TIME or flux column, a column that holds no numbers or more
 // than one a row, more rows than `mostRows`, a file shorter than its table,
-// or bytes CFITSIO cannot read as FITS at all. Nothing is printed, and
+// or bytes CFITSIO cannot read as FITS at all. CFITSIO's want of memory
+// (MEMORY_ALLOCATION) is std::bad_alloc. A PDCSAP_FLUX of no usable row (all
+// NaN, as the pipeline leaves a curve it cannot correct) gives way to
+// SAP_FLUX, unless `columns` names the flux, and the rows' note says so. Nothing is printed, and
 // CFITSIO's stack of error messages is left empty. Built without CFITSIO
 // (EBSIM_FITS=0, the page) every FITS file is refused with the command that
 // turns it into a table.

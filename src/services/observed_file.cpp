@@ -1,8 +1,6 @@
 #include "services/observed_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,14 +18,18 @@
 #include "core/program_error.h"
 #include "services/decimal_text.h"
 #include "services/fits_light_curve.h"
+#include "services/input_file.h"
 #include "services/observed_rows.h"
 #include "services/observed_table.h"
 #include "services/text_file.h"
 
+#if EBSIM_PNG_ZLIB
+#include <zlib.h>
+#endif
+
 namespace ebsim {
 namespace {
 
-constexpr std::size_t kReadChunkBytes = 64 * 1024;
 // The least magnitude that rounds to an infinite float: the largest float
 // and half the step below it.
 constexpr long double kFloatOverflow =
@@ -65,29 +67,6 @@ void CheckKind(const std::string& path, const struct stat& info) {
     throw TooLarge(path, static_cast<unsigned long long>(info.st_size));
 }
 
-class OpenFile {
- public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  ~OpenFile() { close(fd_); }
-  [[nodiscard]] int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Up to `most` bytes of the file; 0 at its end.
-[[nodiscard]] std::size_t ReadSome(const std::string& path, int fd, char* into, std::size_t most) {
-  for (;;) {
-    const ssize_t count = read(fd, into, most);
-    if (count >= 0) return static_cast<std::size_t>(count);
-    if (errno != EINTR)
-      throw ProgramError(kFileNotFound, "cannot read the observations " + Quoted(path) + ": " +
-                                            std::strerror(errno));
-  }
-}
-
 // The whole of a regular file of at most kMaxObservedBytes.
 [[nodiscard]] std::string ReadWholeFile(const std::string& path) {
   if (path.find('\0') != std::string::npos)
@@ -98,53 +77,86 @@ class OpenFile {
   CheckKind(path, info);
   // Without waiting, should the path have become a pipe since it was looked
   // at; what was opened is looked at again.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw OpenError(path, errno);
-  const OpenFile file(fd);
-  if (fstat(fd, &info) != 0) throw OpenError(path, errno);
-  CheckKind(path, info);
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-
-  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
-  std::size_t size = 0;
-  while (size < bytes.size()) {
-    const std::size_t count = ReadSome(path, fd, bytes.data() + size, bytes.size() - size);
-    if (count == 0) break;
-    size += count;
-  }
-  bytes.resize(size);
+  InputFile file(path);
+  if (!file.IsOpen()) throw OpenError(path, file.OpenError());
+  CheckKind(path, file.Info());
   // A file that grew since it was looked at is read on, to be refused once
   // it is past the limit.
-  char more[kReadChunkBytes];
-  for (;;) {
-    const std::size_t count = ReadSome(path, fd, more, sizeof more);
-    if (count == 0) break;
-    bytes.append(more, count);
-    if (bytes.size() > kMaxObservedBytes) throw TooLarge(path, bytes.size());
-  }
-  return bytes;
+  InputFile::Whole whole = file.ReadWhole(kMaxObservedBytes);
+  if (whole.error != 0)
+    throw ProgramError(kFileNotFound, "cannot read the observations " + Quoted(path) + ": " +
+                                          std::strerror(whole.error));
+  if (whole.tooLarge) throw TooLarge(path, whole.bytes.size());
+  return std::move(whole.bytes);
 }
 
-// How the FITS reader names CFITSIO's status MEMORY_ALLOCATION.
-constexpr std::string_view kFitsOutOfMemory = "(CFITSIO status 113)";
+[[nodiscard]] bool IsGzip(std::string_view bytes) { return bytes.substr(0, 2) == "\x1F\x8B"; }
 
+// The bytes of a file compressed with gzip (a FITS file as the archives
+// often give it, "x.fits.gz"), uncompressed into `whole`; the bytes as they
+// are when they are not compressed. What they hold uncompressed has the
+// limit of a file, so that a small file cannot fill the memory.
+[[nodiscard]] std::string_view Uncompressed(std::string_view bytes, std::string_view file,
+                                            std::string& whole) {
+  if (!IsGzip(bytes)) return bytes;
+#if EBSIM_PNG_ZLIB
+  // How much of the compressed bytes, and of what they hold, one step takes.
+  constexpr std::size_t kInflateChunkBytes = 64 * 1024;
+  z_stream stream{};
+  // 16 + the largest window: the gzip wrapper, not zlib's.
+  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) throw std::bad_alloc();
+  struct Ended {
+    z_stream& stream;
+    ~Ended() { inflateEnd(&stream); }
+  } const ended{stream};
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  std::size_t fed = 0;
+  char out[kInflateChunkBytes];
+  for (;;) {
+    if (stream.avail_in == 0 && fed < bytes.size()) {
+      const std::size_t chunk = std::min<std::size_t>(bytes.size() - fed, kInflateChunkBytes);
+      stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + fed));
+      stream.avail_in = static_cast<uInt>(chunk);
+      fed += chunk;
+    }
+    stream.next_out = reinterpret_cast<Bytef*>(out);
+    stream.avail_out = static_cast<uInt>(sizeof out);
+    const int result = inflate(&stream, Z_NO_FLUSH);
+    if (result == Z_MEM_ERROR) throw std::bad_alloc();
+    whole.append(out, sizeof out - stream.avail_out);
+    if (whole.size() > kMaxObservedBytes)
+      throw BadObservations(file, "uncompressed it holds more than the " +
+                                      std::to_string(kMaxObservedBytes) +
+                                      " bytes a file of observations may have");
+    // One member is read; what follows it in the file is left.
+    if (result == Z_STREAM_END) return whole;
+    if (result != Z_OK && result != Z_BUF_ERROR)
+      throw BadObservations(file, std::string("it is compressed with gzip, but damaged: ") +
+                                      (stream.msg != nullptr ? stream.msg : "no valid data"));
+    if (result == Z_BUF_ERROR && stream.avail_in == 0 && fed == bytes.size())
+      throw BadObservations(file, "it is compressed with gzip, but cut short");
+  }
+#else
+  static_cast<void>(whole);
+  throw BadObservations(file,
+                        "it is compressed with gzip, which cannot be read here; uncompress it "
+                        "first (gunzip)");
+#endif
+}
+
+// CFITSIO's own failure to allocate is the program's want of memory, status
+// 7, as every other allocation that fails: the FITS reader throws
+// std::bad_alloc for it.
 [[nodiscard]] ObservedRows ReadRows(std::string_view bytes, std::string_view file,
                                     const std::string& band, const ObservedColumns& columns) {
   if (bytes.size() > kMaxObservedBytes) throw TooLarge(file, bytes.size());
+  std::string whole;
+  bytes = Uncompressed(bytes, file, whole);
   if (!IsFits(bytes)) return ReadObservedTable(bytes, file, band, kMaxObservedRows, columns);
   if (!band.empty())
     throw BadObservations(file, "the band " + Quoted(band, 40) +
                                     " is asked for, but a FITS light curve has no bands");
-  try {
-    return ReadFitsLightCurve(bytes, file, kMaxObservedRows, columns);
-  } catch (const ProgramError& error) {
-    // CFITSIO's own failure to allocate (its status 113) is the program's
-    // want of memory, status 7, as every other allocation that fails.
-    if (std::string_view(error.what()).find(kFitsOutOfMemory) != std::string_view::npos)
-      throw std::bad_alloc();
-    throw;
-  }
+  return ReadFitsLightCurve(bytes, file, kMaxObservedRows, columns);
 }
 
 // The fluxes divided by their median, as floats. A row whose quotient is
@@ -204,6 +216,7 @@ constexpr std::string_view kFitsOutOfMemory = "(CFITSIO status 113)";
   curve.band = OneLine(rows.band);
   curve.epoch_days = rows.epoch_days;
   curve.period_days = rows.period_days;
+  curve.note = std::move(rows.note);
   if (std::is_sorted(rows.time_days.begin(), rows.time_days.end())) {
     curve.time_days = std::move(rows.time_days);
     curve.flux = std::move(flux);
@@ -241,6 +254,8 @@ ObservedCurve ReadObservedBytes(std::string_view bytes, const std::string& name,
 
 ObservedColumnChoice ObservedFileColumns(std::string_view bytes, std::string_view name) {
   if (bytes.size() > kMaxObservedBytes) throw TooLarge(name, bytes.size());
+  std::string whole;
+  bytes = Uncompressed(bytes, name, whole);
   if (IsFits(bytes)) return ReadFitsColumns(bytes, name);
   return ReadObservedTableColumns(bytes, name, kMaxObservedRows);
 }

@@ -17,10 +17,11 @@ inline constexpr std::size_t kMaxObservedBytes = 200u * 1024 * 1024;
 // Reads one measured light curve from a file: a FITS light curve (first
 // binary-table extension with TIME, PDCSAP_FLUX or else SAP_FLUX, QUALITY;
 // services/fits_light_curve.h) when the file starts with "SIMPLE  =", else a
-// table of text (comma, semicolon, tab or blank separated) with a header row
-// naming a time column and a flux or magnitude column
-// (services/observed_table.h). `band`, when not empty, picks the rows of that
-// band of a table with a band column; empty: the band with most rows.
+// table of text (comma, semicolon, tab or blank separated; UTF-8 or UTF-16)
+// with a header row naming a time column and a flux or magnitude column
+// (services/observed_table.h). A file compressed with gzip ("x.fits.gz") is
+// read as what it holds uncompressed, which has the same limit of bytes. `band`, when not empty,
+// picks the rows of that band of a table with a band column; empty: the band with most rows.
 // `columns`, where not empty, names the time, flux and error columns of a
 // table or of a FITS file's table to take. The result's flux, and its errors
 // where the file gives them, are divided by the flux's median, the lower of

@@ -23,6 +23,9 @@ struct ObservedRows {
   std::string name;        // what the file calls the star; empty when it says nothing
   std::optional<double> epoch_days;
   std::optional<double> period_days;
+  // What the reader tells the user of what it left out or chose instead
+  // ("3 rows whose magnitude is 99 or beyond ... left out"); "" for nothing.
+  std::string note;
 };
 
 // The error of a file of observations that holds no light curve the program

@@ -8,10 +8,13 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "core/simulation/epoch_scale.h"
 #include "services/decimal_text.h"
 #include "services/observed_columns.h"
+#include "services/text_encoding.h"
 
 // A reader of its own rather than libcsv: the tables of light curves come
 // separated by runs of blanks as often as by commas, the separator is known
@@ -41,6 +44,21 @@ constexpr std::size_t kMostNonTextPerTen = 1;
 constexpr std::size_t kMostNamesShown = 20;
 constexpr std::size_t kMostNameBytesShown = 40;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// A magnitude this far from 0 is no measurement but the mark of none that
+// photometry software and databases write (99.999, 99.99, -99).
+constexpr double kNoDataMagnitude = 99;
+
+// The time scales an epoch may name, each as the scale its numbers count in
+// and how far they are from it: BTJD = BJD - 2457000.
+struct KnownScale {
+  std::string_view name;
+  std::string_view base;
+  double offset_days;
+};
+constexpr KnownScale kKnownScales[] = {
+    {"BJD", "BJD", 0},        {"HJD", "HJD", 0},        {"JD", "JD", 0},
+    {"BTJD", "BJD", 2457000}, {"BKJD", "BJD", 2454833}, {"MJD", "JD", 2400000.5},
+};
 
 enum class Separator { kComma, kSemicolon, kTab, kBlanks };
 
@@ -74,6 +92,54 @@ enum class Separator { kComma, kSemicolon, kTab, kBlanks };
   std::string lower(text);
   for (char& c : lower) c = LowerAscii(c);
   return lower;
+}
+
+// The scale a name of a time scale or of a time column says: its stem
+// before '_', '-', '(' or a blank ("BJD_TDB", "HJD-UTC", "bjd"), in any
+// case, and an offset written after a minus ("BJD-2457000"). None for a
+// name of no scale the reader knows.
+[[nodiscard]] std::optional<KnownScale> ScaleNamed(std::string_view name) {
+  name = Trimmed(name);
+  const std::size_t stemEnd = name.find_first_of("_-( ");
+  const std::string_view stem = name.substr(0, stemEnd);
+  for (KnownScale scale : kKnownScales) {
+    if (!EqualsIgnoringCase(stem, scale.name)) continue;
+    if (stemEnd != std::string_view::npos) {
+      std::string_view rest = Trimmed(name.substr(stemEnd));
+      if (!rest.empty() && rest.front() == '-') {
+        rest.remove_prefix(1);
+        if (const std::optional<double> offset = ParseDecimal(Trimmed(rest)))
+          scale.offset_days += *offset;
+      }
+    }
+    return scale;
+  }
+  return std::nullopt;
+}
+
+[[nodiscard]] std::string ScaleNames() {
+  std::string list;
+  for (const KnownScale& scale : kKnownScales)
+    list += (list.empty() ? "" : ", ") + std::string(scale.name);
+  return list;
+}
+
+// `value` rounded to as many decimals as `text`, a decimal number, has
+// (of one with an exponent: as it is), so that an epoch of 2459001.868 BJD
+// is 2001.868 in BTJD rather than the nearest double's 2001.867999999784.
+[[nodiscard]] double ToDecimalsOf(double value, std::string_view text) {
+  const std::size_t point = text.find_first_of(".,");
+  if (point == std::string_view::npos || text.find_first_of("eE") != std::string_view::npos)
+    return value;
+  const double scale =
+      std::pow(10.0, static_cast<double>(std::min<std::size_t>(text.size() - point - 1, 9)));
+  return std::round(value * scale) / scale;
+}
+
+constexpr const char* kNoDataMarks = "99.999, 99.99 and -99 mark no data";
+
+void AddNote(std::string& note, const std::string& more) {
+  note += (note.empty() ? "" : "; ") + more;
 }
 
 // Whether the bytes can be a table of text: no NUL byte anywhere, and in the
@@ -215,6 +281,7 @@ struct BandGroup {
   std::string name;  // as first seen
   std::size_t rows = 0;
   std::size_t usableRows = 0;
+  std::size_t noDataRows = 0;  // of a magnitude that marks no data
 };
 
 // The names of the columns that may go with a flux column `flux` (lower
@@ -331,9 +398,9 @@ class TableReader {
     const std::optional<std::size_t> chosen = ChosenBand();
     ObservedRows rows;
     rows.name = std::move(name_);
-    rows.epoch_days = epoch_;
     rows.period_days = period_;
     rows.time_scale = scaleKey_ ? *scaleKey_ : columnScale_;
+    rows.epoch_days = TableEpoch(rows.time_scale, rows.note);
     const std::size_t count = time_days_.size();
     rows.time_days.reserve(count);
     rows.flux.reserve(count);
@@ -348,6 +415,9 @@ class TableReader {
     }
     if (!everyError) rows.flux_error.clear();
     if (rows.time_days.empty()) throw NoUsableRow(chosen);
+    if (const std::size_t noData = NoDataRows(chosen); noData > 0)
+      AddNote(rows.note, RowsText(noData) + " whose magnitude is 99 or beyond (" + kNoDataMarks +
+                             ") left out");
     rows.band = chosen ? OneLine(groups_[*chosen].name) : bandKey_.value_or("");
     if (magnitudes_) FluxFromMagnitudes(rows);
     return rows;
@@ -364,7 +434,7 @@ class TableReader {
     if (EqualsIgnoringCase(key, "object")) {
       if (name_.empty()) name_ = OneLine(value);
     } else if (EqualsIgnoringCase(key, "epoch")) {
-      if (!epoch_) epoch_ = ParseDecimal(value);
+      if (!epochText_ && !value.empty()) epochText_ = std::string(value);
     } else if (EqualsIgnoringCase(key, "period")) {
       const std::optional<double> period = ParseDecimal(value);
       if (!period_ && period && *period > 0) period_ = period;
@@ -548,6 +618,10 @@ class TableReader {
     // is no number and the row is passed over with the others.
     const std::optional<double> value = ParseDecimal(Field(*flux_), decimalComma_);
     if (!value) return;
+    if (magnitudes_ && !(std::fabs(*value) < kNoDataMagnitude)) {
+      ++(band_ ? groups_[band].noDataRows : noDataRows_);
+      return;
+    }
     time_days_.push_back(*time);
     values_.push_back(*value);
     if (error_)
@@ -592,6 +666,71 @@ class TableReader {
     return largest;
   }
 
+  [[nodiscard]] std::size_t NoDataRows(std::optional<std::size_t> band) const {
+    return band ? groups_[*band].noDataRows : noDataRows_;
+  }
+
+  // The table's "# epoch:" in the scale of its times `timeScale`: a number,
+  // with a decimal point or comma, alone or with the scale it counts in
+  // before or after it ("2459001.868 BJD", "BJD 2459001.868"). One in
+  // another scale of the same clock (BJD for times in BTJD) is converted,
+  // with a note; one of a scale another clock counts (HJD for times in BJD),
+  // one that is no number and one of a scale the reader does not know are
+  // refused, saying why. Of times whose scale the table does not name, the
+  // number is taken as it is (and looked at again against the times when
+  // the curve is folded).
+  [[nodiscard]] std::optional<double> TableEpoch(const std::string& timeScale,
+                                                 std::string& note) const {
+    if (!epochText_) return std::nullopt;
+    const std::string_view text = *epochText_;
+    std::vector<std::string_view> words;
+    SplitFields(text, Separator::kBlanks, words);
+    std::optional<double> number;
+    std::string_view numberText;
+    std::string_view unit;
+    if (words.size() == 1) {
+      number = ParseDecimal(words[0], true);
+      numberText = words[0];
+    } else if (words.size() == 2) {
+      number = ParseDecimal(words[0], true);
+      numberText = words[0];
+      unit = words[1];
+      if (!number) {
+        number = ParseDecimal(words[1], true);
+        std::swap(numberText, unit);
+      }
+    }
+    const std::string given = "its '# epoch: " + Escaped(text, kMostNameBytesShown) + "'";
+    if (!number)
+      throw BadObservations(file_, given +
+                                       " is no time: write the epoch as a decimal number, alone "
+                                       "or with its time scale before or after it (" +
+                                       ScaleNames() + ")");
+    if (unit.empty()) return number;
+    const std::optional<KnownScale> epochScale = ScaleNamed(unit);
+    if (!epochScale)
+      throw BadObservations(file_, given + " names the time scale " +
+                                       Quoted(unit, kMostNameBytesShown) +
+                                       ", which the reader does not know (it knows " +
+                                       ScaleNames() + ", also with a suffix after '_')");
+    const std::optional<KnownScale> timesScale = ScaleNamed(timeScale);
+    if (!timesScale) return number;
+    if (epochScale->base != timesScale->base)
+      throw BadObservations(
+          file_, given + " is in " + std::string(epochScale->base) + ", but its times are in " +
+                     Escaped(timeScale, kMostNameBytesShown) +
+                     ": the two clocks differ by seconds to minutes with the star's place in the "
+                     "sky, which the table does not give; write the epoch in " +
+                     std::string(timesScale->base));
+    if (epochScale->offset_days == timesScale->offset_days) return number;
+    const double epoch =
+        ToDecimalsOf(*number + (epochScale->offset_days - timesScale->offset_days), numberText);
+    AddNote(note, "the table's epoch " + std::string(text) + " is taken as " + DaysText(epoch) +
+                      " in " + Escaped(timeScale, kMostNameBytesShown) +
+                      ", the scale of its times");
+    return epoch;
+  }
+
   [[nodiscard]] ProgramError NoHeader() const {
     return BadObservations(file_, empty_ ? "the file is empty"
                                          : "it has no header row, only comments and blank lines");
@@ -603,11 +742,15 @@ class TableReader {
                                  ? "of the " + RowsText(groups_[*band].rows) + " of the band " +
                                        Quoted(groups_[*band].name, kMostNameBytesShown)
                                  : "of its " + RowsText(rows_);
-    return BadObservations(file_, "no usable row: " + what +
-                                      ", none has a finite number for both the time (" +
-                                      Quoted(names_[*time_], kMostNameBytesShown) + ") and the " +
-                                      (magnitudes_ ? "magnitude (" : "flux (") +
-                                      Quoted(names_[*flux_], kMostNameBytesShown) + ")");
+    return BadObservations(
+        file_,
+        "no usable row: " + what + ", none has a finite number for both the time (" +
+            Quoted(names_[*time_], kMostNameBytesShown) + ") and the " +
+            (magnitudes_ ? "magnitude (" : "flux (") + Quoted(names_[*flux_], kMostNameBytesShown) +
+            ")" +
+            (NoDataRows(band) > 0 ? "; " + RowsText(NoDataRows(band)) +
+                                        " hold a magnitude of 99 or beyond (" + kNoDataMarks + ")"
+                                  : ""));
   }
 
   // Magnitudes m become fluxes 10^(-0.4 (m - median m)), their errors
@@ -655,13 +798,14 @@ class TableReader {
 
   std::string_view lastComment_;  // before the header, without its '#'
   std::string name_;
-  std::optional<double> epoch_;
+  std::optional<std::string> epochText_;  // the first "# epoch:" as written
   std::optional<double> period_;
   std::optional<std::string> scaleKey_;
   std::optional<std::string> bandKey_;
 
   std::vector<std::string_view> fields_;  // of the line being read
   std::size_t rows_ = 0;                  // after the header, usable or not
+  std::size_t noDataRows_ = 0;            // of no band column, of a magnitude that marks no data
   std::vector<double> time_days_;         // of the usable rows
   std::vector<double> values_;            // flux or magnitude
   std::vector<double> errors_;            // with an error column: NaN where a row has none
@@ -671,9 +815,19 @@ class TableReader {
   std::size_t lastBand_ = 0;
 };
 
-// The text of the table: refused when the bytes are no text, without a
-// byte order mark.
-[[nodiscard]] std::string_view TextOfTable(std::string_view text, std::string_view file) {
+// The text of the table, without a byte order mark; of UTF-16 bytes, their
+// text as UTF-8, kept in `converted`. Refused when the bytes are no text,
+// naming an encoding of text the reader does not read.
+[[nodiscard]] std::string_view TextOfTable(std::string_view text, std::string_view file,
+                                           std::string& converted) {
+  if (std::optional<std::string> utf8 = Utf8OfUtf16(text)) {
+    converted = std::move(*utf8);
+    text = converted;
+  }
+  if (const std::string encoding = UnreadEncoding(text); !encoding.empty())
+    throw BadObservations(file, "it is text in " + encoding +
+                                    ", which the reader does not read; save it as UTF-8 or "
+                                    "UTF-16 (\"Unicode text\")");
   if (!IsText(text))
     throw BadObservations(file, "it is not a table of text (it holds binary data) nor a FITS file" +
                                     SpreadsheetHint(file));
@@ -698,7 +852,8 @@ void ReadLines(TableReader& reader, std::string_view text) {
 
 ObservedRows ReadObservedTable(std::string_view text, std::string_view file, std::string_view band,
                                std::size_t mostRows, const ObservedColumns& columns) {
-  text = TextOfTable(text, file);
+  std::string converted;
+  text = TextOfTable(text, file, converted);
   TableReader reader(file, band, mostRows, columns);
   ReadLines(reader, text);
   return reader.Finish();
@@ -707,7 +862,8 @@ ObservedRows ReadObservedTable(std::string_view text, std::string_view file, std
 ObservedColumnChoice ReadObservedTableColumns(std::string_view text, std::string_view file,
                                               std::size_t mostRows) {
   TableReader reader = TableReader::Survey(file, mostRows);
-  ReadLines(reader, TextOfTable(text, file));
+  std::string converted;
+  ReadLines(reader, TextOfTable(text, file, converted));
   return reader.Offered();
 }
 

@@ -1,8 +1,6 @@
 #include "services/text_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -54,15 +52,6 @@ ProgramError OpenFileError(const std::string& name, int error, const std::string
   return {kFileNotFound, prefix + std::strerror(error)};
 }
 
-std::string KindOfFile(unsigned mode) {
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISDIR(mode)) return "a folder";
-  return "an unusual file";
-}
-
 namespace {
 
 [[nodiscard]] bool IsLineEnd(int c) { return c == '\r' || c == '\n'; }
@@ -88,22 +77,14 @@ void TextFiles::Open(int fileNumber, const std::string& name, bool regularOnly) 
                                           ": file not found (the name holds a NUL byte)");
   // Opened without waiting, so that a pipe with no writer reads as empty
   // instead of holding the program up; reads wait as usual afterwards.
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw OpenFileError(name, errno);
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    close(fd);
-    throw OpenFileError(name, EISDIR);
-  }
-  if (regularOnly && !S_ISREG(info.st_mode)) {
-    close(fd);
+  InputFile file(name);
+  if (!file.IsOpen()) throw OpenFileError(name, file.OpenError());
+  if (file.IsFolder()) throw OpenFileError(name, EISDIR);
+  if (regularOnly && !file.IsRegular())
     throw ProgramError(kFileNotFound, "cannot open " + Shown(name) + ": it is " +
-                                          KindOfFile(info.st_mode) + ", not a file");
-  }
+                                          KindOfFile(file.Info().st_mode) + ", not a file");
   open_ = true;
-  fd_ = fd;
+  file_.emplace(std::move(file));
   fileNumber_ = fileNumber;
   name_ = name;
 }
@@ -117,9 +98,8 @@ void TextFiles::OpenTextBytes(int fileNumber, std::string bytes, const std::stri
 }
 
 void TextFiles::CloseAllFiles() {
-  if (fd_ >= 0) close(fd_);
   open_ = false;
-  fd_ = -1;
+  file_.reset();
   memory_.clear();
   memoryPosition_ = 0;
   fileNumber_ = 0;
@@ -131,17 +111,14 @@ void TextFiles::CloseAllFiles() {
 }
 
 std::string TextFiles::ReadChunk() {
-  if (fd_ < 0) {
+  if (!file_) {
     std::string chunk = memory_.substr(memoryPosition_, chunkBytes_);
     memoryPosition_ += chunk.size();
     return chunk;
   }
   // Left as it is between reads: only the bytes a read gives are used.
   if (!readBuffer_) readBuffer_.reset(new char[chunkBytes_]);
-  ssize_t count = 0;
-  do {
-    count = read(fd_, readBuffer_.get(), chunkBytes_);
-  } while (count < 0 && errno == EINTR);
+  const long count = file_->ReadSome(readBuffer_.get(), chunkBytes_);
   if (count < 0)
     throw ProgramError(kInputPastEnd, "cannot read " + Shown(name_) + ": " + std::strerror(errno));
   return std::string(readBuffer_.get(), static_cast<std::size_t>(count));

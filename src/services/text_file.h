@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "services/input_file.h"
 
 namespace ebsim {
 
@@ -80,7 +83,7 @@ class TextFiles {
 
   std::size_t chunkBytes_;
   bool open_ = false;
-  int fd_ = -1;  // the file, or -1 when the bytes are in memory
+  std::optional<InputFile> file_;  // the file, or none when the bytes are in memory
   std::string memory_;
   std::unique_ptr<char[]> readBuffer_;  // one chunk of the file, made at the first read
   std::size_t memoryPosition_ = 0;
@@ -92,9 +95,5 @@ class TextFiles {
   int fieldsRead_ = 0;
   bool fieldEndedLine_ = false;
 };
-
-// What a file of mode `mode` (st_mode) is, for messages: "a FIFO", "a socket",
-// "a character device", "a block device", "a folder".
-[[nodiscard]] std::string KindOfFile(unsigned mode);
 
 }  // namespace ebsim

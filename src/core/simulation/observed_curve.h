@@ -30,6 +30,9 @@ struct ObservedCurve {
   // minimum (in the scale of time_days) and the period, in days.
   std::optional<double> epoch_days;
   std::optional<double> period_days;
+  // What the reader of the file tells the user of rows it left out or of a
+  // column it took instead of another; "" for nothing.
+  std::string note;
 };
 
 }  // namespace ebsim

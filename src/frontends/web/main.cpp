@@ -5,10 +5,8 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -26,7 +24,7 @@
 #include "app/observations.h"
 #include "app/presets.h"
 #include "app/session_ending.h"
-#include "app/start_up.h"
+#include "app/session_setup.h"
 #include "app/text_pager.h"
 #include "core/panel/observations_screen.h"
 #include "core/program_error.h"
@@ -411,19 +409,17 @@ void OfferNoColumns(PageObservations& shown) {
                                 const PageSettings& settings) {
   PageObservations shown;  // before the platform, whose requests change it
   std::unique_ptr<WebPlatform> platform;
-  Ending ending;
-  try {
+  return RunGuarded([&] {
     ShowPageObservations("", false);
     OfferNoColumns(shown);
-    const auto folder = ChooseDataFolder(kPageDataFolder, settings.language, kPageDataFolder);
-    if (chdir(folder.c_str()) != 0)
-      throw ProgramError(kPathOrWriteError,
-                         "cannot change to the folder '" + folder.string() + "'");
+    ChangeToFolder(ChooseDataFolder(kPageDataFolder, settings.language, kPageDataFolder).string());
     std::vector<std::string> messages;
     if (std::string reason = OfferPresets(); !reason.empty()) messages.push_back(std::move(reason));
     const std::string band = PageParameter("band");
     std::vector<std::string> keys = StartKeys(script);
     std::string observed = script.observed.value_or("");
+    ObservationsStart observations;
+    observations.screen = settings.screen;
     if (!script.challenge.empty()) {
       // Its observations and period, not its values.
       try {
@@ -432,8 +428,7 @@ void OfferNoColumns(PageObservations& shown) {
           std::vector<std::string> start = ChallengeKeys(preset);
           keys.insert(keys.begin(), start.begin(), start.end());
           observed = preset.observed;
-          sim.observationsScreen.challenge =
-              Challenge{preset.name, PresetValues(preset), true, {}, {}};
+          observations.challenge = Challenge{preset.name, PresetValues(preset), true, {}, {}};
         } else {
           messages.push_back("the preset " + preset.name + " has no table for a challenge");
         }
@@ -443,9 +438,9 @@ void OfferNoColumns(PageObservations& shown) {
     }
     if (!observed.empty()) {
       try {
-        sim.observed = LoadObservations(observed, band, settings.epoch);
+        observations.observed = LoadObservations(observed, band, settings.epoch);
         ShowPageObservations(observed, true);
-        messages.push_back(ObservationsLoadedText(*sim.observed));
+        messages.push_back(ObservationsLoadedText(*observations.observed));
       } catch (...) {
         messages.push_back(ReasonOf(std::current_exception()));
       }
@@ -456,17 +451,13 @@ void OfferNoColumns(PageObservations& shown) {
     PageRequested requested = [&sim, &shown, band](const PageRequest& request) {
       return AnswerRequest(sim, shown, request, band);
     };
-    sim.observationsScreen.shown = settings.screen;
+    StartObservations(sim, std::move(observations));
     platform = std::make_unique<WebPlatform>(sim.graphics.pixels(), std::move(keys),
                                              settings.runSeconds, font, std::move(requested));
-    sim.platformPtr = platform.get();
-    StartUp(sim);
+    SessionPlatform running(sim, *platform);
+    running.Run();
     platform->RestoreDisplay();
-  } catch (...) {
-    ending = EndingOf(std::current_exception());
-  }
-  sim.platformPtr = nullptr;
-  return ending;
+  });
 }
 
 // What the page shows at the end, in the console font from the top-left corner.
@@ -496,8 +487,7 @@ int PageMain() {
   OfferPageRuns(table);
   for (;;) {
     SetPageState(PageState::kBusy);
-    // The framebuffer is large; the one state object lives on the heap.
-    const auto sim = std::make_unique<Simulator>();
+    const std::unique_ptr<Simulator> sim = NewSimulator();
     PageRunObserver observer(table, *sim);
     sim->stepObserver = &observer;
     const Ending ending = RunProgram(*sim, *font, std::move(script), settings);

@@ -1,9 +1,6 @@
 #include "frontends/web/web_platform.h"
 
 #include <emscripten.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -27,6 +24,7 @@
 #include "core/simulation/fit_text.h"
 #include "core/text/cp437.h"
 #include "core/tone.h"
+#include "services/input_file.h"
 #include "services/png_file.h"
 
 // The page's side (page.js): every call below is a call into it.
@@ -448,25 +446,22 @@ std::vector<std::string> BrowserLanguages() {
   return languages;
 }
 
+namespace {
+
+// The most a file of the page's own may hold: its texts and font are far
+// smaller.
+constexpr std::size_t kMostPageFileBytes = 64u * 1024 * 1024;
+
+}  // namespace
+
 std::optional<std::string> PageFileBytes(const std::string& path) {
   // Read by size in one call: a stream read byte by byte costs the page
   // a call through its runtime for each byte.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  std::optional<std::string> bytes;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    bytes.emplace(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t size = 0;
-    while (size < bytes->size()) {
-      const ssize_t count = read(fd, bytes->data() + size, bytes->size() - size);
-      if (count <= 0) break;
-      size += static_cast<std::size_t>(count);
-    }
-    if (size != bytes->size()) bytes.reset();
-  }
-  close(fd);
-  return bytes;
+  InputFile file(path);
+  if (!file.IsOpen() || !file.IsRegular()) return std::nullopt;
+  InputFile::Whole whole = file.ReadWhole(kMostPageFileBytes);
+  if (whole.error != 0 || whole.tooLarge) return std::nullopt;
+  return std::move(whole.bytes);
 }
 
 BitmapFont LoadPageFont(const std::string& path) {

@@ -182,7 +182,8 @@ class WebPlatform : public Platform {
 };
 
 // The whole of the page's own file at `path` (the files of its data
-// folder, its font), read at once; none when it cannot be read.
+// folder, its font), read at once; none when it cannot be read, is no
+// regular file or holds more than 64 MiB.
 [[nodiscard]] std::optional<std::string> PageFileBytes(const std::string& path);
 
 // The console font the page carries, an uncompressed PC Screen Font at

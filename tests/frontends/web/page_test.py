@@ -11,6 +11,7 @@ native program does; without it the page must say how to write one as a table)""
 
 import contextlib
 import functools
+import gzip
 import http.server
 import json
 import math
@@ -1189,7 +1190,12 @@ def observation_checks(browser, page, ebsim, data, folder, fits, failures):
              ("a file of 1.5 GB", "huge.csv", 1536 * 1024 * 1024, "drop",
               "'huge.csv' is larger than 200 MiB"),
              ("a file of 2.5 GB", "huger.csv", 2560 * 1024 * 1024, "input",
-              "'huger.csv' is larger than 200 MiB")]
+              "'huger.csv' is larger than 200 MiB"),
+             ("an epoch that is no time", "epoch.csv",
+              b"# epoch: next Tuesday\ntime,flux\n1,1\n2,0.5\n3,1\n", "drop",
+              "its '# epoch: next Tuesday' is no time"),
+             ("a table in UTF-32", "wide.txt", b"\xff\xfe\0\0t\0\0\0", "input",
+              "it is text in UTF-32 little-endian")]
     for name, file_name, contents, how, expected in cases:
         path = os.path.join(folder, file_name)
         with open(path, "wb") as bad:
@@ -1207,6 +1213,32 @@ def observation_checks(browser, page, ebsim, data, folder, fits, failures):
         check(failures, f"{name} ({how})", expected in said and not why, f"{said!r} {why}")
         if isinstance(contents, int):
             os.remove(path)
+
+    # Files the reader takes as they come: a spreadsheet's "Unicode text",
+    # magnitudes with the marks of no data among them (left out and
+    # counted), an epoch with its scale, a FITS file compressed with gzip.
+    rows = "time\tflux\r\n1\t1\r\n2\t0,5\r\n3\t1\r\n"
+    read = [("a table in UTF-16", "unicode.txt",
+             b"\xff\xfe" + ("# object: V\u00e9ga\r\n" + rows).encode("utf-16-le"),
+             "observations: V\u00e9ga, 3 points;"),
+            ("magnitudes that mark no data", "nodata.csv",
+             b"JD,mag\n1,12\n2,99.999\n3,12.5\n4,-99\n5,12\n6,99.99\n",
+             "3 points; press a colour to run; 3 rows whose magnitude is 99 or beyond"),
+            ("an epoch with its scale", "scaled.csv",
+             b"# epoch: 2459001,868 BJD\n# timescale: BTJD\ntime,flux\n2001.5,1\n2001.868,0.5\n"
+             b"2002.2,1\n", "the table's epoch 2459001,868 BJD is taken as 2001.868 in BTJD")]
+    if fits:
+        with open(TESS_FITS, "rb") as light_curve:
+            read.append(("a FITS file compressed with gzip", "curve.fits.gz",
+                         gzip.compress(light_curve.read()), "observations: TIC 199574208, "))
+    for name, file_name, contents, expected in read:
+        path = os.path.join(folder, file_name)
+        with open(path, "wb") as odd:
+            odd.write(contents)
+        open_and_wait(browser, page_url(page, {"run-seconds": "0"}))
+        give_file(browser, path, "input")
+        said = wait_for_answer(browser)
+        check(failures, f"{name} (read)", expected in said, repr(said))
 
     browser.call("Emulation.setDeviceMetricsOverride",
                  {"width": 640, "height": 480, "deviceScaleFactor": 1, "mobile": False})

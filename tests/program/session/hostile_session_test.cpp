@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "program/session/session_checks.h"
+#include "services/fits_bytes.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
 #include "support/scratch_folder.h"
@@ -502,6 +505,194 @@ TEST(HostileSession, OutputsKeepOffTheProgramsOwnFilesAndMeanWhatTheyName) {
     if (fs::exists(folder.Path("X"))) {
       EXPECT_EQ(FilesOf(folder.Path("X")), userBefore);
     }
+    if (c.after) c.after(folder, s);
+  }
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A table of magnitudes with the marks of no data among its rows.
+constexpr const char* kNoDataMagnitudes =
+    "JD,mag\n2459000.5,12.0\n2459000.6,12.0\n2459000.7,99.999\n2459000.8,12.5\n"
+    "2459000.9,99.99\n2459001.0,12.0\n2459001.1,-99\n2459001.2,12.0\n";
+
+// A table of fluxes in the scale `scale` whose "# epoch:" is written `epoch`.
+[[nodiscard]] std::string EpochTable(const std::string& epoch, const std::string& scale) {
+  return "# epoch: " + epoch + "\n# timescale: " + scale +
+         "\ntime,flux\n2001.5,1\n2001.7,1\n2001.868,0.5\n2002.0,1\n2002.2,1\n";
+}
+
+// The text as UTF-16 with its byte-order mark (only ASCII and Latin-1 letters).
+[[nodiscard]] std::string Utf16(const std::string& text, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    auto unit = static_cast<unsigned char>(text[at]);
+    char32_t c = unit;
+    if (unit >= 0xC0 && at + 1 < text.size())  // two bytes of UTF-8
+      c = ((unit & 0x1Fu) << 6) | (static_cast<unsigned char>(text[++at]) & 0x3Fu);
+    const char high = static_cast<char>(c >> 8);
+    const char low = static_cast<char>(c & 0xFF);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
+}
+
+[[nodiscard]] std::string Gzipped(const std::string& bytes) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string packed(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+  stream.avail_out = static_cast<uInt>(packed.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  packed.resize(stream.total_out);
+  deflateEnd(&stream);
+  return packed;
+}
+
+// A small FITS light curve with a dip, its PDCSAP_FLUX as given.
+[[nodiscard]] std::string SmallFits(std::vector<double> pdcsap) {
+  return test::FitsBytes({"OBJECT = 'TIC 7'"}, {{"TIME", "D", {1, 2, 3, 4, 5}},
+                                                {"PDCSAP_FLUX", "E", std::move(pdcsap)},
+                                                {"SAP_FLUX", "E", {10, 10, 5, 10, 10}},
+                                                {"QUALITY", "J", {0, 0, 0, 0, 0}}});
+}
+
+// --export-observed of the data folder's `file` into out.csv of the folder.
+[[nodiscard]] std::vector<std::string> ObservedWritten(const ScratchFolder& f,
+                                                       const std::string& file) {
+  return {"-C", f.Path("data"), "--observed", file, "--export-observed", f.Path("out.csv")};
+}
+
+[[nodiscard]] std::function<void(const ScratchFolder&, const Session&)> WrittenHolds(
+    std::string part) {
+  return [part](const ScratchFolder& f, const Session&) {
+    const std::string out = ReadWholeFile(f.Path("out.csv"));
+    EXPECT_NE(out.find(part), std::string::npos) << out;
+  };
+}
+
+[[nodiscard]] std::function<void(const ScratchFolder&, const Session&)> NothingWritten() {
+  return
+      [](const ScratchFolder& f, const Session&) { EXPECT_FALSE(fs::exists(f.Path("out.csv"))); };
+}
+
+TEST(HostileSession, OddFilesOfObservationsAreReadOrRefusedSayingWhy) {
+  const GuardCase cases[] = {
+      {"magnitudes that mark no data are left out and counted",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         static_cast<void>(f.Write("data/nodata.csv", kNoDataMagnitudes));
+         return Headless(f, "3", {"--observed", "nodata.csv"});
+       },
+       0, "note: 3 rows whose magnitude is 99 or beyond", nullptr},
+      {"magnitudes that mark no data are not written as fluxes",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         static_cast<void>(f.Write("data/nodata.csv", kNoDataMagnitudes));
+         return ObservedWritten(f, "nodata.csv");
+       },
+       0, "",
+       [](const ScratchFolder& f, const Session&) {
+         const std::string out = ReadWholeFile(f.Path("out.csv"));
+         const std::string rows = out.substr(out.find("time,flux\n"));
+         EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 1 + 5) << out;
+         EXPECT_EQ(rows.find("e-"), std::string::npos) << out;
+       }},
+      {"an epoch in BJD for times in BTJD is converted",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         static_cast<void>(f.Write("data/e.csv", EpochTable("2459001.868 BJD", "BTJD")));
+         return ObservedWritten(f, "e.csv");
+       },
+       0, "", WrittenHolds("# epoch: 2001.868")},
+      {"an epoch with its scale first",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         static_cast<void>(f.Write("data/e.csv", EpochTable("BJD_TDB 2459001.868", "BTJD")));
+         return ObservedWritten(f, "e.csv");
+       },
+       0, "", WrittenHolds("# epoch: 2001.868\n")},
+      {"an epoch with a decimal comma",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         static_cast<void>(f.Write("data/e.csv", EpochTable("2001,868", "BTJD")));
+         return ObservedWritten(f, "e.csv");
+       },
+       0, "", WrittenHolds("# epoch: 2001.868\n")},
+      {"an epoch told in the title when it is converted",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         static_cast<void>(f.Write("data/e.csv", EpochTable("2459001,868 BJD", "BTJD")));
+         return Headless(f, "3", {"--observed", "e.csv"});
+       },
+       0, "the table's epoch 2459001,868 BJD is taken as 2001.868 in BTJD", nullptr},
+      {"an epoch of another clock than the times",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         static_cast<void>(f.Write("data/e.csv", EpochTable("2459001.868 HJD", "BJD_TDB")));
+         return ObservedWritten(f, "e.csv");
+       },
+       65, "is in HJD, but its times are in BJD_TDB", NothingWritten()},
+      {"an epoch that is no time",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         static_cast<void>(f.Write("data/e.csv", EpochTable("next Tuesday", "BTJD")));
+         return ObservedWritten(f, "e.csv");
+       },
+       65, "its '# epoch: next Tuesday' is no time", NothingWritten()},
+      {"an epoch of a scale the reader does not know",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         static_cast<void>(f.Write("data/e.csv", EpochTable("2459001.868 GPS", "BTJD")));
+         return ObservedWritten(f, "e.csv");
+       },
+       65, "names the time scale 'GPS', which the reader does not know", NothingWritten()},
+      {"a table in UTF-16, little-endian",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         static_cast<void>(f.Write("data/u.txt", Utf16("# object: V\xC3\xA9ga\r\ntime\tflux\r\n"
+                                                       "1\t1\r\n2\t0,5\r\n3\t1\r\n",
+                                                       false)));
+         return ObservedWritten(f, "u.txt");
+       },
+       0, "", WrittenHolds("# object: V\xC3\xA9ga\n")},
+      {"a table in UTF-16, big-endian",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         static_cast<void>(f.Write("data/u.txt", Utf16("time,flux\n1,1\n2,0.5\n3,1\n", true)));
+         return ObservedWritten(f, "u.txt");
+       },
+       0, "", WrittenHolds("\n2,0.5\n")},
+      {"a table in UTF-32 is named so",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         using namespace std::string_literals;
+         static_cast<void>(f.Write("data/u.txt", "\xFF\xFE\0\0t\0\0\0"s));
+         return ObservedWritten(f, "u.txt");
+       },
+       65, "it is text in UTF-32 little-endian", NothingWritten()},
+      {"a FITS file compressed with gzip",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         static_cast<void>(f.Write("data/lc.fits.gz", Gzipped(SmallFits({2, 2, 1, 2, 2}))));
+         return ObservedWritten(f, "lc.fits.gz");
+       },
+       0, "", WrittenHolds("# object: TIC 7\n")},
+      {"a gzip file cut short",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         const std::string packed = Gzipped(SmallFits({2, 2, 1, 2, 2}));
+         static_cast<void>(f.Write("data/lc.fits.gz", packed.substr(0, packed.size() / 2)));
+         return ObservedWritten(f, "lc.fits.gz");
+       },
+       65, "it is compressed with gzip, but cut short", NothingWritten()},
+      {"a FITS file whose PDCSAP_FLUX is all NaN falls back to SAP_FLUX",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         static_cast<void>(f.Write("data/lc.fits", SmallFits({kNaN, kNaN, kNaN, kNaN, kNaN})));
+         return Headless(f, "3", {"--observed", "lc.fits"});
+       },
+       0, "its PDCSAP_FLUX has no usable row: SAP_FLUX is read", nullptr},
+  };
+  for (const GuardCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScratchFolder folder("hostile-odd");
+    const std::string data = CopyOfData(folder);
+    ProcessSetup setup;
+    const std::vector<std::string> args = c.start(folder, setup);
+    const auto dataBefore = FilesOf(data);
+    const Session s = RunProgram(args, 60, setup);
+    EXPECT_EQ(s.status, c.status) << s.err;
+    EXPECT_NE(s.err.find(c.message), std::string::npos) << s.err;
+    EXPECT_EQ(FilesOf(data), dataBefore);
     if (c.after) c.after(folder, s);
   }
 }
