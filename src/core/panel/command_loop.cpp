@@ -9,16 +9,10 @@
 #include "core/panel/help_viewer.h"
 #include "core/panel/observations_fit.h"
 #include "core/panel/observations_screen.h"
-#include "core/panel/palette.h"
 
 namespace ebsim {
 
 namespace {
-
-template <typename Table>
-[[nodiscard]] const auto& Row(const Table& table, int index) {
-  return table.at(static_cast<std::size_t>(index));
-}
 
 // The help is drawn on the runs' screen, which is shown for it whatever
 // screen was; the restart after it shows the screen chosen again.
@@ -32,28 +26,6 @@ void Help(Simulator& sim) {
 
 }  // namespace
 
-const KeyBinding* FindKey(std::string_view keyText) {
-  for (const KeyBinding& binding : kKeyTable) {
-    if (binding.key == keyText) return &binding;
-  }
-  return nullptr;
-}
-
-int ClickColumn(std::int16_t x) {
-  if (x > 520 && x < 567) return 1;
-  if (x > 570 && x < 615) return 2;
-  return 0;
-}
-
-const ClickRegion* HitTest(std::int16_t x, std::int16_t y) {
-  const int column = ClickColumn(x);
-  if (column == 0) return nullptr;
-  for (const ClickRegion& region : kClickRegions) {
-    if (region.column == column && y >= region.yFrom && y <= region.yTo) return &region;
-  }
-  return nullptr;
-}
-
 void FinishPass(Simulator& sim) {
   sim.run.connectFlag = 0;
   ApplyAngleRule(sim.params);
@@ -61,14 +33,16 @@ void FinishPass(Simulator& sim) {
 
 DispatchResult DispatchClick(Simulator& sim) {
   EBSIM_ASSERT(sim.click.pending == 0, "the caller takes the click off pending first");
-  const ClickRegion* region = HitTest(sim.click.x, sim.click.y);
-  if (region == nullptr) return DispatchResult::kFinishPass;
-  switch (region->kind) {
+  const PanelControl* control = HitTest(sim.click.x, sim.click.y);
+  if (control == nullptr) return DispatchResult::kFinishPass;
+  switch (control->action) {
+    case ActionKind::kNone:
+      break;
     case ActionKind::kParameter:
-      EnterParameter(sim, Row(kParameterButtons, region->index));
+      EnterParameter(sim, *control);
       break;
     case ActionKind::kAngle:
-      EnterAngle(sim, Row(kAngleButtons, region->index));
+      EnterAngle(sim, *control);
       break;
     case ActionKind::kEccentricity:
       EnterEccentricity(sim);
@@ -77,7 +51,7 @@ DispatchResult DispatchClick(Simulator& sim) {
       ClearPlots(sim);
       break;
     case ActionKind::kColour:
-      ChooseColour(sim, Row(kPaletteButtons, region->index));
+      ChooseColour(sim, *control);
       return DispatchResult::kRunEnded;
     case ActionKind::kExit:
       return DispatchResult::kExit;
@@ -109,12 +83,12 @@ SimulatorEnding CommandLoop(Simulator& sim) {
         TakeSearchedPeriod(sim);
       } else if (key == kFreeKey && observationsShown) {
         EnterFreeParameters(sim);
-      } else if (const KeyBinding* binding = FindKey(key)) {
-        if (binding->help) {
+      } else if (const PanelControl* control = FindKey(key)) {
+        if (control->action == ActionKind::kHelp) {
           Help(sim);
           return SimulatorEnding::kRestart;
         }
-        sim.click = {binding->x, binding->y, 1};
+        sim.click = KeyClick(*control);
       } else if (const auto point = ClickFromText(key)) {
         // The runs' buttons are not on the observations screen: a click
         // there is its own.

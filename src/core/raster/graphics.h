@@ -58,6 +58,11 @@ inline constexpr int kYellow = 14;
 inline constexpr int kWhite = 15;
 }  // namespace colour
 
+// An inclusive rectangle of screen pixels, y downwards.
+struct ScreenRect {
+  int left, top, right, bottom;
+};
+
 // Inclusive clipping rectangle in screen pixels; also the origin of coordinates.
 struct Viewport {
   std::int16_t vpLeft = 0, vpTop = 0, vpRight = kScreenWidth - 1, vpBottom = kScreenHeight - 1;

@@ -2,12 +2,18 @@
 
 #include <string>
 
+#include "core/raster/graphics.h"
+
 namespace ebsim {
 
 // The program's circle constant: 3.1415926 held in single precision, which is
 // 3.14159250, slightly below the true value. SetDefaults stores it in
 // SystemParams::pi; the eclipse geometry uses it directly.
 inline constexpr float kProgramPi = 3.1415926f;
+
+// Where the separation plot lies on the screen, which every run stores in
+// its frame.
+inline constexpr ScreenRect kSeparationPlot{5, 20, 515, 275};
 
 // The stored frame of the separation plot; the light-curve plot shares its x range.
 struct SeparationFrame {

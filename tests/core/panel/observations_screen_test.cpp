@@ -9,7 +9,7 @@
 
 #include "core/panel/click_text.h"
 #include "core/panel/command_loop.h"
-#include "core/panel/palette.h"
+#include "core/panel/panel_controls.h"
 #include "core/panel/run_simulator.h"
 #include "core/program_error.h"
 #include "observations_fixture.h"
@@ -97,7 +97,7 @@ TEST(ObservationsScreen, TheEpochKeyRefoldsOnTheObservationsScreenOnly) {
 }
 
 TEST(ObservationsScreen, ClicksOnItAreItsOwnAndItsButtonGoesBack) {
-  const PaletteButton& three = kPaletteButtons[2];
+  const PanelControl& three = ControlOfKey("3");
   const std::string onPalette =
       ClickText({static_cast<std::int16_t>(three.x + 2), static_cast<std::int16_t>(three.y + 2)});
   Session s("v");

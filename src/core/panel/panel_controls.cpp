@@ -1,0 +1,44 @@
+#include "core/panel/panel_controls.h"
+
+#include "core/assertion.h"
+
+namespace ebsim {
+
+std::string_view CaptionText(const UiTexts& texts, const Caption& caption) {
+  return caption.textIndex == 0 ? caption.text : std::string_view(texts.T(caption.textIndex));
+}
+
+const PanelControl* FindKey(std::string_view keyText) {
+  if (keyText.empty()) return nullptr;
+  for (const PanelControl& control : kPanelControls) {
+    if (control.key == keyText) return &control;
+  }
+  return nullptr;
+}
+
+const PanelControl& ControlOfKey(std::string_view keyText) {
+  const PanelControl* control = FindKey(keyText);
+  EBSIM_ASSERT(control != nullptr, "a key of the panel's table");
+  return *control;
+}
+
+std::int16_t TargetTop(const PanelControl& control) { return static_cast<std::int16_t>(control.y); }
+
+std::int16_t TargetBottom(const PanelControl& control) {
+  return static_cast<std::int16_t>(control.y + control.height + control.reachBelow);
+}
+
+const PanelControl* HitTest(std::int16_t x, std::int16_t y) {
+  for (const PanelControl& control : kPanelControls) {
+    if (control.action == ActionKind::kNone) continue;
+    if (x <= control.column.after || x >= control.column.before) continue;
+    if (y >= TargetTop(control) && y <= TargetBottom(control)) return &control;
+  }
+  return nullptr;
+}
+
+VirtualClick KeyClick(const PanelControl& control) {
+  return {static_cast<std::int16_t>(control.column.after + 2), TargetTop(control), 1};
+}
+
+}  // namespace ebsim
