@@ -198,11 +198,7 @@ void DrawOMinusC(Graphics& graphics, const Simulator& sim) {
 }
 
 void DrawHeader(Graphics& graphics, const Simulator& sim) {
-  DrawButtonUp(graphics, static_cast<float>(layout::kBackButton.left),
-               static_cast<float>(layout::kBackButton.top),
-               static_cast<float>(layout::kBackButton.right - layout::kBackButton.left),
-               static_cast<float>(layout::kBackButton.bottom - layout::kBackButton.top), "V OBS",
-               0);
+  DrawScreenControls(graphics, layout::kControls);
   const ObservedCurve& curve = sim.observed->curve;
   Write(graphics, 4, 4, kTitleSize, kTitleSize + 1, kTitleColour,
         (curve.name + "   period and minima   " + std::to_string(curve.flux.size()) +
@@ -385,11 +381,6 @@ void TakeSearchedPeriod(Simulator& sim) {
 }
 
 bool AnalysisScreenClick(Simulator& sim, std::int16_t x, std::int16_t y) {
-  const ScreenRect& back = layout::kBackButton;
-  if (x >= back.left && x <= back.right && y >= back.top && y <= back.bottom) {
-    ShowScreen(sim, Screen::kObservations);
-    return true;
-  }
   const std::optional<PeriodSearchResult>& search = sim.observationsScreen.search;
   const ScreenRect& box = layout::kCandidates;
   if (!search || x < box.left || x > box.right) return false;

@@ -1,6 +1,8 @@
 #include "core/panel/command_loop.h"
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "core/assertion.h"
 #include "core/panel/actions.h"
@@ -24,7 +26,48 @@ void Help(Simulator& sim) {
   ShowHelp(sim, sim.helpFileName);
 }
 
+// A key of the screens of their own and the screens it acts on; on any
+// other it is no key of theirs.
+struct ScreenKey {
+  std::string_view key;
+  bool onRuns, onObservations, onAnalysis;
+  void (*action)(Simulator&);
+};
+
+// Tested before the panel's keys, whose texts they never share.
+constexpr std::array<ScreenKey, 7> kScreenKeys = {{
+    {kScreenKey, true, true, true, ToggleScreen},
+    {kEpochKey, false, true, false, EnterEpoch},
+    {kFitKey, true, true, true, FitObservations},
+    {kPeriodSearchKey, true, true, true, SearchObservationsPeriod},
+    {kMinimaKey, true, true, true, TimeObservationsMinima},
+    {kTakePeriodKey, false, false, true, TakeSearchedPeriod},
+    {kFreeKey, false, true, false, EnterFreeParameters},
+}};
+
+// The key of the control of a screen of its own the click hit, carried out.
+template <std::size_t N>
+bool ClickScreenControl(Simulator& sim, const std::array<ScreenControl, N>& controls,
+                        SurfacePoint point) {
+  const ScreenControl* control = ScreenControlAt(controls, point.x, point.y);
+  return control != nullptr && DispatchScreenKey(sim, control->key);
+}
+
 }  // namespace
+
+bool DispatchScreenKey(Simulator& sim, std::string_view key) {
+  const Screen shown = sim.observationsScreen.shown;
+  for (const ScreenKey& entry : kScreenKeys) {
+    if (entry.key != key) continue;
+    const bool acts = shown == Screen::kRuns           ? entry.onRuns
+                      : shown == Screen::kObservations ? entry.onObservations
+                                                       : entry.onAnalysis;
+    if (!acts) return false;
+    entry.action(sim);
+    return true;
+  }
+  return false;
+}
 
 void FinishPass(Simulator& sim) {
   sim.run.connectFlag = 0;
@@ -69,20 +112,8 @@ SimulatorEnding CommandLoop(Simulator& sim) {
     const bool observationsShown = sim.observationsScreen.shown == Screen::kObservations;
     const bool analysisShown = sim.observationsScreen.shown == Screen::kAnalysis;
     if (!key.empty()) {
-      if (key == kScreenKey) {
-        ToggleScreen(sim);
-      } else if (key == kEpochKey && observationsShown) {
-        EnterEpoch(sim);
-      } else if (key == kFitKey) {
-        FitObservations(sim);
-      } else if (key == kPeriodSearchKey) {
-        SearchObservationsPeriod(sim);
-      } else if (key == kMinimaKey) {
-        TimeObservationsMinima(sim);
-      } else if (key == kTakePeriodKey && analysisShown) {
-        TakeSearchedPeriod(sim);
-      } else if (key == kFreeKey && observationsShown) {
-        EnterFreeParameters(sim);
+      if (DispatchScreenKey(sim, key)) {
+        // Carried out on the screen shown.
       } else if (const PanelControl* control = FindKey(key)) {
         if (control->action == ActionKind::kHelp) {
           Help(sim);
@@ -94,9 +125,10 @@ SimulatorEnding CommandLoop(Simulator& sim) {
         // there is its own.
         if (observationsShown) {
           if (!ToggleFreeParameterAt(sim, point->x, point->y))
-            static_cast<void>(ObservationsScreenClick(sim, point->x, point->y));
+            static_cast<void>(ClickScreenControl(sim, observations_layout::kControls, *point));
         } else if (analysisShown) {
-          static_cast<void>(AnalysisScreenClick(sim, point->x, point->y));
+          if (!ClickScreenControl(sim, analysis_layout::kControls, *point))
+            static_cast<void>(AnalysisScreenClick(sim, point->x, point->y));
         } else if (!ShowsObservationsOnClick(sim, point->x, point->y))
           sim.click = {point->x, point->y, 1};
       }

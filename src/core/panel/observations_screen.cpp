@@ -301,11 +301,7 @@ void DrawLightAndResiduals(Graphics& graphics, const PhasePanel& panel,
 
 void DrawHeader(Graphics& graphics, const Simulator& sim, const SystemParams& params) {
   const ObservationsScreenState& state = sim.observationsScreen;
-  DrawButtonUp(graphics, static_cast<float>(layout::kBackButton.left),
-               static_cast<float>(layout::kBackButton.top),
-               static_cast<float>(layout::kBackButton.right - layout::kBackButton.left),
-               static_cast<float>(layout::kBackButton.bottom - layout::kBackButton.top), "V RUNS",
-               0);
+  DrawScreenControls(graphics, layout::kControls);
   if (!sim.observed) {
     Write(graphics, 4, 4, kTitleSize, kTitleSize + 1, kTitleColour, "OBSERVATIONS");
     return;
@@ -638,13 +634,6 @@ void ShowScreen(Simulator& sim, Screen screen) {
 void ToggleScreen(Simulator& sim) {
   ShowScreen(sim, sim.observationsScreen.shown == Screen::kObservations ? Screen::kRuns
                                                                         : Screen::kObservations);
-}
-
-bool ObservationsScreenClick(Simulator& sim, std::int16_t x, std::int16_t y) {
-  const ScreenRect& r = observations_layout::kBackButton;
-  if (x < r.left || x > r.right || y < r.top || y > r.bottom) return false;
-  ShowScreen(sim, Screen::kRuns);
-  return true;
 }
 
 std::optional<double> EnteredEpoch(std::string_view typed) {

@@ -1,6 +1,7 @@
 #include "core/panel/panel_controls.h"
 
 #include "core/assertion.h"
+#include "core/toolkit/buttons.h"
 
 namespace ebsim {
 
@@ -39,6 +40,15 @@ const PanelControl* HitTest(std::int16_t x, std::int16_t y) {
 
 VirtualClick KeyClick(const PanelControl& control) {
   return {static_cast<std::int16_t>(control.column.after + 2), TargetTop(control), 1};
+}
+
+void DrawScreenControls(Graphics& graphics, const ScreenControl* controls, std::size_t count) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const ScreenRect& r = controls[k].button;
+    DrawButtonUp(graphics, static_cast<float>(r.left), static_cast<float>(r.top),
+                 static_cast<float>(r.right - r.left), static_cast<float>(r.bottom - r.top),
+                 controls[k].caption, controls[k].captionColour);
+  }
 }
 
 }  // namespace ebsim

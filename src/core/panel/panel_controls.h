@@ -353,6 +353,33 @@ inline constexpr float kFieldVisibleChars = 4;
 inline constexpr float kFieldInkColour = colour::kRed;
 inline constexpr float kFieldBackColour = colour::kBlack;
 
+// A control of a screen of its own (the observations screen, the analysis
+// screen): its button, the key a click on it stands for, and its caption.
+struct ScreenControl {
+  ScreenRect button;
+  std::string_view key;
+  std::string_view caption;
+  float captionColour;
+};
+
+// The control of `controls` whose button holds screen pixel (x, y), if any.
+template <std::size_t N>
+[[nodiscard]] const ScreenControl* ScreenControlAt(const std::array<ScreenControl, N>& controls,
+                                                   int x, int y) {
+  for (const ScreenControl& control : controls) {
+    const ScreenRect& r = control.button;
+    if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom) return &control;
+  }
+  return nullptr;
+}
+
+// Draws every control of a screen of its own raised.
+void DrawScreenControls(Graphics& graphics, const ScreenControl* controls, std::size_t count);
+template <std::size_t N>
+void DrawScreenControls(Graphics& graphics, const std::array<ScreenControl, N>& controls) {
+  DrawScreenControls(graphics, controls.data(), N);
+}
+
 // The caption's text: its fixed text or the interface text it names.
 [[nodiscard]] std::string_view CaptionText(const UiTexts& texts, const Caption& caption);
 

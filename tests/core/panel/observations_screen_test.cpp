@@ -105,9 +105,10 @@ TEST(ObservationsScreen, ClicksOnItAreItsOwnAndItsButtonGoesBack) {
   EXPECT_THROW(static_cast<void>(CommandLoop(s.sim())), ScriptEnded);
   EXPECT_EQ(s.sim().runsStarted, 0);
   EXPECT_EQ(s.sim().observationsScreen.shown, Screen::kObservations);
-  s.started.Script({ClickText({static_cast<std::int16_t>(layout::kBackButton.left + 5),
-                               static_cast<std::int16_t>(layout::kBackButton.top + 5)}),
-                    onPalette});
+  s.started.Script(
+      {ClickText({static_cast<std::int16_t>(layout::kControls.front().button.left + 5),
+                  static_cast<std::int16_t>(layout::kControls.front().button.top + 5)}),
+       onPalette});
   EXPECT_THROW(static_cast<void>(CommandLoop(s.sim())), ScriptEnded);
   EXPECT_EQ(s.sim().observationsScreen.shown, Screen::kRuns);
   EXPECT_EQ(s.sim().runsStarted, 1);
