@@ -21,8 +21,7 @@ constexpr float kClearToneTicks = 0.8f;
 // observations screen the field shows there too, with the value it replaces.
 std::string EditInClearedBox(Simulator& sim, const FieldBox& box, std::string_view label,
                              float value) {
-  sim.graphics.FillBox(box.x, box.y, box.x + box.width, box.y + box.height,
-                       static_cast<int>(kFieldBackColour));
+  sim.graphics.FillBox(box.x, box.y, box.x + box.width, box.y + box.height, kFieldBackColour);
   std::string typed;
   if (sim.observationsScreen.shown != Screen::kObservations) {
     EditField(sim.graphics, sim.platform(), box, kFieldVisibleChars, kFieldInkColour,
@@ -63,7 +62,8 @@ void EnterParameter(Simulator& sim, const PanelControl& button) {
   if (entry.displayText != nullptr) sim.params.*entry.displayText = " " + typed;
   sim.params.*entry.value = EnteredNumber(typed);
   DrawRaisedAgain(sim, button);
-  graphics.FillBox(kLegendBox.left, kLegendBox.top, kLegendBox.right, kLegendBox.bottom, 0);
+  graphics.FillBox(kLegendBox.left, kLegendBox.top, kLegendBox.right, kLegendBox.bottom,
+                   PaletteIndex::kBlack);
   DrawLegend(graphics, sim.params);
   FinishPass(sim);
 }
@@ -96,7 +96,7 @@ void EnterEccentricity(Simulator& sim) {
 void ChooseColour(Simulator& sim, const PanelControl& button) {
   DrawPaletteRows(sim.graphics);
   DrawPressed(sim, button);
-  sim.params.colour = button.choice.colour;
+  sim.params.colour = StoredColour(button.choice.colour);
   sim.run.connectFlag = 0;
   RunViews views(sim);
   ObservationsRunDrawing drawing(sim, views);

@@ -19,9 +19,9 @@ namespace {
 namespace layout = analysis_layout;
 using namespace screen_drawing;
 
-constexpr int kCandidateColour = colour::kRed;
-constexpr int kPrimaryColour = colour::kBlue;
-constexpr int kSecondaryColour = colour::kRed;
+constexpr PaletteIndex kCandidateColour = PaletteIndex::kRed;
+constexpr PaletteIndex kPrimaryColour = PaletteIndex::kBlue;
+constexpr PaletteIndex kSecondaryColour = PaletteIndex::kRed;
 
 [[nodiscard]] std::string Significant(double value, int digits) {
   char text[64];
@@ -73,7 +73,7 @@ void DrawPeriodogram(Graphics& graphics, const PeriodSearchResult& search) {
     Pixel pixel;
     const bool mapped = MapToRect(rect, from, to, 0, top, std::log10(search.periods_days[k]),
                                   search.power_of_period[k], pixel);
-    if (mapped && connected) DrawSegment(graphics, rect, previous, pixel, colour::kBlack);
+    if (mapped && connected) DrawSegment(graphics, rect, previous, pixel, PaletteIndex::kBlack);
     connected = mapped;
     previous = pixel;
   }
@@ -171,7 +171,7 @@ void DrawOMinusC(Graphics& graphics, const Simulator& sim) {
     Pixel at, below, above;
     if (!MapToRect(rect, cycleFrom, cycleTo, low, high, minimum.cycle, minutes, at)) continue;
     const bool primary = minimum.kind == MinimumKind::kPrimary;
-    const int colour = primary ? kPrimaryColour : kSecondaryColour;
+    const PaletteIndex colour = primary ? kPrimaryColour : kSecondaryColour;
     if (MapToRect(rect, cycleFrom, cycleTo, low, high, minimum.cycle, minutes - sigma, below) &&
         MapToRect(rect, cycleFrom, cycleTo, low, high, minimum.cycle, minutes + sigma, above))
       DrawSegment(graphics, rect, below, above, colour);
@@ -315,7 +315,7 @@ void SearchObservationsPeriod(Simulator& sim) {
         graphics,
         {r.left, r.bottom - 12,
          r.left + static_cast<int>(std::clamp(fraction, 0.0, 1.0) * (r.right - r.left)), r.bottom},
-        colour::kBlue);
+        PaletteIndex::kBlue);
     state.message = "searching the period: " + std::to_string(static_cast<int>(fraction * 100)) +
                     " %; Esc stops";
     DrawAnalysisKeys(graphics, state);

@@ -31,7 +31,7 @@ inline constexpr int kCandidateLinesTop = 210, kCandidateLineHeight = 16;
 // The screen's controls: the button that goes back to the observations
 // screen, the screen key as there.
 inline constexpr std::array<ScreenControl, 1> kControls = {{
-    {{574, 3, 635, 19}, kScreenKey, "V OBS", colour::kBlack},
+    {{574, 3, 635, 19}, kScreenKey, "V OBS", PaletteIndex::kBlack},
 }};
 }  // namespace analysis_layout
 

@@ -34,7 +34,7 @@ constexpr std::array<LegendItem, 8> kLegendItems = {{
 
 constexpr float kLegendCharWidth = 6;
 constexpr float kLegendCharHeight = 10;
-constexpr float kLegendColour = colour::kYellow;
+constexpr PaletteIndex kLegendColour = PaletteIndex::kYellow;
 
 // The control raised with `caption`, and a palette button's sample line.
 void DrawRaised(Graphics& graphics, const PanelControl& control, std::string_view caption) {
@@ -42,8 +42,7 @@ void DrawRaised(Graphics& graphics, const PanelControl& control, std::string_vie
                control.captionColour);
   if (control.action != ActionKind::kColour) return;
   const ColourChoice& choice = control.choice;
-  graphics.DrawLine(choice.lineX1, choice.lineY, choice.lineX2, choice.lineY,
-                    static_cast<int>(choice.colour));
+  graphics.DrawLine(choice.lineX1, choice.lineY, choice.lineX2, choice.lineY, choice.colour);
 }
 
 void DrawCreditsLine(Graphics& graphics, const UiTexts& texts) {
@@ -74,14 +73,15 @@ void DrawLegend(Graphics& graphics, const SystemParams& params) {
 
 void ClearSmallViews(Graphics& graphics) {
   for (const ScreenRect& view : {kSkyView, kEclipseView})
-    graphics.SetViewport(view.left, view.top, view.right, view.bottom, 7, 15);
+    graphics.SetViewport(view.left, view.top, view.right, view.bottom, PaletteIndex::kLightGrey,
+                         PaletteIndex::kWhite);
 }
 
 void DrawLayout(Simulator& sim) {
   Graphics& graphics = sim.graphics;
   // The grey block lies behind the palette and beside no other control.
   graphics.FillBox(kPaletteBlock.left, kPaletteBlock.top, kPaletteBlock.right, kPaletteBlock.bottom,
-                   7);
+                   PaletteIndex::kLightGrey);
   for (const PanelControl& control : kPanelControls)
     DrawRaised(graphics, control, CaptionText(sim.texts, control.caption));
   DrawLegend(graphics, sim.params);

@@ -60,7 +60,7 @@ constexpr int kProgressSteps = 2000;
 // The palette index of the palette button after the one of the last run.
 [[nodiscard]] std::string NextColourKey(float colour) {
   for (std::size_t k = 0; k < kPaletteControls.size(); ++k)
-    if (kPaletteControls[k]->choice.colour == colour)
+    if (StoredColour(kPaletteControls[k]->choice.colour) == colour)
       return std::string(kPaletteControls[(k + 1) % kPaletteControls.size()]->key);
   return std::string(kPaletteControls.front()->key);
 }
@@ -213,7 +213,7 @@ void FitObservations(Simulator& sim) {
   const FitValues start = FitValuesOf(sim.params, observed.epoch_days);
   const FitParameterSet free = FreeParameters(sim);
   const std::string colourKey = NextColourKey(sim.params.colour);
-  const int colour = static_cast<int>(ControlOfKey(colourKey).choice.colour);
+  const PaletteIndex colour = ControlOfKey(colourKey).choice.colour;
   Platform& platform = sim.platform();
   std::vector<std::string> typedMeanwhile;
   state.shown = Screen::kObservations;
@@ -278,7 +278,8 @@ void EnterFreeParameters(Simulator& sim) {
     DrawObservationsScreen(sim);
     sim.platform().Present();
   };
-  EditField(graphics, sim.platform(), box, 4, colour::kBlack, colour::kBlack, typed, show);
+  EditField(graphics, sim.platform(), box, 4, PaletteIndex::kBlack, PaletteIndex::kBlack, typed,
+            show);
   state.entry.reset();
   std::string error;
   if (const std::optional<FitParameterSet> set = ParseFitParameters(typed, error))

@@ -205,7 +205,8 @@ void DrawPoints(Graphics& graphics, const PhasePanel& panel, const std::vector<d
 }
 
 // The model's steps joined in order, broken where the phase wraps round.
-void DrawModel(Graphics& graphics, const PhasePanel& panel, const ScreenFold& fold, int colour) {
+void DrawModel(Graphics& graphics, const PhasePanel& panel, const ScreenFold& fold,
+               PaletteIndex colour) {
   const std::size_t n = fold.modelPhase.size();
   Pixel previous;
   bool connected = false;
@@ -268,8 +269,8 @@ void DrawLightLabels(Graphics& graphics, const PhasePanel& panel, int x) {
 
 // One panel of light and the residuals under it.
 void DrawLightAndResiduals(Graphics& graphics, const PhasePanel& panel,
-                           const ScreenRect& residualRect, const ScreenFold& fold, int modelColour,
-                           int labelX) {
+                           const ScreenRect& residualRect, const ScreenFold& fold,
+                           PaletteIndex modelColour, int labelX) {
   DrawPanelBox(graphics, panel.rect);
   DrawPanelBox(graphics, residualRect);
   DrawPoints(graphics, panel, fold.phase, fold.light);
@@ -325,7 +326,7 @@ void DrawHeader(Graphics& graphics, const Simulator& sim, const SystemParams& pa
   } else {
     fit = "NO RUN YET: PRESS A COLOUR, 1 TO 8";
   }
-  const int colour = state.model ? state.model->colour : kTextColour;
+  const PaletteIndex colour = state.model ? state.model->colour : kTextColour;
   graphics.ResetViewport();
   graphics.FillBox(4, 31, 14, 40, kPlotBackground);
   graphics.FillBox(6, 33, 12, 38, colour);
@@ -541,7 +542,7 @@ void DrawNoObservations(Graphics& graphics) {
 // where the curves seldom reach (a light near 0), over the fit of the run
 // before: in full screen, where no title shows it, the runs' screen says it
 // too. The graphics state is left as the run left it.
-void WriteFitOnRunsScreen(Graphics& graphics, double rms, int colour) {
+void WriteFitOnRunsScreen(Graphics& graphics, double rms, PaletteIndex colour) {
   const Graphics::View view = graphics.view();
   const ScreenRect& box = kRunsFitBox;
   FillRect(graphics, box, kPlotBackground);
@@ -603,7 +604,7 @@ ObservationsPanels DrawObservationsScreen(Simulator& sim) {
   panels.secondary = CloseUp(layout::kSecondary, fold.secondaryPhase, secondaryWidth);
   for (PhasePanel* panel : {&panels.fold, &panels.primary, &panels.secondary})
     FitLight(*panel, fold);
-  const int colour = model != nullptr ? model->colour : kTextColour;
+  const PaletteIndex colour = model != nullptr ? model->colour : kTextColour;
   DrawLightAndResiduals(graphics, panels.fold, layout::kFoldResiduals, fold, colour, 2);
   DrawLightAndResiduals(graphics, panels.primary, layout::kPrimaryResiduals, fold, colour, 2);
   DrawLightAndResiduals(graphics, panels.secondary, layout::kSecondaryResiduals, fold, colour,
@@ -673,7 +674,8 @@ void EnterEpoch(Simulator& sim) {
   };
   // The line editor's own few characters are drawn over by the whole text
   // before anything is shown.
-  EditField(graphics, sim.platform(), box, 4, colour::kBlack, colour::kBlack, typed, show);
+  EditField(graphics, sim.platform(), box, 4, PaletteIndex::kBlack, PaletteIndex::kBlack, typed,
+            show);
   state.entry.reset();
   state.message.clear();
   const ObservedCurve& curve = sim.observed->curve;
@@ -722,7 +724,7 @@ void ClearObservationsRuns(Simulator& sim) {
 
 void ObservationsRunDrawing::RunStarted(int colour) {
   runs_.RunStarted(colour);
-  colour_ = colour;
+  colour_ = PaletteIndexOf(colour);
   ObservationsScreenState& state = sim_.observationsScreen;
   // A run from the analysis screen is watched on the observations screen.
   if (state.shown == Screen::kAnalysis) {
@@ -734,7 +736,7 @@ void ObservationsRunDrawing::RunStarted(int colour) {
     state.model.reset();
     return;
   }
-  state.model = ScreenModel{{}, sim_.params, colour, false};
+  state.model = ScreenModel{{}, sim_.params, colour_, false};
   if (state.shown == Screen::kObservations) panels_ = DrawObservationsScreen(sim_);
 }
 

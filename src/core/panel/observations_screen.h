@@ -36,7 +36,7 @@ inline constexpr ScreenRect kFitBox{426, 358, 635, 461};
 inline constexpr int kFitLinesTop = 372, kFitLineHeight = 11;
 // The screen's controls: the button that goes back to the runs' screen.
 inline constexpr std::array<ScreenControl, 1> kControls = {{
-    {{574, 3, 635, 19}, kScreenKey, "V RUNS", colour::kBlack},
+    {{574, 3, 635, 19}, kScreenKey, "V RUNS", PaletteIndex::kBlack},
 }};
 }  // namespace observations_layout
 
@@ -118,7 +118,7 @@ class ObservationsRunDrawing final : public RunDrawing {
   Simulator& sim_;
   RunDrawing& runs_;
   ObservationsPanels panels_;
-  int colour_ = 0;
+  PaletteIndex colour_ = PaletteIndex::kBlack;
   bool keeping_ = false;
 };
 

@@ -42,7 +42,7 @@ struct ControlEntry {
 // The run colour a palette button chooses and the sample line drawn beside
 // it in that colour.
 struct ColourChoice {
-  float colour = 0;  // palette index of the runs it starts
+  PaletteIndex colour = PaletteIndex::kBlack;
   float lineX1 = 0, lineX2 = 0, lineY = 0;
 };
 
@@ -57,9 +57,9 @@ struct PanelControl {
   ActionKind action;
   PanelColumn column;
   Caption caption;
-  float captionColour;
+  PaletteIndex captionColour;
   Caption pressed{}, raised{};
-  float pressedColour = 0;
+  PaletteIndex pressedColour = PaletteIndex::kBlack;
   ControlEntry entry{};
   ColourChoice choice{};
   std::int16_t reachBelow = 0;
@@ -78,10 +78,10 @@ inline constexpr std::array<PanelControl, 23> kPanelControls = {{
      ActionKind::kParameter,
      kLeftColumn,
      {"R1"},
-     colour::kBlack,
+     PaletteIndex::kBlack,
      {"R1"},
      {"R1"},
-     colour::kBlue,
+     PaletteIndex::kBlue,
      {{535, 443, 36, 14}, &SystemParams::r1, &SystemParams::r1Text}},
     {570,
      215,
@@ -91,10 +91,10 @@ inline constexpr std::array<PanelControl, 23> kPanelControls = {{
      ActionKind::kParameter,
      kRightColumn,
      {"L1"},
-     colour::kBlack,
+     PaletteIndex::kBlack,
      {"L1"},
      {"l1"},
-     colour::kBlue,
+     PaletteIndex::kBlue,
      {{593, 443, 36, 14}, &SystemParams::l1, &SystemParams::l1Text}},
     {522,
      233,
@@ -104,10 +104,10 @@ inline constexpr std::array<PanelControl, 23> kPanelControls = {{
      ActionKind::kParameter,
      kLeftColumn,
      {"R2"},
-     colour::kBlack,
+     PaletteIndex::kBlack,
      {"R2"},
      {"R2"},
-     colour::kBlue,
+     PaletteIndex::kBlue,
      {{535, 457, 36, 14}, &SystemParams::r2, &SystemParams::r2Text}},
     {570,
      233,
@@ -117,12 +117,12 @@ inline constexpr std::array<PanelControl, 23> kPanelControls = {{
      ActionKind::kParameter,
      kRightColumn,
      {"L2"},
-     colour::kBlack,
+     PaletteIndex::kBlack,
      {"l2"},
      {"l2"},
-     colour::kBlue,
+     PaletteIndex::kBlue,
      {{593, 457, 36, 14}, &SystemParams::l2, &SystemParams::l2Text}},
-    {522, 251, 45, 15, "", ActionKind::kNone, kLeftColumn, {"-a-"}, colour::kBlack},
+    {522, 251, 45, 15, "", ActionKind::kNone, kLeftColumn, {"-a-"}, PaletteIndex::kBlack},
     {570,
      251,
      45,
@@ -131,10 +131,10 @@ inline constexpr std::array<PanelControl, 23> kPanelControls = {{
      ActionKind::kParameter,
      kRightColumn,
      {"q"},
-     colour::kBlack,
+     PaletteIndex::kBlack,
      {"q"},
      {"q"},
-     colour::kBlue,
+     PaletteIndex::kBlue,
      {{522, 430, 36, 14}, &SystemParams::q, nullptr}},
     {522,
      269,
@@ -144,15 +144,15 @@ inline constexpr std::array<PanelControl, 23> kPanelControls = {{
      ActionKind::kParameter,
      kLeftColumn,
      {"t"},
-     colour::kBlack,
+     PaletteIndex::kBlack,
      {"t"},
      {"t"},
-     colour::kBlue,
+     PaletteIndex::kBlue,
      {{522, 430, 36, 14}, &SystemParams::t, nullptr},
      {},
      3},
-    {570, 269, 45, 15, "a", ActionKind::kHelp, kRightColumn, {"", 9}, colour::kWhite},
-    {522, 287, 93, 10, "", ActionKind::kNone, kLeftColumn, {"", 8}, colour::kWhite},
+    {570, 269, 45, 15, "a", ActionKind::kHelp, kRightColumn, {"", 9}, PaletteIndex::kWhite},
+    {522, 287, 93, 10, "", ActionKind::kNone, kLeftColumn, {"", 8}, PaletteIndex::kWhite},
     {522,
      300,
      45,
@@ -161,11 +161,11 @@ inline constexpr std::array<PanelControl, 23> kPanelControls = {{
      ActionKind::kClear,
      kLeftColumn,
      {"", 5},
-     colour::kBlack,
+     PaletteIndex::kBlack,
      {"", 5},
      {"cls"},
-     colour::kBlue},
-    {570, 300, 45, 15, "s", ActionKind::kExit, kRightColumn, {"", 4}, colour::kBlack},
+     PaletteIndex::kBlue},
+    {570, 300, 45, 15, "s", ActionKind::kExit, kRightColumn, {"", 4}, PaletteIndex::kBlack},
     // The palette: "1" to "4" the left column, "5" to "8" the right one.
     {530,
      323,
@@ -175,12 +175,12 @@ inline constexpr std::array<PanelControl, 23> kPanelControls = {{
      ActionKind::kColour,
      kLeftColumn,
      {"1"},
-     colour::kBlack,
+     PaletteIndex::kBlack,
      {"1"},
      {"1"},
-     colour::kRed,
+     PaletteIndex::kRed,
      {},
-     {colour::kBlack, 545, 565, 327}},
+     {PaletteIndex::kBlack, 545, 565, 327}},
     {530,
      333,
      10,
@@ -189,12 +189,12 @@ inline constexpr std::array<PanelControl, 23> kPanelControls = {{
      ActionKind::kColour,
      kLeftColumn,
      {"2"},
-     colour::kBlack,
+     PaletteIndex::kBlack,
      {"2"},
      {"2"},
-     colour::kRed,
+     PaletteIndex::kRed,
      {},
-     {colour::kBlue, 545, 565, 337}},
+     {PaletteIndex::kBlue, 545, 565, 337}},
     {530,
      343,
      10,
@@ -203,12 +203,12 @@ inline constexpr std::array<PanelControl, 23> kPanelControls = {{
      ActionKind::kColour,
      kLeftColumn,
      {"3"},
-     colour::kBlack,
+     PaletteIndex::kBlack,
      {"3"},
      {"3"},
-     colour::kRed,
+     PaletteIndex::kRed,
      {},
-     {colour::kGreen, 545, 565, 347}},
+     {PaletteIndex::kGreen, 545, 565, 347}},
     {530,
      353,
      10,
@@ -217,12 +217,12 @@ inline constexpr std::array<PanelControl, 23> kPanelControls = {{
      ActionKind::kColour,
      kLeftColumn,
      {"4"},
-     colour::kBlack,
+     PaletteIndex::kBlack,
      {"4"},
      {"4"},
-     colour::kRed,
+     PaletteIndex::kRed,
      {},
-     {colour::kCyan, 545, 565, 357}},
+     {PaletteIndex::kCyan, 545, 565, 357}},
     {575,
      323,
      10,
@@ -231,12 +231,12 @@ inline constexpr std::array<PanelControl, 23> kPanelControls = {{
      ActionKind::kColour,
      kRightColumn,
      {"5"},
-     colour::kBlack,
+     PaletteIndex::kBlack,
      {"5"},
      {"5"},
-     colour::kRed,
+     PaletteIndex::kRed,
      {},
-     {colour::kLightCyan, 590, 610, 327}},
+     {PaletteIndex::kLightCyan, 590, 610, 327}},
     {575,
      333,
      10,
@@ -245,12 +245,12 @@ inline constexpr std::array<PanelControl, 23> kPanelControls = {{
      ActionKind::kColour,
      kRightColumn,
      {"6"},
-     colour::kBlack,
+     PaletteIndex::kBlack,
      {"6"},
      {"6"},
-     colour::kRed,
+     PaletteIndex::kRed,
      {},
-     {colour::kLightRed, 590, 610, 337}},
+     {PaletteIndex::kLightRed, 590, 610, 337}},
     {575,
      343,
      10,
@@ -259,12 +259,12 @@ inline constexpr std::array<PanelControl, 23> kPanelControls = {{
      ActionKind::kColour,
      kRightColumn,
      {"7"},
-     colour::kBlack,
+     PaletteIndex::kBlack,
      {"7"},
      {"7"},
-     colour::kRed,
+     PaletteIndex::kRed,
      {},
-     {colour::kLightMagenta, 590, 610, 347}},
+     {PaletteIndex::kLightMagenta, 590, 610, 347}},
     {575,
      353,
      10,
@@ -273,12 +273,12 @@ inline constexpr std::array<PanelControl, 23> kPanelControls = {{
      ActionKind::kColour,
      kRightColumn,
      {"8"},
-     colour::kBlack,
+     PaletteIndex::kBlack,
      {"8"},
      {"8"},
-     colour::kRed,
+     PaletteIndex::kRed,
      {},
-     {colour::kYellow, 590, 610, 357}},
+     {PaletteIndex::kYellow, 590, 610, 357}},
     // The angles in degrees and e, with their fields beside the buttons.
     {522,
      368,
@@ -288,10 +288,10 @@ inline constexpr std::array<PanelControl, 23> kPanelControls = {{
      ActionKind::kAngle,
      kLeftColumn,
      {"w"},
-     colour::kBlue,
+     PaletteIndex::kBlue,
      {"w"},
      {"w"},
-     colour::kGreen,
+     PaletteIndex::kGreen,
      {{560, 368, 35, 12}, &SystemParams::wDeg, nullptr}},
     {522,
      384,
@@ -301,10 +301,10 @@ inline constexpr std::array<PanelControl, 23> kPanelControls = {{
      ActionKind::kAngle,
      kLeftColumn,
      {"i"},
-     colour::kBlue,
+     PaletteIndex::kBlue,
      {"i"},
      {"i"},
-     colour::kGreen,
+     PaletteIndex::kGreen,
      {{560, 384, 35, 12}, &SystemParams::iDeg, nullptr}},
     {522,
      400,
@@ -314,10 +314,10 @@ inline constexpr std::array<PanelControl, 23> kPanelControls = {{
      ActionKind::kAngle,
      kLeftColumn,
      {"o"},
-     colour::kBlue,
+     PaletteIndex::kBlue,
      {"o"},
      {"o"},
-     colour::kGreen,
+     PaletteIndex::kGreen,
      {{560, 400, 35, 12}, &SystemParams::oDeg, nullptr}},
     {522,
      416,
@@ -327,10 +327,10 @@ inline constexpr std::array<PanelControl, 23> kPanelControls = {{
      ActionKind::kEccentricity,
      kLeftColumn,
      {"e"},
-     colour::kBlue,
+     PaletteIndex::kBlue,
      {"e"},
      {"e"},
-     colour::kGreen,
+     PaletteIndex::kGreen,
      {{560, 416, 35, 12}, &SystemParams::e, nullptr}},
 }};
 
@@ -350,8 +350,8 @@ inline constexpr std::array<const PanelControl*, 8> kPaletteControls =
 
 // The shape of every entry field the actions open.
 inline constexpr float kFieldVisibleChars = 4;
-inline constexpr float kFieldInkColour = colour::kRed;
-inline constexpr float kFieldBackColour = colour::kBlack;
+inline constexpr PaletteIndex kFieldInkColour = PaletteIndex::kRed;
+inline constexpr PaletteIndex kFieldBackColour = PaletteIndex::kBlack;
 
 // A control of a screen of its own (the observations screen, the analysis
 // screen): its button, the key a click on it stands for, and its caption.
@@ -359,7 +359,7 @@ struct ScreenControl {
   ScreenRect button;
   std::string_view key;
   std::string_view caption;
-  float captionColour;
+  PaletteIndex captionColour;
 };
 
 // The control of `controls` whose button holds screen pixel (x, y), if any.

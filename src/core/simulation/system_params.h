@@ -36,9 +36,15 @@ struct SystemParams {
   float q = 0;                         // steps per radian of true anomaly
   float l1 = 0, l2 = 0;
   std::string l1Text, l2Text;
-  float colour = 0;  // palette index of the next run
+  float colour = 0;  // palette index of the next run, held as a real (StoredColour)
   SeparationFrame separationFrame;
 };
+
+// The palette index of a run's colour as SystemParams stores it, a real;
+// the run reads it back as a whole number (ToInt16).
+[[nodiscard]] constexpr float StoredColour(PaletteIndex colour) {
+  return static_cast<float>(PixelOf(colour));
+}
 
 // What a run carries from step to step and from run to run.
 struct Point {

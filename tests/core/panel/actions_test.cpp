@@ -31,7 +31,7 @@ bool RunsToItsEnd(Action action) {
 
 // A picture of a button as the toolkit draws it, to compare boxes against.
 Graphics ButtonPicture(bool raised, float x, float y, float w, float h, std::string_view label,
-                       float colour) {
+                       PaletteIndex colour) {
   Graphics g;
   g.SetScreenMode(12);
   g.ClearScreen();
@@ -44,7 +44,7 @@ Graphics ButtonPicture(bool raised, float x, float y, float w, float h, std::str
 }
 
 bool ShowsButton(const Graphics& g, bool raised, float x, float y, float w, float h,
-                 std::string_view label, float colour) {
+                 std::string_view label, PaletteIndex colour) {
   const Graphics expected = ButtonPicture(raised, x, y, w, h, label, colour);
   const int left = static_cast<int>(x), top = static_cast<int>(y);
   return SameRegion(g, expected, left, top, left + static_cast<int>(w), top + static_cast<int>(h));
@@ -94,7 +94,7 @@ TEST(EnterParameter, StoresTheNumberAndTheTypedTextAndRedrawsTheLegend) {
       }
     }
     EXPECT_TRUE(ShowsButton(sim.graphics, true, button.x, button.y, button.width, button.height,
-                            c.raisedLabel, 0));
+                            c.raisedLabel, PaletteIndex::kBlack));
     EXPECT_TRUE(LegendAsDrawnFrom(sim.graphics, sim.params));
   }
 }
@@ -131,7 +131,8 @@ TEST(EnterParameter, ShowsTheButtonPressedWhileTheFieldIsOpen) {
   StartedSimulator started(FakePlatform::Keys("7"));
   const PanelControl& l2 = ControlOfKey("l");
   EXPECT_FALSE(RunsToItsEnd([&] { EnterParameter(started.sim, l2); }));
-  EXPECT_TRUE(ShowsButton(started.sim.graphics, false, l2.x, l2.y, l2.width, l2.height, "l2", 1));
+  EXPECT_TRUE(ShowsButton(started.sim.graphics, false, l2.x, l2.y, l2.width, l2.height, "l2",
+                          PaletteIndex::kBlue));
 }
 
 TEST(EnterAngle, StoresDegreesAndFinishesThePassIntoRadians) {
@@ -145,7 +146,8 @@ TEST(EnterAngle, StoresDegreesAndFinishesThePassIntoRadians) {
     EnterAngle(sim, button);
     EXPECT_EQ(sim.params.*button.entry.value, 90.0f);
     EXPECT_EQ(sim.params.*radians[k], 1.57079625f);
-    EXPECT_TRUE(ShowsButton(sim.graphics, true, 522, button.y, 35, 12, button.key, 1));
+    EXPECT_TRUE(
+        ShowsButton(sim.graphics, true, 522, button.y, 35, 12, button.key, PaletteIndex::kBlue));
     const int y = static_cast<int>(button.y);
     EXPECT_GT(CountColour(sim.graphics, 560, y, 595, y + 12, 4), 0) << "typed text stays";
     EXPECT_TRUE(LegendAsDrawnFrom(sim.graphics, sim.params));
@@ -186,8 +188,8 @@ TEST(EnterEccentricity, AsksAgainUntilTheValueLiesFromZeroUpToOne) {
     EXPECT_EQ(started.platform->keysWaiting(), 0u);
     // Asked again: the button is pressed anew over the raised one.
     const bool pressed = !c.accepted;
-    EXPECT_TRUE(
-        ShowsButton(started.sim.graphics, !pressed, 522, 416, 35, 12, "e", pressed ? 2 : 1));
+    EXPECT_TRUE(ShowsButton(started.sim.graphics, !pressed, 522, 416, 35, 12, "e",
+                            pressed ? PaletteIndex::kGreen : PaletteIndex::kBlue));
   }
 }
 
@@ -203,13 +205,13 @@ TEST(ClearPlots, SoundsTheToneRelabelsTheButtonAndEmptiesTheViews) {
   const Framebuffer layout = sim.graphics.pixels();
   const int marks[][2] = {{10, 30}, {300, 200}, {10, 290}, {300, 400}, {570, 55}, {570, 160}};
   for (const auto& m : marks)
-    sim.graphics.SetPixel(static_cast<float>(m[0]), static_cast<float>(m[1]), 4);
+    sim.graphics.SetPixel(static_cast<float>(m[0]), static_cast<float>(m[1]), PaletteIndex::kRed);
   sim.run.connectFlag = 1;
   ClearPlots(sim);
   ASSERT_EQ(started.platform->tones.size(), 1u);
   EXPECT_EQ(started.platform->tones[0].frequency_hz, 1000.0f);
   EXPECT_EQ(started.platform->tones[0].duration_ticks, 0.8f);
-  EXPECT_TRUE(ShowsButton(sim.graphics, true, 522, 300, 45, 15, "cls", 0));
+  EXPECT_TRUE(ShowsButton(sim.graphics, true, 522, 300, 45, 15, "cls", PaletteIndex::kBlack));
   for (const auto& m : marks)
     EXPECT_EQ(sim.graphics.At(m[0], m[1]), layout[static_cast<std::size_t>(m[1] * 640 + m[0])]);
   EXPECT_EQ(sim.run.connectFlag, 0);
@@ -245,8 +247,8 @@ TEST(ClearPlots, LeavesOutAFrameItCannotDrawAndKeepsRunning) {
     StartedSimulator started;
     Simulator& sim = started.sim;
     c.change(sim.params);
-    sim.graphics.SetPixel(10, 30, 4);
-    sim.graphics.SetPixel(10, 290, 4);
+    sim.graphics.SetPixel(10, 30, PaletteIndex::kRed);
+    sim.graphics.SetPixel(10, 290, PaletteIndex::kRed);
     ASSERT_NO_THROW(ClearPlots(sim));
     EXPECT_EQ(sim.graphics.At(10, 30), c.separationCleared ? 7 : 4);
     EXPECT_EQ(sim.graphics.At(10, 290), c.lightCleared ? 7 : 4);
@@ -262,14 +264,16 @@ TEST(ChooseColour, PressesTheChosenButtonSetsTheColourAndRuns) {
     Simulator& sim = started.sim;
     sim.run.connectFlag = 1;
     ChooseColour(sim, button);
-    EXPECT_EQ(sim.params.colour, button.choice.colour);
+    EXPECT_EQ(sim.params.colour, StoredColour(button.choice.colour));
     EXPECT_EQ(started.platform->steps, 315) << "the default run";
     sim.graphics.ResetViewport();
     sim.graphics.ResetWorldWindow();
-    EXPECT_TRUE(ShowsButton(sim.graphics, false, button.x, button.y, 10, 8, button.key, 4));
+    EXPECT_TRUE(ShowsButton(sim.graphics, false, button.x, button.y, 10, 8, button.key,
+                            PaletteIndex::kRed));
     for (const PanelControl* other : kPaletteControls) {
       if (other != &button) {
-        EXPECT_TRUE(ShowsButton(sim.graphics, true, other->x, other->y, 10, 8, other->key, 0));
+        EXPECT_TRUE(ShowsButton(sim.graphics, true, other->x, other->y, 10, 8, other->key,
+                                PaletteIndex::kBlack));
       }
     }
   }
@@ -282,8 +286,8 @@ TEST(ChooseColour, AnEarlierChoiceNoLongerShows) {
   started.sim.graphics.ResetWorldWindow();
   ChooseColour(started.sim, ControlOfKey("6"));
   started.sim.graphics.ResetViewport();
-  EXPECT_TRUE(ShowsButton(started.sim.graphics, true, 530, 343, 10, 8, "3", 0));
-  EXPECT_TRUE(ShowsButton(started.sim.graphics, false, 575, 333, 10, 8, "6", 4));
+  EXPECT_TRUE(ShowsButton(started.sim.graphics, true, 530, 343, 10, 8, "3", PaletteIndex::kBlack));
+  EXPECT_TRUE(ShowsButton(started.sim.graphics, false, 575, 333, 10, 8, "6", PaletteIndex::kRed));
 }
 
 }  // namespace

@@ -37,12 +37,12 @@ TEST(ObservationsScreen, TheRunsScreenIsWhatTheSameKeysWithoutTheScreenKeyDraw) 
 TEST(ObservationsScreen, ShowsThePointsWithTheModelOnThemAndTheFitOfTheRun) {
   Session s(std::string("v") + kStarKeys + "3");
   const Graphics& screen = s.sim().observationsScreen.graphics;
-  constexpr int kGreen = colour::kGreen;
+  constexpr PaletteIndex kGreen = PaletteIndex::kGreen;
   for (const ScreenRect& r : {layout::kFold, layout::kPrimary, layout::kSecondary}) {
     SCOPED_TRACE(r.left);
     EXPECT_GT(CountColour(screen, r.left, r.top, r.right, r.bottom, kGreen), 30);
     // The points stay visible beside the line that lies on them.
-    EXPECT_GT(CountColour(screen, r.left, r.top, r.right, r.bottom, colour::kDarkGrey), 30);
+    EXPECT_GT(CountColour(screen, r.left, r.top, r.right, r.bottom, PaletteIndex::kDarkGrey), 30);
   }
   // A model made of the same run's steps fits to the interpolation's error.
   ASSERT_TRUE(s.sim().lastFit);
@@ -52,9 +52,11 @@ TEST(ObservationsScreen, ShowsThePointsWithTheModelOnThemAndTheFitOfTheRun) {
   // Residuals on a zero line: no point lies far from the middle of its panel.
   const ScreenRect& res = layout::kFoldResiduals;
   const int middle = (res.top + res.bottom) / 2;
-  EXPECT_EQ(CountColour(screen, res.left, res.top, res.right, middle - 4, colour::kDarkGrey), 0);
-  EXPECT_GT(CountColour(screen, res.left, middle - 1, res.right, middle + 1, colour::kDarkGrey),
-            100);
+  EXPECT_EQ(CountColour(screen, res.left, res.top, res.right, middle - 4, PaletteIndex::kDarkGrey),
+            0);
+  EXPECT_GT(
+      CountColour(screen, res.left, middle - 1, res.right, middle + 1, PaletteIndex::kDarkGrey),
+      100);
 }
 
 TEST(ObservationsScreen, AWrongPeriodFitsWorseAndTheBestRunIsKept) {
@@ -140,7 +142,7 @@ TEST(ObservationsScreen, TheHelpIsShownOnTheRunsScreenAndTheRestartShowsItAgain)
 TEST(ObservationsScreen, WithoutObservationsItSaysHowToLoadThemAndStillListsRuns) {
   Session s("v3c5", false);
   const Graphics& screen = s.sim().observationsScreen.graphics;
-  EXPECT_GT(CountColour(screen, 36, 46, 633, 343, colour::kBlack), 200);  // the text
+  EXPECT_GT(CountColour(screen, 36, 46, 633, 343, PaletteIndex::kBlack), 200);  // the text
   EXPECT_EQ(s.sim().observationsScreen.runs.size(), 1u);
   EXPECT_TRUE(std::isnan(s.sim().observationsScreen.runs[0].rms));
 }
