@@ -150,6 +150,43 @@ TEST(HitTest, EachRangeEdgeLeadsToItsOutcomeAndGapsToNone) {
   }
 }
 
+struct ScreenKeyCase {
+  const char* key;
+  Screen shown;
+  bool acts;
+  Screen shownAfter;
+};
+
+// Without observations: each key that acts does so at once and draws no run.
+constexpr ScreenKeyCase kScreenKeyCases[] = {
+    {"v", Screen::kRuns, true, Screen::kObservations},
+    {"v", Screen::kObservations, true, Screen::kRuns},
+    {"v", Screen::kAnalysis, true, Screen::kObservations},
+    {"T", Screen::kObservations, true, Screen::kObservations},
+    {"T", Screen::kRuns, false, Screen::kRuns},
+    {"T", Screen::kAnalysis, false, Screen::kAnalysis},
+    {"P", Screen::kAnalysis, true, Screen::kAnalysis},
+    {"P", Screen::kRuns, false, Screen::kRuns},
+    {"P", Screen::kObservations, false, Screen::kObservations},
+    {"F", Screen::kRuns, false, Screen::kRuns},
+    {"F", Screen::kAnalysis, false, Screen::kAnalysis},
+    {"R", Screen::kObservations, false, Screen::kObservations},  // a panel key
+    {"V", Screen::kRuns, false, Screen::kRuns},
+    {"", Screen::kRuns, false, Screen::kRuns},
+};
+
+TEST(DispatchScreenKey, AKeyActsOnlyOnTheScreensItBelongsTo) {
+  for (const ScreenKeyCase& c : kScreenKeyCases) {
+    SCOPED_TRACE(std::string(c.key) + " on screen " + std::to_string(static_cast<int>(c.shown)));
+    StartedSimulator started;
+    started.sim.observationsScreen.shown = c.shown;
+    EXPECT_EQ(DispatchScreenKey(started.sim, c.key), c.acts);
+    EXPECT_EQ(started.sim.observationsScreen.shown, c.shownAfter);
+    EXPECT_EQ(started.sim.runsStarted, 0);
+    EXPECT_EQ(started.sim.click.pending, 0) << "a screen key makes no click";
+  }
+}
+
 // Runs the loop until it ends or the script is used up at an idle pass.
 std::optional<SimulatorEnding> RunLoop(Simulator& sim) {
   try {
