@@ -43,7 +43,7 @@ BENCHMARK(BM_FloodFillWholeScreen);
 void BM_DrawCircleRadius50(benchmark::State& state) {
   auto graphics = OpenScreen();
   for (auto _ : state) {
-    graphics->DrawCircle(320, 240, 50, 14);
+    graphics->DrawCircle(320, 240, 50, PaletteIndex::kYellow);
     benchmark::DoNotOptimize(graphics->pixels().data());
   }
 }
@@ -68,20 +68,20 @@ void BM_RunStep(benchmark::State& state) {
     const float x = nu;
     graphics->SetViewport(40, 30, 500, 200);
     graphics->SetWorldWindow(0, 0, 6.3F, 2, false);
-    graphics->DrawLine(x, 1, x + 0.01F, 1.01F, 1);
-    graphics->SetPixel(x + 0.01F, 1.01F, 1);
+    graphics->DrawLine(x, 1, x + 0.01F, 1.01F, PaletteIndex::kBlue);
+    graphics->SetPixel(x + 0.01F, 1.01F, PaletteIndex::kBlue);
     graphics->SetViewport(40, 250, 500, 420);
     graphics->SetWorldWindow(0, 0, 6.3F, 2, false);
-    graphics->DrawLine(x, 1.5F, x + 0.01F, 1.49F, 1);
+    graphics->DrawLine(x, 1.5F, x + 0.01F, 1.49F, PaletteIndex::kBlue);
     graphics->SetViewport(520, 5, 620, 105);
     graphics->SetWorldWindow(-1, -1, 1, 1, false);
-    graphics->DrawCircle(0, 0, 0.05F, 14);
-    graphics->SetPixel(0.8F, 0.1F, 1);
+    graphics->DrawCircle(0, 0, 0.05F, PaletteIndex::kYellow);
+    graphics->SetPixel(0.8F, 0.1F, PaletteIndex::kBlue);
     graphics->SetViewport(520, 125, 620, 225);
     graphics->SetWorldWindow(-1, -1, 1, 1, false);
-    graphics->DrawCircle(0, 0, 0.6F, 14);
-    graphics->DrawCircle(0.3F, 0.1F, 0.3F, 14);
-    graphics->FloodFill(-0.9F, -0.9F, 7, 14);
+    graphics->DrawCircle(0, 0, 0.6F, PaletteIndex::kYellow);
+    graphics->DrawCircle(0.3F, 0.1F, 0.3F, PaletteIndex::kYellow);
+    graphics->FloodFill(-0.9F, -0.9F, PaletteIndex::kLightGrey, PaletteIndex::kYellow);
     graphics->ResetViewport();
     graphics->ResetWorldWindow();
     nu += 0.001F;

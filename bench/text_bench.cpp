@@ -21,7 +21,7 @@ void BM_DrawTextCaption(benchmark::State& state) {
   const std::string caption = "Period 25.0 :l1+l2=2";
   for (auto _ : state) {
     float width = 6;
-    ebsim::DrawText(graphics, 1, 0, width, 10, 14, caption, "DD");
+    ebsim::DrawText(graphics, 1, 0, width, 10, PaletteIndex::kYellow, caption, "DD");
     benchmark::DoNotOptimize(graphics.pixels().data());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(caption.size()));
@@ -31,7 +31,7 @@ BENCHMARK(BM_DrawTextCaption);
 void BM_DrawButtonUp(benchmark::State& state) {
   ebsim::Graphics graphics = OpenScreen();
   for (auto _ : state) {
-    ebsim::DrawButtonUp(graphics, 522, 215, 45, 15, "R1", 0);
+    ebsim::DrawButtonUp(graphics, 522, 215, 45, 15, "R1", PaletteIndex::kBlack);
     benchmark::DoNotOptimize(graphics.pixels().data());
   }
 }

@@ -25,13 +25,13 @@ namespace {
 
 using ebsim::Graphics;
 
-constexpr int kTransparent = 0;
-constexpr int kSky = 1;      // blue
-constexpr int kStar1 = 14;   // yellow
-constexpr int kStar2 = 12;   // light red
-constexpr int kCurve = 10;   // light green
-constexpr int kSpeck = 15;   // white
-constexpr int kScratch = 5;  // magenta, only ever covered again
+constexpr ebsim::PaletteIndex kTransparent = ebsim::PaletteIndex::kBlack;
+constexpr ebsim::PaletteIndex kSky = ebsim::PaletteIndex::kBlue;
+constexpr ebsim::PaletteIndex kStar1 = ebsim::PaletteIndex::kYellow;
+constexpr ebsim::PaletteIndex kStar2 = ebsim::PaletteIndex::kLightRed;
+constexpr ebsim::PaletteIndex kCurve = ebsim::PaletteIndex::kLightGreen;
+constexpr ebsim::PaletteIndex kSpeck = ebsim::PaletteIndex::kWhite;
+constexpr ebsim::PaletteIndex kScratch = ebsim::PaletteIndex::kMagenta;  // only ever covered again
 constexpr int kLargestFactor = 8;
 
 struct Point {
@@ -53,9 +53,9 @@ constexpr double kCurveWidth = 0.06;
 // A filled disc over whatever lies there. The fill gives up runs that start
 // with many pixels of its own colour, so a disc is first filled in a colour the
 // icon never shows and then in its own.
-void Disc(Graphics& graphics, Point centre, double radius, int colour) {
+void Disc(Graphics& graphics, Point centre, double radius, ebsim::PaletteIndex colour) {
   const auto x = static_cast<float>(centre.x), y = static_cast<float>(centre.y);
-  for (const int paint : {kScratch, colour}) {
+  for (const ebsim::PaletteIndex paint : {kScratch, colour}) {
     graphics.DrawCircle(x, y, static_cast<float>(radius), paint);
     graphics.FloodFill(x, y, paint, paint);
   }
@@ -113,7 +113,7 @@ void DrawIcon(Graphics& graphics, int side_px) {
       for (int dy = 0; dy < factor; ++dy) {
         for (int dx = 0; dx < factor; ++dx) {
           const int index = graphics.At(x * factor + dx, y * factor + dy);
-          if (index == kTransparent) continue;
+          if (index == ebsim::PixelOf(kTransparent)) continue;
           const ebsim::Rgb& colour = ebsim::kPalette[static_cast<std::size_t>(index)];
           r += colour.r;
           g += colour.g;

@@ -14,8 +14,8 @@
 namespace ebsim {
 namespace {
 
-constexpr std::uint8_t kInk = colour::kLightGrey;
-constexpr std::uint8_t kPaper = colour::kBlack;
+constexpr std::uint8_t kInk = PixelOf(PaletteIndex::kLightGrey);
+constexpr std::uint8_t kPaper = PixelOf(PaletteIndex::kBlack);
 constexpr int kTabWidth = 8;
 constexpr int kLinesPerPage = kConsoleRows - 1;  // the last row holds the prompt
 

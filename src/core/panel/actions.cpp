@@ -14,13 +14,6 @@ namespace ebsim {
 
 namespace {
 
-constexpr float kAngleButtonX = 522;
-constexpr float kAngleFieldX = 560;
-constexpr float kAngleWidth = 35;
-constexpr float kAngleHeight = 12;
-constexpr float kEccentricityY = 416;
-
-constexpr float kClearX = 522, kClearY = 300, kClearWidth = 45, kClearHeight = 15;
 constexpr float kClearToneHz = 1000;
 constexpr float kClearToneTicks = 0.8f;
 
@@ -28,8 +21,7 @@ constexpr float kClearToneTicks = 0.8f;
 // observations screen the field shows there too, with the value it replaces.
 std::string EditInClearedBox(Simulator& sim, const FieldBox& box, std::string_view label,
                              float value) {
-  sim.graphics.FillBox(box.x, box.y, box.x + box.width, box.y + box.height,
-                       static_cast<int>(kFieldBackColour));
+  sim.graphics.FillBox(box.x, box.y, box.x + box.width, box.y + box.height, kFieldBackColour);
   std::string typed;
   if (sim.observationsScreen.shown != Screen::kObservations) {
     EditField(sim.graphics, sim.platform(), box, kFieldVisibleChars, kFieldInkColour,
@@ -44,51 +36,67 @@ std::string EditInClearedBox(Simulator& sim, const FieldBox& box, std::string_vi
   return typed;
 }
 
-[[nodiscard]] FieldBox AngleField(float y) { return {kAngleFieldX, y, kAngleWidth, kAngleHeight}; }
+// The one control of an action that has one.
+[[nodiscard]] const PanelControl& OnlyControlOf(ActionKind action) {
+  return *ControlsOf<1>(action).front();
+}
+
+void DrawPressed(Simulator& sim, const PanelControl& button) {
+  DrawButtonDown(sim.graphics, button.x, button.y, button.width, button.height,
+                 CaptionText(sim.texts, button.pressed), button.pressedColour);
+}
+
+void DrawRaisedAgain(Simulator& sim, const PanelControl& button) {
+  DrawButtonUp(sim.graphics, button.x, button.y, button.width, button.height,
+               CaptionText(sim.texts, button.raised), button.captionColour);
+}
 
 }  // namespace
 
-void EnterParameter(Simulator& sim, const ParameterButton& button) {
+void EnterParameter(Simulator& sim, const PanelControl& button) {
   Graphics& graphics = sim.graphics;
-  DrawButtonDown(graphics, button.x, button.y, button.width, button.height, button.pressedLabel, 1);
+  const ControlEntry& entry = button.entry;
+  DrawPressed(sim, button);
   const std::string typed =
-      EditInClearedBox(sim, button.field, button.raisedLabel, sim.params.*button.value);
-  if (button.displayText != nullptr) sim.params.*button.displayText = " " + typed;
-  sim.params.*button.value = EnteredNumber(typed);
-  DrawButtonUp(graphics, button.x, button.y, button.width, button.height, button.raisedLabel, 0);
-  graphics.FillBox(kLegendBox.left, kLegendBox.top, kLegendBox.right, kLegendBox.bottom, 0);
+      EditInClearedBox(sim, entry.field, button.raised.text, sim.params.*entry.value);
+  if (entry.displayText != nullptr) sim.params.*entry.displayText = " " + typed;
+  sim.params.*entry.value = EnteredNumber(typed);
+  DrawRaisedAgain(sim, button);
+  graphics.FillBox(kLegendBox.left, kLegendBox.top, kLegendBox.right, kLegendBox.bottom,
+                   PaletteIndex::kBlack);
   DrawLegend(graphics, sim.params);
   FinishPass(sim);
 }
 
-void EnterAngle(Simulator& sim, const AngleButton& button) {
-  Graphics& graphics = sim.graphics;
-  DrawButtonDown(graphics, kAngleButtonX, button.y, kAngleWidth, kAngleHeight, button.label, 2);
+void EnterAngle(Simulator& sim, const PanelControl& button) {
+  const ControlEntry& entry = button.entry;
+  DrawPressed(sim, button);
   const std::string typed =
-      EditInClearedBox(sim, AngleField(button.y), button.label, sim.params.*button.degrees);
-  sim.params.*button.degrees = EnteredNumber(typed);
-  DrawButtonUp(graphics, kAngleButtonX, button.y, kAngleWidth, kAngleHeight, button.label, 1);
+      EditInClearedBox(sim, entry.field, button.raised.text, sim.params.*entry.value);
+  sim.params.*entry.value = EnteredNumber(typed);
+  DrawRaisedAgain(sim, button);
   FinishPass(sim);
 }
 
 void EnterEccentricity(Simulator& sim) {
-  Graphics& graphics = sim.graphics;
+  const PanelControl& button = OnlyControlOf(ActionKind::kEccentricity);
+  const ControlEntry& entry = button.entry;
   SystemParams& params = sim.params;
-  const float before = params.e;
-  params.e = 2;
-  while (!(params.e >= 0 && params.e < 1)) {
-    DrawButtonDown(graphics, kAngleButtonX, kEccentricityY, kAngleWidth, kAngleHeight, "e", 2);
-    params.e = EnteredNumber(EditInClearedBox(sim, AngleField(kEccentricityY), "e", before));
-    DrawButtonUp(graphics, kAngleButtonX, kEccentricityY, kAngleWidth, kAngleHeight, "e", 1);
+  const float before = params.*entry.value;
+  params.*entry.value = 2;
+  while (!(params.*entry.value >= 0 && params.*entry.value < 1)) {
+    DrawPressed(sim, button);
+    params.*entry.value =
+        EnteredNumber(EditInClearedBox(sim, entry.field, button.raised.text, before));
+    DrawRaisedAgain(sim, button);
   }
   FinishPass(sim);
 }
 
-void ChooseColour(Simulator& sim, const PaletteButton& button) {
+void ChooseColour(Simulator& sim, const PanelControl& button) {
   DrawPaletteRows(sim.graphics);
-  DrawButtonDown(sim.graphics, button.x, button.y, kPaletteButtonWidth, kPaletteButtonHeight,
-                 button.label, 4);
-  sim.params.colour = button.colour;
+  DrawPressed(sim, button);
+  sim.params.colour = StoredColour(button.choice.colour);
   sim.run.connectFlag = 0;
   RunViews views(sim);
   ObservationsRunDrawing drawing(sim, views);
@@ -98,9 +106,10 @@ void ChooseColour(Simulator& sim, const PaletteButton& button) {
 
 void ClearPlots(Simulator& sim) {
   Graphics& graphics = sim.graphics;
-  DrawButtonDown(graphics, kClearX, kClearY, kClearWidth, kClearHeight, sim.texts.T(5), 1);
+  const PanelControl& button = OnlyControlOf(ActionKind::kClear);
+  DrawPressed(sim, button);
   PlayTone(sim.platform(), kClearToneHz, kClearToneTicks);
-  DrawButtonUp(graphics, kClearX, kClearY, kClearWidth, kClearHeight, "cls", 0);
+  DrawRaisedAgain(sim, button);
   ClearSmallViews(graphics);
   DrawPlotFrameIfDrawable(graphics, ClearedSeparationFrame(sim.params));
   DrawPlotFrameIfDrawable(graphics, LightCurveFrame(sim.params));

@@ -19,9 +19,9 @@ namespace {
 namespace layout = analysis_layout;
 using namespace screen_drawing;
 
-constexpr int kCandidateColour = colour::kRed;
-constexpr int kPrimaryColour = colour::kBlue;
-constexpr int kSecondaryColour = colour::kRed;
+constexpr PaletteIndex kCandidateColour = PaletteIndex::kRed;
+constexpr PaletteIndex kPrimaryColour = PaletteIndex::kBlue;
+constexpr PaletteIndex kSecondaryColour = PaletteIndex::kRed;
 
 [[nodiscard]] std::string Significant(double value, int digits) {
   char text[64];
@@ -73,7 +73,7 @@ void DrawPeriodogram(Graphics& graphics, const ScreenTexts& texts,
     Pixel pixel;
     const bool mapped = MapToRect(rect, from, to, 0, top, std::log10(search.periods_days[k]),
                                   search.power_of_period[k], pixel);
-    if (mapped && connected) DrawSegment(graphics, rect, previous, pixel, colour::kBlack);
+    if (mapped && connected) DrawSegment(graphics, rect, previous, pixel, PaletteIndex::kBlack);
     connected = mapped;
     previous = pixel;
   }
@@ -170,7 +170,7 @@ void DrawOMinusC(Graphics& graphics, const Simulator& sim) {
     Pixel at, below, above;
     if (!MapToRect(rect, cycleFrom, cycleTo, low, high, minimum.cycle, minutes, at)) continue;
     const bool primary = minimum.kind == MinimumKind::kPrimary;
-    const int colour = primary ? kPrimaryColour : kSecondaryColour;
+    const PaletteIndex colour = primary ? kPrimaryColour : kSecondaryColour;
     if (MapToRect(rect, cycleFrom, cycleTo, low, high, minimum.cycle, minutes - sigma, below) &&
         MapToRect(rect, cycleFrom, cycleTo, low, high, minimum.cycle, minutes + sigma, above))
       DrawSegment(graphics, rect, below, above, colour);
@@ -197,11 +197,7 @@ void DrawOMinusC(Graphics& graphics, const Simulator& sim) {
 
 void DrawHeader(Graphics& graphics, const Simulator& sim) {
   const ScreenTexts& texts = sim.screenTexts;
-  DrawButtonUp(graphics, static_cast<float>(layout::kBackButton.left),
-               static_cast<float>(layout::kBackButton.top),
-               static_cast<float>(layout::kBackButton.right - layout::kBackButton.left),
-               static_cast<float>(layout::kBackButton.bottom - layout::kBackButton.top),
-               texts("analysis-back"), 0);
+  DrawScreenControls(graphics, texts, layout::kControls);
   const ObservedCurve& curve = sim.observed->curve;
   Write(graphics, 4, 4, kTitleSize, kTitleSize + 1, kTitleColour,
         texts("analysis-title", {curve.name, std::to_string(curve.flux.size()),
@@ -315,7 +311,7 @@ void SearchObservationsPeriod(Simulator& sim) {
         graphics,
         {r.left, r.bottom - 12,
          r.left + static_cast<int>(std::clamp(fraction, 0.0, 1.0) * (r.right - r.left)), r.bottom},
-        colour::kBlue);
+        PaletteIndex::kBlue);
     state.message =
         sim.screenTexts("searching", {std::to_string(static_cast<int>(fraction * 100))});
     DrawAnalysisKeys(graphics, sim.screenTexts, state);
@@ -381,11 +377,6 @@ void TakeSearchedPeriod(Simulator& sim) {
 }
 
 bool AnalysisScreenClick(Simulator& sim, std::int16_t x, std::int16_t y) {
-  const ScreenRect& back = layout::kBackButton;
-  if (x >= back.left && x <= back.right && y >= back.top && y <= back.bottom) {
-    ShowScreen(sim, Screen::kObservations);
-    return true;
-  }
   const std::optional<PeriodSearchResult>& search = sim.observationsScreen.search;
   const ScreenRect& box = layout::kCandidates;
   if (!search || x < box.left || x > box.right) return false;

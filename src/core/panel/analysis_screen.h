@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "core/panel/observations_screen.h"
+#include "core/panel/panel_controls.h"
 #include "core/panel/screen_regions.h"
 #include "core/simulation/simulator.h"
 
@@ -25,8 +28,11 @@ inline constexpr ScreenRect kFoldAtP{324, 196, 476, 296};
 inline constexpr ScreenRect kFoldAt2P{484, 196, 633, 296};
 inline constexpr ScreenRect kOMinusC{36, 318, 633, 448};
 inline constexpr int kCandidateLinesTop = 210, kCandidateLineHeight = 16;
-// The button that goes back to the observations screen.
-inline constexpr ScreenRect kBackButton{574, 3, 635, 19};
+// The screen's controls: the button that goes back to the observations
+// screen, the screen key as there.
+inline constexpr std::array<ScreenControl, 1> kControls = {{
+    {{574, 3, 635, 19}, kScreenKey, "analysis-back", PaletteIndex::kBlack},
+}};
 }  // namespace analysis_layout
 
 // Draws the analysis screen whole into the observations screen's
@@ -55,8 +61,7 @@ void TimeObservationsMinima(Simulator& sim);
 void TakeSearchedPeriod(Simulator& sim);
 
 // A click on the analysis screen: a candidate's line types its period (the
-// right half, its double), the back button shows the observations screen.
-// Returns whether it hit either.
+// right half, its double). Returns whether it hit one.
 bool AnalysisScreenClick(Simulator& sim, std::int16_t x, std::int16_t y);
 
 }  // namespace ebsim

@@ -1,6 +1,8 @@
 #include "core/panel/command_loop.h"
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "core/assertion.h"
 #include "core/panel/actions.h"
@@ -10,16 +12,10 @@
 #include "core/panel/listen.h"
 #include "core/panel/observations_fit.h"
 #include "core/panel/observations_screen.h"
-#include "core/panel/palette.h"
 
 namespace ebsim {
 
 namespace {
-
-template <typename Table>
-[[nodiscard]] const auto& Row(const Table& table, int index) {
-  return table.at(static_cast<std::size_t>(index));
-}
 
 // The help is drawn on the runs' screen, which is shown for it whatever
 // screen was; the restart after it shows the screen chosen again.
@@ -31,28 +27,48 @@ void Help(Simulator& sim) {
   ShowHelp(sim, sim.helpFileName);
 }
 
+// A key of the screens of their own and the screens it acts on; on any
+// other it is no key of theirs.
+struct ScreenKey {
+  std::string_view key;
+  bool onRuns, onObservations, onAnalysis;
+  void (*action)(Simulator&);
+};
+
+// Tested before the panel's keys, whose texts they never share.
+constexpr std::array<ScreenKey, 8> kScreenKeys = {{
+    {kScreenKey, true, true, true, ToggleScreen},
+    {kEpochKey, false, true, false, EnterEpoch},
+    {kFitKey, true, true, true, FitObservations},
+    {kPeriodSearchKey, true, true, true, SearchObservationsPeriod},
+    {kMinimaKey, true, true, true, TimeObservationsMinima},
+    {kTakePeriodKey, false, false, true, TakeSearchedPeriod},
+    {kFreeKey, false, true, false, EnterFreeParameters},
+    {kListenKey, true, true, true, ListenToLightCurve},
+}};
+
+// The key of the control of a screen of its own the click hit, carried out.
+template <std::size_t N>
+bool ClickScreenControl(Simulator& sim, const std::array<ScreenControl, N>& controls,
+                        SurfacePoint point) {
+  const ScreenControl* control = ScreenControlAt(controls, point.x, point.y);
+  return control != nullptr && DispatchScreenKey(sim, control->key);
+}
+
 }  // namespace
 
-const KeyBinding* FindKey(std::string_view keyText) {
-  for (const KeyBinding& binding : kKeyTable) {
-    if (binding.key == keyText) return &binding;
+bool DispatchScreenKey(Simulator& sim, std::string_view key) {
+  const Screen shown = sim.observationsScreen.shown;
+  for (const ScreenKey& entry : kScreenKeys) {
+    if (entry.key != key) continue;
+    const bool acts = shown == Screen::kRuns           ? entry.onRuns
+                      : shown == Screen::kObservations ? entry.onObservations
+                                                       : entry.onAnalysis;
+    if (!acts) return false;
+    entry.action(sim);
+    return true;
   }
-  return nullptr;
-}
-
-int ClickColumn(std::int16_t x) {
-  if (x > 520 && x < 567) return 1;
-  if (x > 570 && x < 615) return 2;
-  return 0;
-}
-
-const ClickRegion* HitTest(std::int16_t x, std::int16_t y) {
-  const int column = ClickColumn(x);
-  if (column == 0) return nullptr;
-  for (const ClickRegion& region : kClickRegions) {
-    if (region.column == column && y >= region.yFrom && y <= region.yTo) return &region;
-  }
-  return nullptr;
+  return false;
 }
 
 void FinishPass(Simulator& sim) {
@@ -62,14 +78,16 @@ void FinishPass(Simulator& sim) {
 
 DispatchResult DispatchClick(Simulator& sim) {
   EBSIM_ASSERT(sim.click.pending == 0, "the caller takes the click off pending first");
-  const ClickRegion* region = HitTest(sim.click.x, sim.click.y);
-  if (region == nullptr) return DispatchResult::kFinishPass;
-  switch (region->kind) {
+  const PanelControl* control = HitTest(sim.click.x, sim.click.y);
+  if (control == nullptr) return DispatchResult::kFinishPass;
+  switch (control->action) {
+    case ActionKind::kNone:
+      break;
     case ActionKind::kParameter:
-      EnterParameter(sim, Row(kParameterButtons, region->index));
+      EnterParameter(sim, *control);
       break;
     case ActionKind::kAngle:
-      EnterAngle(sim, Row(kAngleButtons, region->index));
+      EnterAngle(sim, *control);
       break;
     case ActionKind::kEccentricity:
       EnterEccentricity(sim);
@@ -78,7 +96,7 @@ DispatchResult DispatchClick(Simulator& sim) {
       ClearPlots(sim);
       break;
     case ActionKind::kColour:
-      ChooseColour(sim, Row(kPaletteButtons, region->index));
+      ChooseColour(sim, *control);
       return DispatchResult::kRunEnded;
     case ActionKind::kExit:
       return DispatchResult::kExit;
@@ -96,36 +114,23 @@ SimulatorEnding CommandLoop(Simulator& sim) {
     const bool observationsShown = sim.observationsScreen.shown == Screen::kObservations;
     const bool analysisShown = sim.observationsScreen.shown == Screen::kAnalysis;
     if (!key.empty()) {
-      if (key == kScreenKey) {
-        ToggleScreen(sim);
-      } else if (key == kEpochKey && observationsShown) {
-        EnterEpoch(sim);
-      } else if (key == kFitKey) {
-        FitObservations(sim);
-      } else if (key == kPeriodSearchKey) {
-        SearchObservationsPeriod(sim);
-      } else if (key == kMinimaKey) {
-        TimeObservationsMinima(sim);
-      } else if (key == kTakePeriodKey && analysisShown) {
-        TakeSearchedPeriod(sim);
-      } else if (key == kFreeKey && observationsShown) {
-        EnterFreeParameters(sim);
-      } else if (key == kListenKey) {
-        ListenToLightCurve(sim);
-      } else if (const KeyBinding* binding = FindKey(key)) {
-        if (binding->help) {
+      if (DispatchScreenKey(sim, key)) {
+        // Carried out on the screen shown.
+      } else if (const PanelControl* control = FindKey(key)) {
+        if (control->action == ActionKind::kHelp) {
           Help(sim);
           return SimulatorEnding::kRestart;
         }
-        sim.click = {binding->x, binding->y, 1};
+        sim.click = KeyClick(*control);
       } else if (const auto point = ClickFromText(key)) {
         // The runs' buttons are not on the observations screen: a click
         // there is its own.
         if (observationsShown) {
           if (!ToggleFreeParameterAt(sim, point->x, point->y))
-            static_cast<void>(ObservationsScreenClick(sim, point->x, point->y));
+            static_cast<void>(ClickScreenControl(sim, observations_layout::kControls, *point));
         } else if (analysisShown) {
-          static_cast<void>(AnalysisScreenClick(sim, point->x, point->y));
+          if (!ClickScreenControl(sim, analysis_layout::kControls, *point))
+            static_cast<void>(AnalysisScreenClick(sim, point->x, point->y));
         } else if (!ShowsObservationsOnClick(sim, point->x, point->y))
           sim.click = {point->x, point->y, 1};
       }

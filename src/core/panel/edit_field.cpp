@@ -18,8 +18,8 @@ constexpr char kBackspace = 8;
 // font's width rule may raise to 4, and the underlines follow it.
 class Field {
  public:
-  Field(Graphics& graphics, const FieldBox& box, float visibleChars, float inkColour,
-        float backColour)
+  Field(Graphics& graphics, const FieldBox& box, float visibleChars, PaletteIndex inkColour,
+        PaletteIndex backColour)
       : graphics_(graphics),
         box_(box),
         visible_(visibleChars),
@@ -38,18 +38,18 @@ class Field {
     return static_cast<long double>(count) >= visible_;
   }
 
-  void Underline(long double slot, float colour) {
+  void Underline(long double slot, PaletteIndex colour) {
     const long double x = box_.x;
     const long double s = slotWidth_;
     graphics_.DrawLine(static_cast<float>(x + slot * s), cursorY_,
-                       static_cast<float>(x + (slot + 1) * s), cursorY_, ToColour(colour));
+                       static_cast<float>(x + (slot + 1) * s), cursorY_, colour);
   }
 
-  void UnderlineLastVisible(float colour) { Underline(visible_, colour); }
+  void UnderlineLastVisible(PaletteIndex colour) { Underline(visible_, colour); }
 
   // The last visibleChars characters among the first `count` of text, drawn
   // from slot 1 on.
-  void DrawWindow(const std::string& text, std::size_t count, float colour) {
+  void DrawWindow(const std::string& text, std::size_t count, PaletteIndex colour) {
     const std::size_t end = std::min(count, text.size());
     const std::size_t start = end > visibleCount_ ? end - visibleCount_ : 0;
     const float left = static_cast<float>(static_cast<long double>(box_.x) + slotWidth_);
@@ -57,17 +57,15 @@ class Field {
              std::string_view(text).substr(start, end - start), "DD");
   }
 
-  [[nodiscard]] float ink() const { return ink_; }
-  [[nodiscard]] float back() const { return back_; }
+  [[nodiscard]] PaletteIndex ink() const { return ink_; }
+  [[nodiscard]] PaletteIndex back() const { return back_; }
 
  private:
-  [[nodiscard]] static int ToColour(float colour) { return ToInt16(colour); }
-
   Graphics& graphics_;
   FieldBox box_;
   float visible_;
   std::size_t visibleCount_;
-  float ink_, back_;
+  PaletteIndex ink_, back_;
   float slotWidth_;
   float charHeight_;
   float textTop_;
@@ -111,7 +109,7 @@ class OpenField {
 }  // namespace
 
 void EditField(Graphics& graphics, Platform& platform, const FieldBox& box, float visibleChars,
-               float inkColour, float backColour, std::string& text,
+               PaletteIndex inkColour, PaletteIndex backColour, std::string& text,
                const std::function<void(const std::string&)>& typedChanged) {
   // A full window redraws from its last character but one, so it holds one at least.
   EBSIM_ASSERT(visibleChars >= 1, "an entry field shows one character at least");

@@ -26,7 +26,7 @@ struct FieldBox {
 // `typedChanged`, when set, is told the text at the start and after every key
 // but Enter (another screen shows the field too).
 void EditField(Graphics& graphics, Platform& platform, const FieldBox& box, float visibleChars,
-               float inkColour, float backColour, std::string& text,
+               PaletteIndex inkColour, PaletteIndex backColour, std::string& text,
                const std::function<void(const std::string&)>& typedChanged = {});
 
 // The value of a text typed into an entry field: TextToNumber, with a comma

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "core/panel/palette.h"
+#include "core/panel/panel_controls.h"
 #include "core/panel/plot_frames.h"
 #include "core/panel/screen_regions.h"
 #include "core/raster/graphics.h"
@@ -13,37 +13,6 @@
 namespace ebsim {
 
 namespace {
-
-// A raised button of the start picture. A caption index of 0 means the fixed
-// label; 1 to 9 names the interface text T(k) instead.
-struct LayoutButton {
-  float x, y, width, height;
-  std::string_view label;
-  int captionIndex;
-  float labelColour;
-};
-
-constexpr std::array<LayoutButton, 11> kPanelButtons = {{
-    {522, 215, 45, 15, "R1", 0, 0},
-    {570, 215, 45, 15, "L1", 0, 0},
-    {522, 233, 45, 15, "R2", 0, 0},
-    {570, 233, 45, 15, "L2", 0, 0},
-    {522, 251, 45, 15, "-a-", 0, 0},
-    {570, 251, 45, 15, "q", 0, 0},
-    {522, 269, 45, 15, "t", 0, 0},
-    {570, 269, 45, 15, "", 9, 15},
-    {522, 287, 93, 10, "", 8, 15},
-    {522, 300, 45, 15, "", 5, 0},
-    {570, 300, 45, 15, "", 4, 0},
-}};
-
-// Drawn after the palette.
-constexpr std::array<LayoutButton, 4> kAngleButtons = {{
-    {522, 368, 35, 12, "w", 0, 1},
-    {522, 384, 35, 12, "i", 0, 1},
-    {522, 400, 35, 12, "o", 0, 1},
-    {522, 416, 35, 12, "e", 0, 1},
-}};
 
 // A legend item shows either a fixed symbol or one of the display texts.
 struct LegendItem {
@@ -65,13 +34,15 @@ constexpr std::array<LegendItem, 8> kLegendItems = {{
 
 constexpr float kLegendCharWidth = 6;
 constexpr float kLegendCharHeight = 10;
-constexpr float kLegendColour = colour::kYellow;
+constexpr PaletteIndex kLegendColour = PaletteIndex::kYellow;
 
-void DrawRaised(Graphics& graphics, const UiTexts& texts, const LayoutButton& button) {
-  const std::string_view label =
-      button.captionIndex == 0 ? button.label : std::string_view(texts.T(button.captionIndex));
-  DrawButtonUp(graphics, button.x, button.y, button.width, button.height, label,
-               button.labelColour);
+// The control raised with `caption`, and a palette button's sample line.
+void DrawRaised(Graphics& graphics, const PanelControl& control, std::string_view caption) {
+  DrawButtonUp(graphics, control.x, control.y, control.width, control.height, caption,
+               control.captionColour);
+  if (control.action != ActionKind::kColour) return;
+  const ColourChoice& choice = control.choice;
+  graphics.DrawLine(choice.lineX1, choice.lineY, choice.lineX2, choice.lineY, choice.colour);
 }
 
 void DrawCreditsLine(Graphics& graphics, const UiTexts& texts) {
@@ -86,14 +57,9 @@ void DrawCreditsLine(Graphics& graphics, const UiTexts& texts) {
 }  // namespace
 
 void DrawPaletteRows(Graphics& graphics) {
-  const auto drawOne = [&graphics](const PaletteButton& b) {
-    DrawButtonUp(graphics, b.x, b.y, kPaletteButtonWidth, kPaletteButtonHeight, b.label, 0);
-    graphics.DrawLine(b.lineX1, b.lineY, b.lineX2, b.lineY, static_cast<int>(b.colour));
-  };
-  for (std::size_t row = 0; row < kPaletteRows; ++row) {
-    drawOne(kPaletteButtons[row]);
-    drawOne(kPaletteButtons[row + kPaletteRows]);
-  }
+  // The palette's captions are fixed texts.
+  for (const PanelControl* control : kPaletteControls)
+    DrawRaised(graphics, *control, control->caption.text);
 }
 
 void DrawLegend(Graphics& graphics, const SystemParams& params) {
@@ -107,16 +73,17 @@ void DrawLegend(Graphics& graphics, const SystemParams& params) {
 
 void ClearSmallViews(Graphics& graphics) {
   for (const ScreenRect& view : {kSkyView, kEclipseView})
-    graphics.SetViewport(view.left, view.top, view.right, view.bottom, 7, 15);
+    graphics.SetViewport(view.left, view.top, view.right, view.bottom, PaletteIndex::kLightGrey,
+                         PaletteIndex::kWhite);
 }
 
 void DrawLayout(Simulator& sim) {
   Graphics& graphics = sim.graphics;
-  for (const LayoutButton& button : kPanelButtons) DrawRaised(graphics, sim.texts, button);
+  // The grey block lies behind the palette and beside no other control.
   graphics.FillBox(kPaletteBlock.left, kPaletteBlock.top, kPaletteBlock.right, kPaletteBlock.bottom,
-                   7);
-  DrawPaletteRows(graphics);
-  for (const LayoutButton& button : kAngleButtons) DrawRaised(graphics, sim.texts, button);
+                   PaletteIndex::kLightGrey);
+  for (const PanelControl& control : kPanelControls)
+    DrawRaised(graphics, control, CaptionText(sim.texts, control.caption));
   DrawLegend(graphics, sim.params);
   DrawCreditsLine(graphics, sim.texts);
   DrawPlotFrameIfDrawable(graphics, LayoutSeparationFrame(sim.params));

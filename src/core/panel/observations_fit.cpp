@@ -8,7 +8,7 @@
 #include "core/numbers/float_text.h"
 #include "core/panel/edit_field.h"
 #include "core/panel/observations_screen.h"
-#include "core/panel/palette.h"
+#include "core/panel/panel_controls.h"
 #include "core/simulation/fit_text.h"
 #include "core/simulation/observed_fold.h"
 
@@ -59,10 +59,10 @@ constexpr int kProgressSteps = 2000;
 
 // The palette index of the palette button after the one of the last run.
 [[nodiscard]] std::string NextColourKey(float colour) {
-  for (std::size_t k = 0; k < kPaletteButtons.size(); ++k)
-    if (kPaletteButtons[k].colour == colour)
-      return std::string(kPaletteButtons[(k + 1) % kPaletteButtons.size()].label);
-  return std::string(kPaletteButtons.front().label);
+  for (std::size_t k = 0; k < kPaletteControls.size(); ++k)
+    if (StoredColour(kPaletteControls[k]->choice.colour) == colour)
+      return std::string(kPaletteControls[(k + 1) % kPaletteControls.size()]->key);
+  return std::string(kPaletteControls.front()->key);
 }
 
 [[nodiscard]] std::string EndingText(const ScreenTexts& texts, const FitResult& result) {
@@ -214,8 +214,7 @@ void FitObservations(Simulator& sim) {
   const FitValues start = FitValuesOf(sim.params, observed.epoch_days);
   const FitParameterSet free = FreeParameters(sim);
   const std::string colourKey = NextColourKey(sim.params.colour);
-  const int colour =
-      static_cast<int>(kPaletteButtons[static_cast<std::size_t>(colourKey[0] - '1')].colour);
+  const PaletteIndex colour = ControlOfKey(colourKey).choice.colour;
   Platform& platform = sim.platform();
   std::vector<std::string> typedMeanwhile;
   state.shown = Screen::kObservations;
@@ -279,7 +278,8 @@ void EnterFreeParameters(Simulator& sim) {
     DrawObservationsScreen(sim);
     sim.platform().Present();
   };
-  EditField(graphics, sim.platform(), box, 4, colour::kBlack, colour::kBlack, typed, show);
+  EditField(graphics, sim.platform(), box, 4, PaletteIndex::kBlack, PaletteIndex::kBlack, typed,
+            show);
   state.entry.reset();
   std::string error;
   if (const std::optional<FitParameterSet> set = ParseFitParameters(typed, error, sim.screenTexts))

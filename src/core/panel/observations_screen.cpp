@@ -205,7 +205,8 @@ void DrawPoints(Graphics& graphics, const PhasePanel& panel, const std::vector<d
 }
 
 // The model's steps joined in order, broken where the phase wraps round.
-void DrawModel(Graphics& graphics, const PhasePanel& panel, const ScreenFold& fold, int colour) {
+void DrawModel(Graphics& graphics, const PhasePanel& panel, const ScreenFold& fold,
+               PaletteIndex colour) {
   const std::size_t n = fold.modelPhase.size();
   Pixel previous;
   bool connected = false;
@@ -268,8 +269,8 @@ void DrawLightLabels(Graphics& graphics, const PhasePanel& panel, int x) {
 
 // One panel of light and the residuals under it.
 void DrawLightAndResiduals(Graphics& graphics, const PhasePanel& panel,
-                           const ScreenRect& residualRect, const ScreenFold& fold, int modelColour,
-                           int labelX) {
+                           const ScreenRect& residualRect, const ScreenFold& fold,
+                           PaletteIndex modelColour, int labelX) {
   DrawPanelBox(graphics, panel.rect);
   DrawPanelBox(graphics, residualRect);
   DrawPoints(graphics, panel, fold.phase, fold.light);
@@ -302,11 +303,7 @@ void DrawLightAndResiduals(Graphics& graphics, const PhasePanel& panel,
 void DrawHeader(Graphics& graphics, const Simulator& sim, const SystemParams& params) {
   const ObservationsScreenState& state = sim.observationsScreen;
   const ScreenTexts& texts = sim.screenTexts;
-  DrawButtonUp(graphics, static_cast<float>(layout::kBackButton.left),
-               static_cast<float>(layout::kBackButton.top),
-               static_cast<float>(layout::kBackButton.right - layout::kBackButton.left),
-               static_cast<float>(layout::kBackButton.bottom - layout::kBackButton.top),
-               texts("observations-back"), 0);
+  DrawScreenControls(graphics, texts, layout::kControls);
   if (!sim.observed) {
     Write(graphics, 4, 4, kTitleSize, kTitleSize + 1, kTitleColour, texts("observations-title"));
     return;
@@ -328,7 +325,7 @@ void DrawHeader(Graphics& graphics, const Simulator& sim, const SystemParams& pa
   } else {
     fit = texts("no-run");
   }
-  const int colour = state.model ? state.model->colour : kTextColour;
+  const PaletteIndex colour = state.model ? state.model->colour : kTextColour;
   graphics.ResetViewport();
   graphics.FillBox(4, 31, 14, 40, kPlotBackground);
   graphics.FillBox(6, 33, 12, 38, colour);
@@ -547,7 +544,8 @@ void DrawNoObservations(Graphics& graphics, const ScreenTexts& texts) {
 // where the curves seldom reach (a light near 0), over the fit of the run
 // before: in full screen, where no title shows it, the runs' screen says it
 // too. The graphics state is left as the run left it.
-void WriteFitOnRunsScreen(Graphics& graphics, const ScreenTexts& texts, double rms, int colour) {
+void WriteFitOnRunsScreen(Graphics& graphics, const ScreenTexts& texts, double rms,
+                          PaletteIndex colour) {
   const Graphics::View view = graphics.view();
   const ScreenRect& box = kRunsFitBox;
   FillRect(graphics, box, kPlotBackground);
@@ -608,7 +606,7 @@ ObservationsPanels DrawObservationsScreen(Simulator& sim) {
   panels.secondary = CloseUp(layout::kSecondary, fold.secondaryPhase, secondaryWidth);
   for (PhasePanel* panel : {&panels.fold, &panels.primary, &panels.secondary})
     FitLight(*panel, fold);
-  const int colour = model != nullptr ? model->colour : kTextColour;
+  const PaletteIndex colour = model != nullptr ? model->colour : kTextColour;
   DrawLightAndResiduals(graphics, panels.fold, layout::kFoldResiduals, fold, colour, 2);
   DrawLightAndResiduals(graphics, panels.primary, layout::kPrimaryResiduals, fold, colour, 2);
   DrawLightAndResiduals(graphics, panels.secondary, layout::kSecondaryResiduals, fold, colour,
@@ -638,13 +636,6 @@ void ShowScreen(Simulator& sim, Screen screen) {
 void ToggleScreen(Simulator& sim) {
   ShowScreen(sim, sim.observationsScreen.shown == Screen::kObservations ? Screen::kRuns
                                                                         : Screen::kObservations);
-}
-
-bool ObservationsScreenClick(Simulator& sim, std::int16_t x, std::int16_t y) {
-  const ScreenRect& r = observations_layout::kBackButton;
-  if (x < r.left || x > r.right || y < r.top || y > r.bottom) return false;
-  ShowScreen(sim, Screen::kRuns);
-  return true;
 }
 
 std::optional<double> EnteredEpoch(std::string_view typed) {
@@ -684,7 +675,8 @@ void EnterEpoch(Simulator& sim) {
   };
   // The line editor's own few characters are drawn over by the whole text
   // before anything is shown.
-  EditField(graphics, sim.platform(), box, 4, colour::kBlack, colour::kBlack, typed, show);
+  EditField(graphics, sim.platform(), box, 4, PaletteIndex::kBlack, PaletteIndex::kBlack, typed,
+            show);
   state.entry.reset();
   state.message.clear();
   const ObservedCurve& curve = sim.observed->curve;
@@ -734,7 +726,7 @@ void ClearObservationsRuns(Simulator& sim) {
 
 void ObservationsRunDrawing::RunStarted(int colour) {
   runs_.RunStarted(colour);
-  colour_ = colour;
+  colour_ = PaletteIndexOf(colour);
   sim_.lastRunLight = RunLight{0, sim_.params, {}};
   ObservationsScreenState& state = sim_.observationsScreen;
   // A run from the analysis screen is watched on the observations screen.
@@ -747,7 +739,7 @@ void ObservationsRunDrawing::RunStarted(int colour) {
     state.model.reset();
     return;
   }
-  state.model = ScreenModel{{}, sim_.params, colour, false};
+  state.model = ScreenModel{{}, sim_.params, colour_, false};
   if (state.shown == Screen::kObservations) panels_ = DrawObservationsScreen(sim_);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,11 +8,16 @@
 #include <vector>
 
 #include "core/analysis/light_fit.h"
+#include "core/panel/panel_controls.h"
 #include "core/panel/screen_regions.h"
 #include "core/simulation/orbit_sweep.h"
 #include "core/simulation/simulator.h"
 
 namespace ebsim {
+
+// The key that shows the observations screen instead of the runs' screen and
+// back; the seed gives it no meaning.
+inline constexpr std::string_view kScreenKey = "v";
 
 // Where the observations screen draws, in screen pixels: the header, the
 // whole fold over phase -0.2 to 0.8 with its residuals under it, the close-ups
@@ -28,13 +34,11 @@ inline constexpr ScreenRect kRunTable{4, 358, 420, 461};
 // The values a fit frees and finds, a line each, in the order of FitParameter.
 inline constexpr ScreenRect kFitBox{426, 358, 635, 461};
 inline constexpr int kFitLinesTop = 372, kFitLineHeight = 11;
-// The button that goes back to the runs' screen: a click there is the v key.
-inline constexpr ScreenRect kBackButton{574, 3, 635, 19};
+// The screen's controls: the button that goes back to the runs' screen.
+inline constexpr std::array<ScreenControl, 1> kControls = {{
+    {{574, 3, 635, 19}, kScreenKey, "observations-back", PaletteIndex::kBlack},
+}};
 }  // namespace observations_layout
-
-// The key that shows the observations screen instead of the runs' screen and
-// back; the seed gives it no meaning.
-inline constexpr std::string_view kScreenKey = "v";
 
 // The key that types the epoch (T0) on the observations screen; the seed
 // gives it no meaning, and on the runs' screen it still has none.
@@ -83,11 +87,6 @@ void ShowScreen(Simulator& sim, Screen screen);
 // The screen key: the other screen.
 void ToggleScreen(Simulator& sim);
 
-// A click on the observations screen while it is shown: the back button
-// shows the runs' screen; a click elsewhere does nothing. Returns whether
-// the click hit the button.
-bool ObservationsScreenClick(Simulator& sim, std::int16_t x, std::int16_t y);
-
 // A click on the runs' screen: one in the light-curve plot, where no button
 // lies, shows the observations screen when observations are loaded (the tap
 // target of a touch screen). Returns whether it did.
@@ -120,7 +119,7 @@ class ObservationsRunDrawing final : public RunDrawing {
   Simulator& sim_;
   RunDrawing& runs_;
   ObservationsPanels panels_;
-  int colour_ = 0;
+  PaletteIndex colour_ = PaletteIndex::kBlack;
   bool keeping_ = false;
 };
 

@@ -15,10 +15,10 @@ namespace {
 
 using Real = long double;
 
-constexpr int kLabelColour = colour::kDarkGrey;
-constexpr int kStar1Colour = colour::kYellow;
-constexpr int kSkyFrameColour = colour::kWhite;
-constexpr int kViewBackground = colour::kLightGrey;  // erases in the eclipse view
+constexpr PaletteIndex kLabelColour = PaletteIndex::kDarkGrey;
+constexpr PaletteIndex kStar1Colour = PaletteIndex::kYellow;
+constexpr PaletteIndex kSkyFrameColour = PaletteIndex::kWhite;
+constexpr PaletteIndex kViewBackground = PaletteIndex::kLightGrey;  // erases in the eclipse view
 
 // ---- Labels -----------------------------------------------------------------
 
@@ -85,7 +85,7 @@ using Rect = ScreenRect;
   return std::isfinite(StoreReal(extent)) && std::isfinite(StoreReal(pixels / extent));
 }
 
-[[nodiscard]] RunView MakeView(const Rect& pixels, std::optional<int> border,
+[[nodiscard]] RunView MakeView(const Rect& pixels, std::optional<PaletteIndex> border,
                                const ViewWorld& world) {
   const bool onScreen = FitsScreen(pixels);
   const bool drawn = onScreen && Mappable(world.x1, world.x2, pixels.right - pixels.left + 1) &&
@@ -130,14 +130,14 @@ void Enter(Graphics& graphics, RunView& view) {
 
 // A point of a plot, joined to the previous one when the run is connecting.
 void PlotPoint(Graphics& graphics, const Point& previous, const Point& point, bool connect,
-               int colour) {
+               PaletteIndex colour) {
   if (!Finite(point)) return;
   graphics.SetPixel(point.x, point.y, colour);
   if (connect && Finite(previous))
     graphics.DrawLine(previous.x, previous.y, point.x, point.y, colour);
 }
 
-void Circle(Graphics& graphics, const Point& centre, float radius, int colour) {
+void Circle(Graphics& graphics, const Point& centre, float radius, PaletteIndex colour) {
   if (!Finite(centre) || !std::isfinite(radius)) return;
   graphics.DrawCircle(centre.x, centre.y, radius, colour);
 }
@@ -147,7 +147,7 @@ void Circle(Graphics& graphics, const Point& centre, float radius, int colour) {
 // The labels, then the four views of the run, fixed for the whole sweep.
 void RunViews::RunStarted(int colour) {
   DrawLabels(sim_);
-  colour_ = colour;
+  colour_ = PaletteIndexOf(colour);
   const SystemParams& params = sim_.params;
   const SeparationFrame& f = params.separationFrame;
   const Rect separationPixels{RoundedPixel(f.left), RoundedPixel(f.top),

@@ -11,7 +11,7 @@ namespace ebsim {
 
 // The palette index the observed points are drawn in: dark grey, which no
 // palette button gives a run, so that every run's curve stands out on top.
-inline constexpr int kObservedColour = colour::kDarkGrey;
+inline constexpr PaletteIndex kObservedColour = PaletteIndex::kDarkGrey;
 
 // The world window of a view: (x1, y1) to (x2, y2).
 struct ViewWorld {
@@ -27,7 +27,7 @@ struct ViewWorld {
 // drawing of a run leaves the viewport it is done in.
 struct RunView {
   ScreenRect pixels{};
-  std::optional<int> border;
+  std::optional<PaletteIndex> border;
   ViewWorld world;
   bool drawn = false;
   bool frameEachStep = false;
@@ -57,7 +57,7 @@ class RunViews final : public RunDrawing {
 
  private:
   Simulator& sim_;
-  int colour_ = 0;
+  PaletteIndex colour_ = PaletteIndex::kBlack;
   RunView separation_, sky_, light_, eclipse_;
 };
 

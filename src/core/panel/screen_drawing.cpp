@@ -20,12 +20,12 @@ std::string Capitals(std::string_view text) {
   return upper;
 }
 
-void Write(Graphics& graphics, float x, float y, float width, float height, int colour,
+void Write(Graphics& graphics, float x, float y, float width, float height, PaletteIndex colour,
            std::string_view text) {
   graphics.ResetViewport();
   graphics.SetWorldWindow(0, 0, kScreenWidth - 1, kScreenHeight - 1, true);
   float cellWidth = width;
-  DrawText(graphics, x, y, cellWidth, height, static_cast<float>(colour), Capitals(text), "DD");
+  DrawText(graphics, x, y, cellWidth, height, colour, Capitals(text), "DD");
   graphics.ResetWorldWindow();
 }
 
@@ -45,7 +45,7 @@ void BlankScreen(Graphics& graphics) {
   graphics.pixels().fill(static_cast<std::uint8_t>(kBackground));
 }
 
-void FillRect(Graphics& graphics, const ScreenRect& r, int colour) {
+void FillRect(Graphics& graphics, const ScreenRect& r, PaletteIndex colour) {
   graphics.ResetViewport();
   graphics.ResetWorldWindow();
   graphics.FillBox(static_cast<float>(r.left), static_cast<float>(r.top),
@@ -69,7 +69,7 @@ bool MapToRect(const ScreenRect& rect, double xFrom, double xTo, double yFrom, d
   return true;
 }
 
-void DrawDot(Framebuffer& pixels, const ScreenRect& r, const Pixel& p, int colour) {
+void DrawDot(Framebuffer& pixels, const ScreenRect& r, const Pixel& p, PaletteIndex colour) {
   for (int dy = 0; dy < 2; ++dy)
     for (int dx = 0; dx < 2; ++dx) {
       const int x = p.x + dx, y = p.y + dy;
@@ -80,7 +80,7 @@ void DrawDot(Framebuffer& pixels, const ScreenRect& r, const Pixel& p, int colou
 }
 
 void DrawSegment(Graphics& graphics, const ScreenRect& r, const Pixel& a, const Pixel& b,
-                 int colour) {
+                 PaletteIndex colour) {
   graphics.SetViewport(r.left, r.top, r.right, r.bottom);
   graphics.ResetWorldWindow();
   graphics.DrawLine(static_cast<float>(a.x - r.left), static_cast<float>(a.y - r.top),

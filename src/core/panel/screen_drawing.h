@@ -11,15 +11,15 @@ namespace ebsim::screen_drawing {
 // What the observations screen and the analysis screen share: their
 // colours, text sizes, the text in the stroke font, boxes and points.
 
-inline constexpr int kBackground = colour::kBlack;
-inline constexpr int kPlotBackground = colour::kLightGrey;
-inline constexpr int kFrameColour = colour::kWhite;
-inline constexpr int kPointColour = colour::kDarkGrey;
-inline constexpr int kTitleColour = colour::kYellow;
-inline constexpr int kTextColour = colour::kWhite;
-inline constexpr int kHintColour = colour::kLightGrey;
-inline constexpr int kEntryColour = colour::kLightRed;
-inline constexpr int kTableTextColour = colour::kBlack;
+inline constexpr PaletteIndex kBackground = PaletteIndex::kBlack;
+inline constexpr PaletteIndex kPlotBackground = PaletteIndex::kLightGrey;
+inline constexpr PaletteIndex kFrameColour = PaletteIndex::kWhite;
+inline constexpr PaletteIndex kPointColour = PaletteIndex::kDarkGrey;
+inline constexpr PaletteIndex kTitleColour = PaletteIndex::kYellow;
+inline constexpr PaletteIndex kTextColour = PaletteIndex::kWhite;
+inline constexpr PaletteIndex kHintColour = PaletteIndex::kLightGrey;
+inline constexpr PaletteIndex kEntryColour = PaletteIndex::kLightRed;
+inline constexpr PaletteIndex kTableTextColour = PaletteIndex::kBlack;
 
 // Text sizes: the cell width and height in pixels.
 inline constexpr float kTitleSize = 9;
@@ -33,7 +33,7 @@ inline constexpr float kLabelWidth = 5;  // the numbers left of a panel
 
 // Text at screen pixel (x, y), the top-left corner of its first cell, in
 // capitals; the viewport and world window are reset after.
-void Write(Graphics& graphics, float x, float y, float width, float height, int colour,
+void Write(Graphics& graphics, float x, float y, float width, float height, PaletteIndex colour,
            std::string_view text);
 
 // A number with `decimals` after the point; "NAN", "INF", "-INF".
@@ -45,7 +45,7 @@ void Write(Graphics& graphics, float x, float y, float width, float height, int 
 // screen as viewport, no world window, every pixel the background.
 void BlankScreen(Graphics& graphics);
 
-void FillRect(Graphics& graphics, const ScreenRect& r, int colour);
+void FillRect(Graphics& graphics, const ScreenRect& r, PaletteIndex colour);
 // A plot area: grey inside, a white frame one pixel outside.
 void DrawPanelBox(Graphics& graphics, const ScreenRect& r);
 
@@ -65,10 +65,10 @@ struct Pixel {
 
 // A point of two by two pixels, cut to the rectangle: it stays visible round
 // a one-pixel line drawn over it.
-void DrawDot(Framebuffer& pixels, const ScreenRect& r, const Pixel& p, int colour);
+void DrawDot(Framebuffer& pixels, const ScreenRect& r, const Pixel& p, PaletteIndex colour);
 
 // A line between two pixels, cut to the rectangle by the raster layer.
 void DrawSegment(Graphics& graphics, const ScreenRect& r, const Pixel& a, const Pixel& b,
-                 int colour);
+                 PaletteIndex colour);
 
 }  // namespace ebsim::screen_drawing

@@ -1,13 +1,9 @@
 #pragma once
 
 #include "core/raster/graphics.h"
+#include "core/simulation/system_params.h"
 
 namespace ebsim {
-
-// An inclusive rectangle of screen pixels, y downwards.
-struct ScreenRect {
-  int left, top, right, bottom;
-};
 
 // Where everything the program draws lies on its 640 x 480 screen: the layout
 // draws the frames and boxes here, a run draws its views here, and the tests
@@ -15,8 +11,8 @@ struct ScreenRect {
 inline constexpr ScreenRect kWholeScreen{0, 0, kScreenWidth - 1, kScreenHeight - 1};
 
 // The four views of a run: the two plots on the left, the two small views at
-// the top of the panel column.
-inline constexpr ScreenRect kSeparationPlot{5, 20, 515, 275};
+// the top of the panel column. The separation plot is kSeparationPlot of the
+// model, whose stored frame holds its placement.
 inline constexpr ScreenRect kLightCurvePlot{5, 280, 515, 470};
 inline constexpr ScreenRect kSkyView{520, 5, 620, 105};
 inline constexpr ScreenRect kEclipseView{520, 110, 620, 210};

@@ -39,10 +39,6 @@ template <typename T>
   return b < a ? b : a;
 }
 
-[[nodiscard]] std::uint8_t ColourIndex(int colour) {
-  return static_cast<std::uint8_t>(static_cast<unsigned>(colour) & 15U);
-}
-
 struct PixelPoint {
   long long x = 0, y = 0;
 };
@@ -353,8 +349,8 @@ void Graphics::ClearScreen() {
   textPosition_ = TextPosition{};
 }
 
-void Graphics::SetViewport(int x1, int y1, int x2, int y2, std::optional<int> fill,
-                           std::optional<int> border) {
+void Graphics::SetViewport(int x1, int y1, int x2, int y2, std::optional<PaletteIndex> fill,
+                           std::optional<PaletteIndex> border) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   if (x1 == x2 || y1 == y2 || x1 < 0 || y1 < 0 || x2 > kScreenWidth - 1 || y2 > kScreenHeight - 1) {
@@ -368,10 +364,10 @@ void Graphics::SetViewport(int x1, int y1, int x2, int y2, std::optional<int> fi
   viewport_.vpBottom = static_cast<std::int16_t>(y2);
   viewport_.vpWidth = x2 - x1 + 1;
   viewport_.vpHeight = y2 - y1 + 1;
-  if (fill) FillScreenRect(pixels_, x1, y1, x2, y2, ColourIndex(*fill));
+  if (fill) FillScreenRect(pixels_, x1, y1, x2, y2, PixelOf(*fill));
   if (border) {
     // One pixel outside the viewport; sides off the screen are cut away.
-    const std::uint8_t colour = ColourIndex(*border);
+    const std::uint8_t colour = PixelOf(*border);
     DrawFrame(pixels_, x1 - 1, y1 - 1, x2 + 1, y2 + 1, colour);
   }
   if (world_.enabled) RecomputeScales(world_, viewport_);
@@ -467,16 +463,16 @@ Graphics::MappedPixel Graphics::MapToPixel(float x, float y) const {
   return {viewport_.vpLeft + column.value, viewport_.vpTop + row.value, true};
 }
 
-void Graphics::DrawLine(float x1, float y1, float x2, float y2, int colour) {
+void Graphics::DrawLine(float x1, float y1, float x2, float y2, PaletteIndex colour) {
   const MappedPixel a = MapToPixel(x1, y1);
   const MappedPixel b = MapToPixel(x2, y2);
   if (!a.valid || !b.valid) return;
   const auto clipped = ClipSegment(viewport_, {a.x, a.y}, {b.x, b.y});
   if (!clipped) return;
-  DrawClippedLine(pixels_, clipped->first, clipped->second, ColourIndex(colour));
+  DrawClippedLine(pixels_, clipped->first, clipped->second, PixelOf(colour));
 }
 
-void Graphics::FillBox(float x1, float y1, float x2, float y2, int colour) {
+void Graphics::FillBox(float x1, float y1, float x2, float y2, PaletteIndex colour) {
   const MappedPixel a = MapToPixel(x1, y1);
   const MappedPixel b = MapToPixel(x2, y2);
   if (!a.valid || !b.valid) return;
@@ -485,17 +481,17 @@ void Graphics::FillBox(float x1, float y1, float x2, float y2, int colour) {
   const long long top = Larger(Smaller(a.y, b.y), static_cast<long long>(viewport_.vpTop));
   const long long bottom = Smaller(Larger(a.y, b.y), static_cast<long long>(viewport_.vpBottom));
   if (left > right || top > bottom) return;
-  FillScreenRect(pixels_, left, top, right, bottom, ColourIndex(colour));
+  FillScreenRect(pixels_, left, top, right, bottom, PixelOf(colour));
 }
 
-void Graphics::SetPixel(float x, float y, int colour) {
+void Graphics::SetPixel(float x, float y, PaletteIndex colour) {
   const MappedPixel p = MapToPixel(x, y);
   if (!p.valid) return;
   EBSIM_ASSERT(OnScreen(viewport_), "the viewport on the screen");
-  PutIfInside(pixels_, viewport_, p.x, p.y, ColourIndex(colour));
+  PutIfInside(pixels_, viewport_, p.x, p.y, PixelOf(colour));
 }
 
-void Graphics::DrawCircle(float x, float y, float radius, int colour) {
+void Graphics::DrawCircle(float x, float y, float radius, PaletteIndex colour) {
   const MappedPixel centre = MapToPixel(x, y);
   if (!centre.valid) return;
   // The product of two floats is exact in double as in long double, so only
@@ -521,7 +517,7 @@ void Graphics::DrawCircle(float x, float y, float radius, int colour) {
   EBSIM_ASSERT(OnScreen(vp), "the viewport on the screen");
   const bool wholly =
       Inside(vp, centre.x - r, centre.y - r) && Inside(vp, centre.x + r, centre.y + r);
-  const std::uint8_t index = ColourIndex(colour);
+  const std::uint8_t index = PixelOf(colour);
   // With the outline wholly inside, its pixels are offsets from the centre's.
   std::uint8_t* const middle = wholly ? pixels_.data() + IndexOf(centre.x, centre.y) : nullptr;
   // v = round(sqrt(r^2 - u^2)), exactly: the square root of an integer is never
@@ -550,12 +546,12 @@ void Graphics::DrawCircle(float x, float y, float radius, int colour) {
   }
 }
 
-void Graphics::FloodFill(float x, float y, int paintColour, int borderColour) {
+void Graphics::FloodFill(float x, float y, PaletteIndex paintColour, PaletteIndex borderColour) {
   const MappedPixel seed = MapToPixel(x, y);
   if (!seed.valid || !Inside(viewport_, seed.x, seed.y)) return;
-  const std::uint8_t border = ColourIndex(borderColour);
+  const std::uint8_t border = PixelOf(borderColour);
   if (At(static_cast<int>(seed.x), static_cast<int>(seed.y)) == border) return;
-  SpanFill(pixels_, viewport_, ColourIndex(paintColour), border).Run({seed.x, seed.y});
+  SpanFill(pixels_, viewport_, PixelOf(paintColour), border).Run({seed.x, seed.y});
 }
 
 }  // namespace ebsim

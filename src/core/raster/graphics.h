@@ -38,25 +38,41 @@ inline constexpr std::array<Rgb, 16> kPalette = {{
     {255, 255, 255},
 }};
 
-// The colours of kPalette by name: the palette indices the drawing uses.
-namespace colour {
-inline constexpr int kBlack = 0;
-inline constexpr int kBlue = 1;
-inline constexpr int kGreen = 2;
-inline constexpr int kCyan = 3;
-inline constexpr int kRed = 4;
-inline constexpr int kMagenta = 5;
-inline constexpr int kBrown = 6;
-inline constexpr int kLightGrey = 7;
-inline constexpr int kDarkGrey = 8;
-inline constexpr int kLightBlue = 9;
-inline constexpr int kLightGreen = 10;
-inline constexpr int kLightCyan = 11;
-inline constexpr int kLightRed = 12;
-inline constexpr int kLightMagenta = 13;
-inline constexpr int kYellow = 14;
-inline constexpr int kWhite = 15;
-}  // namespace colour
+// A colour of kPalette, by name: what every drawing call takes.
+enum class PaletteIndex : std::uint8_t {
+  kBlack,
+  kBlue,
+  kGreen,
+  kCyan,
+  kRed,
+  kMagenta,
+  kBrown,
+  kLightGrey,
+  kDarkGrey,
+  kLightBlue,
+  kLightGreen,
+  kLightCyan,
+  kLightRed,
+  kLightMagenta,
+  kYellow,
+  kWhite,
+};
+
+// The byte a pixel of the colour holds in the framebuffer.
+[[nodiscard]] constexpr std::uint8_t PixelOf(PaletteIndex colour) {
+  return static_cast<std::uint8_t>(colour);
+}
+
+// The colour of a number the program computes or stores (a run's colour):
+// its lowest four bits, as the screen of 16 colours takes any number.
+[[nodiscard]] constexpr PaletteIndex PaletteIndexOf(int number) {
+  return static_cast<PaletteIndex>(static_cast<unsigned>(number) & 15U);
+}
+
+// An inclusive rectangle of screen pixels, y downwards.
+struct ScreenRect {
+  int left, top, right, bottom;
+};
 
 // Inclusive clipping rectangle in screen pixels; also the origin of coordinates.
 struct Viewport {
@@ -85,8 +101,8 @@ class Graphics {
   void ClearScreen();
   // Corners in screen pixels; fill and border are optional colours.
   // An empty or off-screen rectangle raises ProgramError 5.
-  void SetViewport(int x1, int y1, int x2, int y2, std::optional<int> fill = std::nullopt,
-                   std::optional<int> border = std::nullopt);
+  void SetViewport(int x1, int y1, int x2, int y2, std::optional<PaletteIndex> fill = std::nullopt,
+                   std::optional<PaletteIndex> border = std::nullopt);
   void ResetViewport();
   // A zero width or height raises ProgramError 5.
   void SetWorldWindow(float x1, float y1, float x2, float y2, bool yDown);
@@ -103,11 +119,11 @@ class Graphics {
   // Puts back a view read from this layer; draws nothing.
   void RestoreView(const View& view);
 
-  void DrawLine(float x1, float y1, float x2, float y2, int colour);
-  void FillBox(float x1, float y1, float x2, float y2, int colour);
-  void SetPixel(float x, float y, int colour);
-  void DrawCircle(float x, float y, float radius, int colour);
-  void FloodFill(float x, float y, int paintColour, int borderColour);
+  void DrawLine(float x1, float y1, float x2, float y2, PaletteIndex colour);
+  void FillBox(float x1, float y1, float x2, float y2, PaletteIndex colour);
+  void SetPixel(float x, float y, PaletteIndex colour);
+  void DrawCircle(float x, float y, float radius, PaletteIndex colour);
+  void FloodFill(float x, float y, PaletteIndex paintColour, PaletteIndex borderColour);
 
   // A mapped point; valid is false when the point lies beyond any pixel the
   // layer can address (NaN, infinities, far outside the screen).

@@ -24,7 +24,7 @@ enum class Screen { kRuns, kObservations, kAnalysis };
 // started and how well it fit (NaN: no fit).
 struct ListedRun {
   long long run = 0;
-  int colour = 0;
+  PaletteIndex colour = PaletteIndex::kBlack;
   SystemParams params;
   double rms = 0;
 };
@@ -35,7 +35,7 @@ struct ListedRun {
 struct ScreenModel {
   std::vector<Point> steps;
   SystemParams params;
-  int colour = 0;
+  PaletteIndex colour = PaletteIndex::kBlack;
   bool complete = false;
 };
 

@@ -1,6 +1,5 @@
 #include "core/simulation/system_params.h"
 
-#include "core/panel/screen_regions.h"
 #include "core/simulation/stored_real.h"
 
 namespace ebsim {

@@ -2,12 +2,18 @@
 
 #include <string>
 
+#include "core/raster/graphics.h"
+
 namespace ebsim {
 
 // The program's circle constant: 3.1415926 held in single precision, which is
 // 3.14159250, slightly below the true value. SetDefaults stores it in
 // SystemParams::pi; the eclipse geometry uses it directly.
 inline constexpr float kProgramPi = 3.1415926f;
+
+// Where the separation plot lies on the screen, which every run stores in
+// its frame.
+inline constexpr ScreenRect kSeparationPlot{5, 20, 515, 275};
 
 // The stored frame of the separation plot; the light-curve plot shares its x range.
 struct SeparationFrame {
@@ -30,9 +36,15 @@ struct SystemParams {
   float q = 0;                         // steps per radian of true anomaly
   float l1 = 0, l2 = 0;
   std::string l1Text, l2Text;
-  float colour = 0;  // palette index of the next run
+  float colour = 0;  // palette index of the next run, held as a real (StoredColour)
   SeparationFrame separationFrame;
 };
+
+// The palette index of a run's colour as SystemParams stores it, a real;
+// the run reads it back as a whole number (ToInt16).
+[[nodiscard]] constexpr float StoredColour(PaletteIndex colour) {
+  return static_cast<float>(PixelOf(colour));
+}
 
 // What a run carries from step to step and from run to run.
 struct Point {

@@ -31,7 +31,7 @@ float DotRadiusFor(DotRadius radius, float charWidth, float charHeight) {
 }
 
 void DrawMark(Graphics& graphics, const ReferenceGrid& grid, const GlyphMark& mark, float charWidth,
-              float charHeight, int colour) {
+              float charHeight, PaletteIndex colour) {
   const WorldPoint from = Locate(grid, mark.from);
   if (mark.kind == MarkKind::Stroke) {
     const WorldPoint to = Locate(grid, mark.to);
@@ -67,22 +67,20 @@ ReferenceGrid ComputeReferenceGrid(float cellX, float y, float charWidth, float 
 }
 
 void DrawGlyph(Graphics& graphics, float cellX, float y, float& charWidth, float charHeight,
-               float colour, std::string_view character) {
+               PaletteIndex colour, std::string_view character) {
   ApplyWidthRule(charWidth);
   const ReferenceGrid grid = ComputeReferenceGrid(cellX, y, charWidth, charHeight);
   if (character.size() != 1) return;
   const Glyph* glyph = FindGlyph(static_cast<unsigned char>(character[0]));
   if (glyph == nullptr) return;
-  // The colour arrives as a real; every stroke takes it rounded to the nearest integer.
-  const int strokeColour = ToInt16(colour);
   for (int i = 0; i < glyph->markCount; ++i) {
     DrawMark(graphics, grid, glyph->marks[static_cast<std::size_t>(i)], charWidth, charHeight,
-             strokeColour);
+             colour);
   }
 }
 
 void DrawText(Graphics& graphics, float x, float y, float& charWidth, float charHeight,
-              float colour, std::string_view text, std::string_view mode) {
+              PaletteIndex colour, std::string_view text, std::string_view mode) {
   if (mode != "DD") return;
   const std::size_t n = text.size();
   float pos = x - charWidth;

@@ -17,14 +17,14 @@ namespace ebsim {
 // empty text or another mode leaves the width alone. Strokes are clipped to
 // the current viewport; no input can draw outside it.
 void DrawText(Graphics& graphics, float x, float y, float& charWidth, float charHeight,
-              float colour, std::string_view text, std::string_view mode);
+              PaletteIndex colour, std::string_view text, std::string_view mode);
 
 // One character's glyph in the cell whose left edge is cellX. Applies the
 // width rule first (even to a character without a glyph); a text that is not
 // exactly one character with a glyph then draws nothing. The colour is
 // rounded to the nearest integer for each stroke.
 void DrawGlyph(Graphics& graphics, float cellX, float y, float& charWidth, float charHeight,
-               float colour, std::string_view character);
+               PaletteIndex colour, std::string_view character);
 
 // A width strictly between -4 and 4 becomes 4 when positive and -4 otherwise
 // (0 included); any other width, NaN among them, is kept.

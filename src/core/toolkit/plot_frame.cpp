@@ -11,10 +11,10 @@ namespace {
 
 using Real = long double;
 
-constexpr int kPlotFill = colour::kLightGrey;
-constexpr int kPlotFrame = colour::kWhite;
-constexpr int kAxisColour = colour::kBlack;
-constexpr int kTickColour = colour::kWhite;
+constexpr PaletteIndex kPlotFill = PaletteIndex::kLightGrey;
+constexpr PaletteIndex kPlotFrame = PaletteIndex::kWhite;
+constexpr PaletteIndex kAxisColour = PaletteIndex::kBlack;
+constexpr PaletteIndex kTickColour = PaletteIndex::kWhite;
 
 // A corner of the plot area: the sum rounded once, a half to the even neighbour.
 int CornerPixel(float origin, float extent) {

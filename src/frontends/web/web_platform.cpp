@@ -19,7 +19,7 @@
 #include "app/text_pager.h"
 #include "app/typed_key.h"
 #include "core/panel/click_text.h"
-#include "core/panel/command_loop.h"
+#include "core/panel/panel_controls.h"
 #include "core/program_error.h"
 #include "core/simulation/fit_text.h"
 #include "core/text/cp437.h"
@@ -274,16 +274,10 @@ constexpr int kClickRow = 1024;
 // Whether the command key `key` clears the picture: the clear button, or
 // the help, after which the program starts over.
 [[nodiscard]] bool ClearsPicture(const std::string& key) {
-  std::optional<SurfacePoint> point = ClickFromText(key);
-  if (!point) {
-    const KeyBinding* binding = FindKey(key);
-    if (binding == nullptr) return false;
-    if (binding->help) return true;
-    point = SurfacePoint{binding->x, binding->y};
-  }
-  const ClickRegion* region = HitTest(point->x, point->y);
-  return region != nullptr &&
-         (region->kind == ActionKind::kClear || region->kind == ActionKind::kHelp);
+  const std::optional<SurfacePoint> point = ClickFromText(key);
+  const PanelControl* control = point ? HitTest(point->x, point->y) : FindKey(key);
+  return control != nullptr &&
+         (control->action == ActionKind::kClear || control->action == ActionKind::kHelp);
 }
 
 // The last picture the page asked for.

@@ -83,10 +83,11 @@ constexpr const char* kTitle = "ebsim";
                                                const std::array<Uint32, 16>& argb) {
   Graphics graphics;
   graphics.FillBox(0, 0, static_cast<float>(shape.width - 1), static_cast<float>(shape.height - 1),
-                   0);
+                   PaletteIndex::kBlack);
   for (const KeypadKey& key : shape.keys)
     DrawButtonUp(graphics, static_cast<float>(key.left), static_cast<float>(key.top),
-                 static_cast<float>(key.width), static_cast<float>(key.height), key.label, 0);
+                 static_cast<float>(key.width), static_cast<float>(key.height), key.label,
+                 PaletteIndex::kBlack);
   const auto width = static_cast<std::size_t>(shape.width);
   std::vector<Uint32> pixels(width * static_cast<std::size_t>(shape.height));
   for (std::size_t y = 0; y < static_cast<std::size_t>(shape.height); ++y)

@@ -15,8 +15,8 @@
 namespace ebsim {
 namespace {
 
-constexpr std::uint8_t kForeground = colour::kLightGrey;
-constexpr std::uint8_t kBackground = colour::kBlack;
+constexpr std::uint8_t kForeground = PixelOf(PaletteIndex::kLightGrey);
+constexpr std::uint8_t kBackground = PixelOf(PaletteIndex::kBlack);
 constexpr char32_t kLastCodePoint = 0x10FFFF;
 
 }  // namespace

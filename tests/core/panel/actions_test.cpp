@@ -31,7 +31,7 @@ bool RunsToItsEnd(Action action) {
 
 // A picture of a button as the toolkit draws it, to compare boxes against.
 Graphics ButtonPicture(bool raised, float x, float y, float w, float h, std::string_view label,
-                       float colour) {
+                       PaletteIndex colour) {
   Graphics g;
   g.SetScreenMode(12);
   g.ClearScreen();
@@ -44,7 +44,7 @@ Graphics ButtonPicture(bool raised, float x, float y, float w, float h, std::str
 }
 
 bool ShowsButton(const Graphics& g, bool raised, float x, float y, float w, float h,
-                 std::string_view label, float colour) {
+                 std::string_view label, PaletteIndex colour) {
   const Graphics expected = ButtonPicture(raised, x, y, w, h, label, colour);
   const int left = static_cast<int>(x), top = static_cast<int>(y);
   return SameRegion(g, expected, left, top, left + static_cast<int>(w), top + static_cast<int>(h));
@@ -59,7 +59,7 @@ bool LegendAsDrawnFrom(const Graphics& g, const SystemParams& params) {
 }
 
 struct ParameterCase {
-  int index;
+  const char* key;
   const char* name;
   float SystemParams::*value;
   std::string SystemParams::*text;
@@ -67,12 +67,12 @@ struct ParameterCase {
 };
 
 constexpr ParameterCase kParameterCases[] = {
-    {kR1Entry, "r1", &SystemParams::r1, &SystemParams::r1Text, "R1"},
-    {kR2Entry, "r2", &SystemParams::r2, &SystemParams::r2Text, "R2"},
-    {kTEntry, "t", &SystemParams::t, nullptr, "t"},
-    {kL1Entry, "l1", &SystemParams::l1, &SystemParams::l1Text, "l1"},
-    {kL2Entry, "l2", &SystemParams::l2, &SystemParams::l2Text, "l2"},
-    {kQEntry, "q", &SystemParams::q, nullptr, "q"},
+    {"R", "r1", &SystemParams::r1, &SystemParams::r1Text, "R1"},
+    {"r", "r2", &SystemParams::r2, &SystemParams::r2Text, "R2"},
+    {"t", "t", &SystemParams::t, nullptr, "t"},
+    {"L", "l1", &SystemParams::l1, &SystemParams::l1Text, "l1"},
+    {"l", "l2", &SystemParams::l2, &SystemParams::l2Text, "l2"},
+    {"q", "q", &SystemParams::q, nullptr, "q"},
 };
 
 TEST(EnterParameter, StoresTheNumberAndTheTypedTextAndRedrawsTheLegend) {
@@ -81,7 +81,7 @@ TEST(EnterParameter, StoresTheNumberAndTheTypedTextAndRedrawsTheLegend) {
     StartedSimulator started(FakePlatform::Keys("2.5\r"));
     Simulator& sim = started.sim;
     const SystemParams before = sim.params;
-    const ParameterButton& button = kParameterButtons[static_cast<std::size_t>(c.index)];
+    const PanelControl& button = ControlOfKey(c.key);
     ASSERT_TRUE(RunsToItsEnd([&] { EnterParameter(sim, button); }));
     EXPECT_EQ(sim.params.*c.value, 2.5f);
     if (c.text != nullptr) {
@@ -94,15 +94,15 @@ TEST(EnterParameter, StoresTheNumberAndTheTypedTextAndRedrawsTheLegend) {
       }
     }
     EXPECT_TRUE(ShowsButton(sim.graphics, true, button.x, button.y, button.width, button.height,
-                            c.raisedLabel, 0));
+                            c.raisedLabel, PaletteIndex::kBlack));
     EXPECT_TRUE(LegendAsDrawnFrom(sim.graphics, sim.params));
   }
 }
 
 TEST(EnterParameter, PeriodAndSamplingTextsStayAboveTheLegend) {
-  for (int index : {kTEntry, kQEntry}) {
+  for (const char* key : {"t", "q"}) {
     StartedSimulator started(FakePlatform::Keys("50\r"));
-    EnterParameter(started.sim, kParameterButtons[static_cast<std::size_t>(index)]);
+    EnterParameter(started.sim, ControlOfKey(key));
     EXPECT_GT(CountColour(started.sim.graphics, 522, 430, 558, 442, 4), 0);
   }
 }
@@ -121,7 +121,7 @@ TEST(EnterParameter, TextThatIsNoNumberGivesZeroAndIsShownAsTyped) {
   for (const TypedCase& c : cases) {
     SCOPED_TRACE(c.keys);
     StartedSimulator started(FakePlatform::Keys(c.keys));
-    EnterParameter(started.sim, kParameterButtons[kR1Entry]);
+    EnterParameter(started.sim, ControlOfKey("R"));
     EXPECT_EQ(started.sim.params.r1, c.r1);
     EXPECT_EQ(started.sim.params.r1Text, c.r1Text);
   }
@@ -129,22 +129,25 @@ TEST(EnterParameter, TextThatIsNoNumberGivesZeroAndIsShownAsTyped) {
 
 TEST(EnterParameter, ShowsTheButtonPressedWhileTheFieldIsOpen) {
   StartedSimulator started(FakePlatform::Keys("7"));
-  const ParameterButton& l2 = kParameterButtons[kL2Entry];
+  const PanelControl& l2 = ControlOfKey("l");
   EXPECT_FALSE(RunsToItsEnd([&] { EnterParameter(started.sim, l2); }));
-  EXPECT_TRUE(ShowsButton(started.sim.graphics, false, l2.x, l2.y, l2.width, l2.height, "l2", 1));
+  EXPECT_TRUE(ShowsButton(started.sim.graphics, false, l2.x, l2.y, l2.width, l2.height, "l2",
+                          PaletteIndex::kBlue));
 }
 
 TEST(EnterAngle, StoresDegreesAndFinishesThePassIntoRadians) {
   const float SystemParams::*radians[] = {&SystemParams::w, &SystemParams::i, &SystemParams::o};
-  for (std::size_t k = 0; k < kAngleButtons.size(); ++k) {
-    const AngleButton& button = kAngleButtons[k];
-    SCOPED_TRACE(button.label);
+  const char* const keys[] = {"w", "i", "o"};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const PanelControl& button = ControlOfKey(keys[k]);
+    SCOPED_TRACE(button.key);
     StartedSimulator started(FakePlatform::Keys("90\r"));
     Simulator& sim = started.sim;
     EnterAngle(sim, button);
-    EXPECT_EQ(sim.params.*button.degrees, 90.0f);
+    EXPECT_EQ(sim.params.*button.entry.value, 90.0f);
     EXPECT_EQ(sim.params.*radians[k], 1.57079625f);
-    EXPECT_TRUE(ShowsButton(sim.graphics, true, 522, button.y, 35, 12, button.label, 1));
+    EXPECT_TRUE(
+        ShowsButton(sim.graphics, true, 522, button.y, 35, 12, button.key, PaletteIndex::kBlue));
     const int y = static_cast<int>(button.y);
     EXPECT_GT(CountColour(sim.graphics, 560, y, 595, y + 12, 4), 0) << "typed text stays";
     EXPECT_TRUE(LegendAsDrawnFrom(sim.graphics, sim.params));
@@ -154,7 +157,7 @@ TEST(EnterAngle, StoresDegreesAndFinishesThePassIntoRadians) {
 TEST(EnterAngle, TakesAnyNumberOfDegreesWithoutRangeCheck) {
   for (const char* keys : {"400\r", "-30\r"}) {
     StartedSimulator started(FakePlatform::Keys(keys));
-    EnterAngle(started.sim, kAngleButtons[kWEntry]);
+    EnterAngle(started.sim, ControlOfKey("w"));
     EXPECT_EQ(started.sim.params.wDeg, std::stof(keys));
   }
 }
@@ -185,8 +188,8 @@ TEST(EnterEccentricity, AsksAgainUntilTheValueLiesFromZeroUpToOne) {
     EXPECT_EQ(started.platform->keysWaiting(), 0u);
     // Asked again: the button is pressed anew over the raised one.
     const bool pressed = !c.accepted;
-    EXPECT_TRUE(
-        ShowsButton(started.sim.graphics, !pressed, 522, 416, 35, 12, "e", pressed ? 2 : 1));
+    EXPECT_TRUE(ShowsButton(started.sim.graphics, !pressed, 522, 416, 35, 12, "e",
+                            pressed ? PaletteIndex::kGreen : PaletteIndex::kBlue));
   }
 }
 
@@ -202,13 +205,13 @@ TEST(ClearPlots, SoundsTheToneRelabelsTheButtonAndEmptiesTheViews) {
   const Framebuffer layout = sim.graphics.pixels();
   const int marks[][2] = {{10, 30}, {300, 200}, {10, 290}, {300, 400}, {570, 55}, {570, 160}};
   for (const auto& m : marks)
-    sim.graphics.SetPixel(static_cast<float>(m[0]), static_cast<float>(m[1]), 4);
+    sim.graphics.SetPixel(static_cast<float>(m[0]), static_cast<float>(m[1]), PaletteIndex::kRed);
   sim.run.connectFlag = 1;
   ClearPlots(sim);
   ASSERT_EQ(started.platform->tones.size(), 1u);
   EXPECT_EQ(started.platform->tones[0].frequency_hz, 1000.0f);
   EXPECT_EQ(started.platform->tones[0].duration_ticks, 0.8f);
-  EXPECT_TRUE(ShowsButton(sim.graphics, true, 522, 300, 45, 15, "cls", 0));
+  EXPECT_TRUE(ShowsButton(sim.graphics, true, 522, 300, 45, 15, "cls", PaletteIndex::kBlack));
   for (const auto& m : marks)
     EXPECT_EQ(sim.graphics.At(m[0], m[1]), layout[static_cast<std::size_t>(m[1] * 640 + m[0])]);
   EXPECT_EQ(sim.run.connectFlag, 0);
@@ -244,8 +247,8 @@ TEST(ClearPlots, LeavesOutAFrameItCannotDrawAndKeepsRunning) {
     StartedSimulator started;
     Simulator& sim = started.sim;
     c.change(sim.params);
-    sim.graphics.SetPixel(10, 30, 4);
-    sim.graphics.SetPixel(10, 290, 4);
+    sim.graphics.SetPixel(10, 30, PaletteIndex::kRed);
+    sim.graphics.SetPixel(10, 290, PaletteIndex::kRed);
     ASSERT_NO_THROW(ClearPlots(sim));
     EXPECT_EQ(sim.graphics.At(10, 30), c.separationCleared ? 7 : 4);
     EXPECT_EQ(sim.graphics.At(10, 290), c.lightCleared ? 7 : 4);
@@ -254,20 +257,23 @@ TEST(ClearPlots, LeavesOutAFrameItCannotDrawAndKeepsRunning) {
 }
 
 TEST(ChooseColour, PressesTheChosenButtonSetsTheColourAndRuns) {
-  for (const PaletteButton& button : kPaletteButtons) {
-    SCOPED_TRACE(button.label);
+  for (const PanelControl* palette : kPaletteControls) {
+    const PanelControl& button = *palette;
+    SCOPED_TRACE(button.key);
     StartedSimulator started;
     Simulator& sim = started.sim;
     sim.run.connectFlag = 1;
     ChooseColour(sim, button);
-    EXPECT_EQ(sim.params.colour, button.colour);
+    EXPECT_EQ(sim.params.colour, StoredColour(button.choice.colour));
     EXPECT_EQ(started.platform->steps, 315) << "the default run";
     sim.graphics.ResetViewport();
     sim.graphics.ResetWorldWindow();
-    EXPECT_TRUE(ShowsButton(sim.graphics, false, button.x, button.y, 10, 8, button.label, 4));
-    for (const PaletteButton& other : kPaletteButtons) {
-      if (&other != &button) {
-        EXPECT_TRUE(ShowsButton(sim.graphics, true, other.x, other.y, 10, 8, other.label, 0));
+    EXPECT_TRUE(ShowsButton(sim.graphics, false, button.x, button.y, 10, 8, button.key,
+                            PaletteIndex::kRed));
+    for (const PanelControl* other : kPaletteControls) {
+      if (other != &button) {
+        EXPECT_TRUE(ShowsButton(sim.graphics, true, other->x, other->y, 10, 8, other->key,
+                                PaletteIndex::kBlack));
       }
     }
   }
@@ -275,13 +281,13 @@ TEST(ChooseColour, PressesTheChosenButtonSetsTheColourAndRuns) {
 
 TEST(ChooseColour, AnEarlierChoiceNoLongerShows) {
   StartedSimulator started;
-  ChooseColour(started.sim, kPaletteButtons[2]);
+  ChooseColour(started.sim, ControlOfKey("3"));
   started.sim.graphics.ResetViewport();
   started.sim.graphics.ResetWorldWindow();
-  ChooseColour(started.sim, kPaletteButtons[5]);
+  ChooseColour(started.sim, ControlOfKey("6"));
   started.sim.graphics.ResetViewport();
-  EXPECT_TRUE(ShowsButton(started.sim.graphics, true, 530, 343, 10, 8, "3", 0));
-  EXPECT_TRUE(ShowsButton(started.sim.graphics, false, 575, 333, 10, 8, "6", 4));
+  EXPECT_TRUE(ShowsButton(started.sim.graphics, true, 530, 343, 10, 8, "3", PaletteIndex::kBlack));
+  EXPECT_TRUE(ShowsButton(started.sim.graphics, false, 575, 333, 10, 8, "6", PaletteIndex::kRed));
 }
 
 }  // namespace

@@ -16,47 +16,48 @@ using panel_test::StartedSimulator;
 struct KeyOutcome {
   const char* key;
   ActionKind kind;
-  int index;
+  const char* pressed;  // the caption of the button it presses
 };
 
 // Every click key and the action its click reaches.
 constexpr KeyOutcome kKeyOutcomes[] = {
-    {"w", ActionKind::kAngle, 0},     {"i", ActionKind::kAngle, 1},
-    {"o", ActionKind::kAngle, 2},     {"e", ActionKind::kEccentricity, 0},
-    {"R", ActionKind::kParameter, 0}, {"r", ActionKind::kParameter, 1},
-    {"t", ActionKind::kParameter, 2}, {"c", ActionKind::kClear, 0},
-    {"L", ActionKind::kParameter, 3}, {"l", ActionKind::kParameter, 4},
-    {"q", ActionKind::kParameter, 5}, {"s", ActionKind::kExit, 0},
-    {"1", ActionKind::kColour, 0},    {"2", ActionKind::kColour, 1},
-    {"3", ActionKind::kColour, 2},    {"4", ActionKind::kColour, 3},
-    {"5", ActionKind::kColour, 4},    {"6", ActionKind::kColour, 5},
-    {"7", ActionKind::kColour, 6},    {"8", ActionKind::kColour, 7},
+    {"w", ActionKind::kAngle, "w"},      {"i", ActionKind::kAngle, "i"},
+    {"o", ActionKind::kAngle, "o"},      {"e", ActionKind::kEccentricity, "e"},
+    {"R", ActionKind::kParameter, "R1"}, {"r", ActionKind::kParameter, "R2"},
+    {"t", ActionKind::kParameter, "t"},  {"c", ActionKind::kClear, ""},
+    {"L", ActionKind::kParameter, "L1"}, {"l", ActionKind::kParameter, "l2"},
+    {"q", ActionKind::kParameter, "q"},  {"s", ActionKind::kExit, ""},
+    {"1", ActionKind::kColour, "1"},     {"2", ActionKind::kColour, "2"},
+    {"3", ActionKind::kColour, "3"},     {"4", ActionKind::kColour, "4"},
+    {"5", ActionKind::kColour, "5"},     {"6", ActionKind::kColour, "6"},
+    {"7", ActionKind::kColour, "7"},     {"8", ActionKind::kColour, "8"},
 };
 
 TEST(KeyTable, EveryClickKeyReachesExactlyOneRegionAndItsAction) {
   for (const KeyOutcome& c : kKeyOutcomes) {
     SCOPED_TRACE(c.key);
-    const KeyBinding* binding = FindKey(c.key);
-    ASSERT_NE(binding, nullptr);
-    EXPECT_FALSE(binding->help);
+    const PanelControl* control = FindKey(c.key);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->action, c.kind);
+    EXPECT_EQ(control->pressed.text, c.pressed);
+    const VirtualClick click = KeyClick(*control);
+    EXPECT_EQ(click.pending, 1);
     int containing = 0;
-    for (const ClickRegion& region : kClickRegions) {
-      if (region.column == ClickColumn(binding->x) && binding->y >= region.yFrom &&
-          binding->y <= region.yTo)
+    for (const PanelControl& other : kPanelControls) {
+      if (other.action != ActionKind::kNone && click.x > other.column.after &&
+          click.x < other.column.before && click.y >= TargetTop(other) &&
+          click.y <= TargetBottom(other))
         ++containing;
     }
     EXPECT_EQ(containing, 1);
-    const ClickRegion* hit = HitTest(binding->x, binding->y);
-    ASSERT_NE(hit, nullptr);
-    EXPECT_EQ(hit->kind, c.kind);
-    EXPECT_EQ(hit->index, c.index);
+    EXPECT_EQ(HitTest(click.x, click.y), control);
   }
 }
 
 TEST(KeyTable, HelpKeyMakesNoClickAndOtherTextsAreNoKeys) {
-  const KeyBinding* help = FindKey("a");
+  const PanelControl* help = FindKey("a");
   ASSERT_NE(help, nullptr);
-  EXPECT_TRUE(help->help);
+  EXPECT_EQ(help->action, ActionKind::kHelp) << "the caption button's key";
   for (const char* text :
        {"W", "I", "O", "E", "T", "C", "Q", "S", "A", "9", "0", "x", " ", "\r", "ww", "", "\x1b"}) {
     SCOPED_TRACE(text);
@@ -70,82 +71,119 @@ struct HitCase {
   std::int16_t x, y;
   bool hit;
   ActionKind kind;
-  int index;
+  const char* key;  // of the control reached
 };
 
 // The edges of every range and the columns' exclusive x bounds.
 constexpr HitCase kHitCases[] = {
-    {521, 215, true, ActionKind::kParameter, 0},
-    {566, 230, true, ActionKind::kParameter, 0},
-    {520, 220, false, {}, 0},
-    {567, 220, false, {}, 0},
-    {521, 231, false, {}, 0},
-    {521, 232, false, {}, 0},
-    {521, 233, true, ActionKind::kParameter, 1},
-    {521, 248, true, ActionKind::kParameter, 1},
-    {521, 250, false, {}, 0},
-    {521, 268, false, {}, 0},
-    {521, 269, true, ActionKind::kParameter, 2},
-    {521, 287, true, ActionKind::kParameter, 2},
-    {521, 288, false, {}, 0},
-    {521, 299, false, {}, 0},
-    {521, 300, true, ActionKind::kClear, 0},
-    {521, 315, true, ActionKind::kClear, 0},
-    {521, 316, false, {}, 0},
-    {521, 322, false, {}, 0},
-    {521, 323, true, ActionKind::kColour, 0},
-    {521, 331, true, ActionKind::kColour, 0},
-    {521, 332, false, {}, 0},
-    {521, 333, true, ActionKind::kColour, 1},
-    {521, 341, true, ActionKind::kColour, 1},
-    {521, 343, true, ActionKind::kColour, 2},
-    {521, 351, true, ActionKind::kColour, 2},
-    {521, 353, true, ActionKind::kColour, 3},
-    {521, 361, true, ActionKind::kColour, 3},
-    {521, 362, false, {}, 0},
-    {521, 368, true, ActionKind::kAngle, 0},
-    {521, 380, true, ActionKind::kAngle, 0},
-    {521, 381, false, {}, 0},
-    {521, 384, true, ActionKind::kAngle, 1},
-    {521, 396, true, ActionKind::kAngle, 1},
-    {521, 400, true, ActionKind::kAngle, 2},
-    {521, 412, true, ActionKind::kAngle, 2},
-    {521, 416, true, ActionKind::kEccentricity, 0},
-    {521, 428, true, ActionKind::kEccentricity, 0},
-    {521, 429, false, {}, 0},
-    {571, 215, true, ActionKind::kParameter, 3},
-    {614, 230, true, ActionKind::kParameter, 3},
-    {570, 220, false, {}, 0},
-    {615, 220, false, {}, 0},
-    {571, 233, true, ActionKind::kParameter, 4},
-    {571, 248, true, ActionKind::kParameter, 4},
-    {571, 251, true, ActionKind::kParameter, 5},
-    {571, 266, true, ActionKind::kParameter, 5},
-    {571, 267, false, {}, 0},
-    {571, 269, true, ActionKind::kHelp, 0},  // the caption button: only a real click
-    {614, 284, true, ActionKind::kHelp, 0},
-    {571, 285, false, {}, 0},
-    {571, 300, true, ActionKind::kExit, 0},
-    {571, 315, true, ActionKind::kExit, 0},
-    {571, 323, true, ActionKind::kColour, 4},
-    {571, 331, true, ActionKind::kColour, 4},
-    {571, 333, true, ActionKind::kColour, 5},
-    {571, 343, true, ActionKind::kColour, 6},
-    {571, 361, true, ActionKind::kColour, 7},
-    {571, 368, false, {}, 0},
-    {571, 416, false, {}, 0},
-    {568, 300, false, {}, 0},
-    {0, 0, false, {}, 0},
+    {521, 215, true, ActionKind::kParameter, "R"},
+    {566, 230, true, ActionKind::kParameter, "R"},
+    {520, 220, false, {}, ""},
+    {567, 220, false, {}, ""},
+    {521, 231, false, {}, ""},
+    {521, 232, false, {}, ""},
+    {521, 233, true, ActionKind::kParameter, "r"},
+    {521, 248, true, ActionKind::kParameter, "r"},
+    {521, 250, false, {}, ""},
+    {521, 268, false, {}, ""},
+    {521, 269, true, ActionKind::kParameter, "t"},
+    {521, 287, true, ActionKind::kParameter, "t"},
+    {521, 288, false, {}, ""},
+    {521, 299, false, {}, ""},
+    {521, 300, true, ActionKind::kClear, "c"},
+    {521, 315, true, ActionKind::kClear, "c"},
+    {521, 316, false, {}, ""},
+    {521, 322, false, {}, ""},
+    {521, 323, true, ActionKind::kColour, "1"},
+    {521, 331, true, ActionKind::kColour, "1"},
+    {521, 332, false, {}, ""},
+    {521, 333, true, ActionKind::kColour, "2"},
+    {521, 341, true, ActionKind::kColour, "2"},
+    {521, 343, true, ActionKind::kColour, "3"},
+    {521, 351, true, ActionKind::kColour, "3"},
+    {521, 353, true, ActionKind::kColour, "4"},
+    {521, 361, true, ActionKind::kColour, "4"},
+    {521, 362, false, {}, ""},
+    {521, 368, true, ActionKind::kAngle, "w"},
+    {521, 380, true, ActionKind::kAngle, "w"},
+    {521, 381, false, {}, ""},
+    {521, 384, true, ActionKind::kAngle, "i"},
+    {521, 396, true, ActionKind::kAngle, "i"},
+    {521, 400, true, ActionKind::kAngle, "o"},
+    {521, 412, true, ActionKind::kAngle, "o"},
+    {521, 416, true, ActionKind::kEccentricity, "e"},
+    {521, 428, true, ActionKind::kEccentricity, "e"},
+    {521, 429, false, {}, ""},
+    {571, 215, true, ActionKind::kParameter, "L"},
+    {614, 230, true, ActionKind::kParameter, "L"},
+    {570, 220, false, {}, ""},
+    {615, 220, false, {}, ""},
+    {571, 233, true, ActionKind::kParameter, "l"},
+    {571, 248, true, ActionKind::kParameter, "l"},
+    {571, 251, true, ActionKind::kParameter, "q"},
+    {571, 266, true, ActionKind::kParameter, "q"},
+    {571, 267, false, {}, ""},
+    {571, 269, true, ActionKind::kHelp, "a"},  // the caption button: only a real click
+    {614, 284, true, ActionKind::kHelp, "a"},
+    {571, 285, false, {}, ""},
+    {571, 300, true, ActionKind::kExit, "s"},
+    {571, 315, true, ActionKind::kExit, "s"},
+    {571, 323, true, ActionKind::kColour, "5"},
+    {571, 331, true, ActionKind::kColour, "5"},
+    {571, 333, true, ActionKind::kColour, "6"},
+    {571, 343, true, ActionKind::kColour, "7"},
+    {571, 361, true, ActionKind::kColour, "8"},
+    {571, 368, false, {}, ""},
+    {571, 416, false, {}, ""},
+    {568, 300, false, {}, ""},
+    {0, 0, false, {}, ""},
 };
 
 TEST(HitTest, EachRangeEdgeLeadsToItsOutcomeAndGapsToNone) {
   for (const HitCase& c : kHitCases) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
-    const ClickRegion* hit = HitTest(c.x, c.y);
+    const PanelControl* hit = HitTest(c.x, c.y);
     ASSERT_EQ(hit != nullptr, c.hit);
     if (!c.hit) continue;
-    EXPECT_EQ(hit->kind, c.kind);
-    EXPECT_EQ(hit->index, c.index);
+    EXPECT_EQ(hit->action, c.kind);
+    EXPECT_EQ(hit->key, c.key);
+  }
+}
+
+struct ScreenKeyCase {
+  const char* key;
+  Screen shown;
+  bool acts;
+  Screen shownAfter;
+};
+
+// Without observations: each key that acts does so at once and draws no run.
+constexpr ScreenKeyCase kScreenKeyCases[] = {
+    {"v", Screen::kRuns, true, Screen::kObservations},
+    {"v", Screen::kObservations, true, Screen::kRuns},
+    {"v", Screen::kAnalysis, true, Screen::kObservations},
+    {"T", Screen::kObservations, true, Screen::kObservations},
+    {"T", Screen::kRuns, false, Screen::kRuns},
+    {"T", Screen::kAnalysis, false, Screen::kAnalysis},
+    {"P", Screen::kAnalysis, true, Screen::kAnalysis},
+    {"P", Screen::kRuns, false, Screen::kRuns},
+    {"P", Screen::kObservations, false, Screen::kObservations},
+    {"F", Screen::kRuns, false, Screen::kRuns},
+    {"F", Screen::kAnalysis, false, Screen::kAnalysis},
+    {"R", Screen::kObservations, false, Screen::kObservations},  // a panel key
+    {"V", Screen::kRuns, false, Screen::kRuns},
+    {"", Screen::kRuns, false, Screen::kRuns},
+};
+
+TEST(DispatchScreenKey, AKeyActsOnlyOnTheScreensItBelongsTo) {
+  for (const ScreenKeyCase& c : kScreenKeyCases) {
+    SCOPED_TRACE(std::string(c.key) + " on screen " + std::to_string(static_cast<int>(c.shown)));
+    StartedSimulator started;
+    started.sim.observationsScreen.shown = c.shown;
+    EXPECT_EQ(DispatchScreenKey(started.sim, c.key), c.acts);
+    EXPECT_EQ(started.sim.observationsScreen.shown, c.shownAfter);
+    EXPECT_EQ(started.sim.runsStarted, 0);
+    EXPECT_EQ(started.sim.click.pending, 0) << "a screen key makes no click";
   }
 }
 

@@ -32,7 +32,7 @@ EditOutcome Edit(const std::string& script, const FieldBox& box = kR1Field) {
   out.graphics.ClearScreen();
   FakePlatform platform(FakePlatform::Keys(script));
   try {
-    EditField(out.graphics, platform, box, 4, 4, 0, out.text);
+    EditField(out.graphics, platform, box, 4, PaletteIndex::kRed, PaletteIndex::kBlack, out.text);
     out.ended = true;
   } catch (const ScriptEnded&) {
   }
@@ -47,11 +47,11 @@ Graphics Expected(const std::string& visible, int cursorSlot, const FieldBox& bo
   g.ClearScreen();
   float width = kSlot;
   DrawText(g, box.x + kSlot, static_cast<float>(box.y + 0.125L * box.height), width,
-           static_cast<float>(0.75L * box.height), 4, visible, "DD");
+           static_cast<float>(0.75L * box.height), PaletteIndex::kRed, visible, "DD");
   if (cursorSlot > 0) {
     const float y = static_cast<float>(box.y + static_cast<long double>(0.99) * box.height);
     g.DrawLine(box.x + static_cast<float>(cursorSlot) * kSlot, y,
-               box.x + static_cast<float>(cursorSlot + 1) * kSlot, y, 4);
+               box.x + static_cast<float>(cursorSlot + 1) * kSlot, y, PaletteIndex::kRed);
   }
   return g;
 }
@@ -130,10 +130,11 @@ TEST(EditField, SixCharactersThenEnterEraseAnUnderlineRightOfTheBox) {
   Graphics g;
   g.SetScreenMode(12);
   g.ClearScreen();
-  g.FillBox(572, 450, 600, 460, 9);  // beyond the box, to see the erasing underline
+  g.FillBox(572, 450, 600, 460,
+            PaletteIndex::kLightBlue);  // beyond the box, to see the erasing underline
   FakePlatform platform(FakePlatform::Keys("123456\r"));
   std::string text;
-  EditField(g, platform, kR1Field, 4, 4, 0, text);
+  EditField(g, platform, kR1Field, 4, PaletteIndex::kRed, PaletteIndex::kBlack, text);
   EXPECT_EQ(text, "123456");
   // Slot 7 spans 535 + 42 to 535 + 48.
   EXPECT_EQ(CountColour(g, 577, kCursorRow, 583, kCursorRow, 0), 7);

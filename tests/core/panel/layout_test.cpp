@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/panel/palette.h"
+#include "core/panel/panel_controls.h"
 #include "core/panel/plot_frames.h"
 #include "panel_fixture.h"
 
@@ -47,8 +47,9 @@ TEST(DrawLayout, EveryButtonIsRaisedWithAWhiteTopLeftCorner) {
 TEST(DrawLayout, PaletteSampleLinesShowTheirColoursOnTheGreyBlock) {
   StartedSimulator started;
   const Graphics& g = started.sim.graphics;
-  for (const PaletteButton& b : kPaletteButtons) {
-    SCOPED_TRACE(b.label);
+  for (const PanelControl* palette : kPaletteControls) {
+    const ColourChoice& b = palette->choice;
+    SCOPED_TRACE(palette->key);
     const int y = static_cast<int>(b.lineY);
     const int x1 = static_cast<int>(b.lineX1);
     const int x2 = static_cast<int>(b.lineX2);

@@ -8,7 +8,7 @@
 
 #include "core/numbers/float_text.h"
 #include "core/panel/click_text.h"
-#include "core/panel/palette.h"
+#include "core/panel/panel_controls.h"
 #include "observations_fixture.h"
 
 namespace ebsim::panel_test {
@@ -33,7 +33,7 @@ TEST(FitObservations, FindsTheValuesOfTheCurveAndRunsThemInTheNextColour) {
   EXPECT_EQ(sim.params.r1Text, " " + std::string(ShortestFloatText(sim.params.r1)));
   EXPECT_EQ(sim.params.iDeg, static_cast<float>(result.values.iDeg));
   EXPECT_EQ(sim.runsStarted, 2);
-  EXPECT_EQ(sim.params.colour, kPaletteButtons[3].colour);
+  EXPECT_EQ(sim.params.colour, StoredColour(ControlOfKey("4").choice.colour));
   EXPECT_EQ(sim.observationsScreen.fit->run, 2);
   ASSERT_TRUE(sim.lastFit);
   EXPECT_LT(sim.lastFit->rms, 1e-3);

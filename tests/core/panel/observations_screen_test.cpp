@@ -9,7 +9,7 @@
 
 #include "core/panel/click_text.h"
 #include "core/panel/command_loop.h"
-#include "core/panel/palette.h"
+#include "core/panel/panel_controls.h"
 #include "core/panel/run_simulator.h"
 #include "core/program_error.h"
 #include "observations_fixture.h"
@@ -37,12 +37,12 @@ TEST(ObservationsScreen, TheRunsScreenIsWhatTheSameKeysWithoutTheScreenKeyDraw) 
 TEST(ObservationsScreen, ShowsThePointsWithTheModelOnThemAndTheFitOfTheRun) {
   Session s(std::string("v") + kStarKeys + "3");
   const Graphics& screen = s.sim().observationsScreen.graphics;
-  constexpr int kGreen = colour::kGreen;
+  constexpr PaletteIndex kGreen = PaletteIndex::kGreen;
   for (const ScreenRect& r : {layout::kFold, layout::kPrimary, layout::kSecondary}) {
     SCOPED_TRACE(r.left);
     EXPECT_GT(CountColour(screen, r.left, r.top, r.right, r.bottom, kGreen), 30);
     // The points stay visible beside the line that lies on them.
-    EXPECT_GT(CountColour(screen, r.left, r.top, r.right, r.bottom, colour::kDarkGrey), 30);
+    EXPECT_GT(CountColour(screen, r.left, r.top, r.right, r.bottom, PaletteIndex::kDarkGrey), 30);
   }
   // A model made of the same run's steps fits to the interpolation's error.
   ASSERT_TRUE(s.sim().lastFit);
@@ -52,9 +52,11 @@ TEST(ObservationsScreen, ShowsThePointsWithTheModelOnThemAndTheFitOfTheRun) {
   // Residuals on a zero line: no point lies far from the middle of its panel.
   const ScreenRect& res = layout::kFoldResiduals;
   const int middle = (res.top + res.bottom) / 2;
-  EXPECT_EQ(CountColour(screen, res.left, res.top, res.right, middle - 4, colour::kDarkGrey), 0);
-  EXPECT_GT(CountColour(screen, res.left, middle - 1, res.right, middle + 1, colour::kDarkGrey),
-            100);
+  EXPECT_EQ(CountColour(screen, res.left, res.top, res.right, middle - 4, PaletteIndex::kDarkGrey),
+            0);
+  EXPECT_GT(
+      CountColour(screen, res.left, middle - 1, res.right, middle + 1, PaletteIndex::kDarkGrey),
+      100);
 }
 
 TEST(ObservationsScreen, AWrongPeriodFitsWorseAndTheBestRunIsKept) {
@@ -97,7 +99,7 @@ TEST(ObservationsScreen, TheEpochKeyRefoldsOnTheObservationsScreenOnly) {
 }
 
 TEST(ObservationsScreen, ClicksOnItAreItsOwnAndItsButtonGoesBack) {
-  const PaletteButton& three = kPaletteButtons[2];
+  const PanelControl& three = ControlOfKey("3");
   const std::string onPalette =
       ClickText({static_cast<std::int16_t>(three.x + 2), static_cast<std::int16_t>(three.y + 2)});
   Session s("v");
@@ -105,9 +107,10 @@ TEST(ObservationsScreen, ClicksOnItAreItsOwnAndItsButtonGoesBack) {
   EXPECT_THROW(static_cast<void>(CommandLoop(s.sim())), ScriptEnded);
   EXPECT_EQ(s.sim().runsStarted, 0);
   EXPECT_EQ(s.sim().observationsScreen.shown, Screen::kObservations);
-  s.started.Script({ClickText({static_cast<std::int16_t>(layout::kBackButton.left + 5),
-                               static_cast<std::int16_t>(layout::kBackButton.top + 5)}),
-                    onPalette});
+  s.started.Script(
+      {ClickText({static_cast<std::int16_t>(layout::kControls.front().button.left + 5),
+                  static_cast<std::int16_t>(layout::kControls.front().button.top + 5)}),
+       onPalette});
   EXPECT_THROW(static_cast<void>(CommandLoop(s.sim())), ScriptEnded);
   EXPECT_EQ(s.sim().observationsScreen.shown, Screen::kRuns);
   EXPECT_EQ(s.sim().runsStarted, 1);
@@ -139,7 +142,7 @@ TEST(ObservationsScreen, TheHelpIsShownOnTheRunsScreenAndTheRestartShowsItAgain)
 TEST(ObservationsScreen, WithoutObservationsItSaysHowToLoadThemAndStillListsRuns) {
   Session s("v3c5", false);
   const Graphics& screen = s.sim().observationsScreen.graphics;
-  EXPECT_GT(CountColour(screen, 36, 46, 633, 343, colour::kBlack), 200);  // the text
+  EXPECT_GT(CountColour(screen, 36, 46, 633, 343, PaletteIndex::kBlack), 200);  // the text
   EXPECT_EQ(s.sim().observationsScreen.runs.size(), 1u);
   EXPECT_TRUE(std::isnan(s.sim().observationsScreen.runs[0].rms));
 }

@@ -47,6 +47,10 @@ inline int CountColour(const Graphics& graphics, int x1, int y1, int x2, int y2,
       if (graphics.At(x, y) == colour) ++count;
   return count;
 }
+inline int CountColour(const Graphics& graphics, int x1, int y1, int x2, int y2,
+                       PaletteIndex colour) {
+  return CountColour(graphics, x1, y1, x2, y2, int{PixelOf(colour)});
+}
 
 // True when both framebuffers agree on every pixel of the inclusive rectangle.
 inline bool SameRegion(const Graphics& a, const Graphics& b, int x1, int y1, int x2, int y2) {

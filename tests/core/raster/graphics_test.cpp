@@ -30,7 +30,7 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
   auto graphics = std::make_unique<Graphics>();
   graphics->SetScreenMode(12);
   graphics->ClearScreen();
-  if (background != 0) graphics->FillBox(0, 0, 639, 479, background);
+  if (background != 0) graphics->FillBox(0, 0, 639, 479, PaletteIndexOf(background));
   return graphics;
 }
 
@@ -116,7 +116,7 @@ TEST(ClearScreen, BlanksOnlyTheViewportAndHomesTheTextPosition) {
 
 TEST(SetViewport, FillsTheRectangleAndFramesItOnePixelOutside) {
   auto graphics = OpenScreen();
-  graphics->SetViewport(520, 5, 620, 105, 7, 15);
+  graphics->SetViewport(520, 5, 620, 105, PaletteIndex::kLightGrey, PaletteIndex::kWhite);
   const Viewport& vp = graphics->viewport();
   EXPECT_EQ(vp.vpWidth, 101);
   EXPECT_EQ(vp.vpHeight, 101);
@@ -131,8 +131,8 @@ TEST(SetViewport, FillsTheRectangleAndFramesItOnePixelOutside) {
 
 TEST(SetViewport, LaterDrawingIsRelativeToItAndClippedInsideTheFrame) {
   auto graphics = OpenScreen();
-  graphics->SetViewport(520, 5, 620, 105, 7, 15);
-  graphics->DrawLine(0, 0, 200, 0, 4);
+  graphics->SetViewport(520, 5, 620, 105, PaletteIndex::kLightGrey, PaletteIndex::kWhite);
+  graphics->DrawLine(0, 0, 200, 0, PaletteIndex::kRed);
   PixelSet row;
   for (int x = 520; x <= 620; ++x) row.insert({x, 5});
   EXPECT_EQ(PixelsOfColour(*graphics, 4), row);
@@ -165,7 +165,7 @@ TEST(SetViewport, FrameSidesOffTheScreenAreLeftOut) {
   };
   for (const Case& c : cases) {
     auto graphics = OpenScreen();
-    graphics->SetViewport(c.x1, c.y1, c.x2, c.y2, std::nullopt, 15);
+    graphics->SetViewport(c.x1, c.y1, c.x2, c.y2, std::nullopt, PaletteIndex::kWhite);
     EXPECT_EQ(PixelsOfColour(*graphics, 15), c.expected)
         << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2;
   }
@@ -173,7 +173,7 @@ TEST(SetViewport, FrameSidesOffTheScreenAreLeftOut) {
 
 TEST(SetViewport, CornersMayComeInAnyOrder) {
   auto graphics = OpenScreen();
-  graphics->SetViewport(620, 105, 520, 5, 7);
+  graphics->SetViewport(620, 105, 520, 5, PaletteIndex::kLightGrey);
   const Viewport& vp = graphics->viewport();
   EXPECT_EQ(vp.vpLeft, 520);
   EXPECT_EQ(vp.vpTop, 5);
@@ -193,7 +193,10 @@ TEST(SetViewport, EmptyOrOffScreenRectangleIsAnErrorAndChangesNothing) {
   for (const Case& c : cases) {
     auto graphics = OpenScreen();
     graphics->SetViewport(100, 100, 199, 199);
-    EXPECT_EQ(ErrorCodeOf([&] { graphics->SetViewport(c.x1, c.y1, c.x2, c.y2, 4, 4); }),
+    EXPECT_EQ(ErrorCodeOf([&] {
+                graphics->SetViewport(c.x1, c.y1, c.x2, c.y2, PaletteIndex::kRed,
+                                      PaletteIndex::kRed);
+              }),
               kInvalidArgument)
         << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2;
     EXPECT_EQ(graphics->viewport().vpLeft, 100);
@@ -217,13 +220,13 @@ TEST(SetViewport, RecomputesTheScalesOfAnEnabledWorldWindow) {
 
 TEST(RestoreView, PutsBackViewportAndWorldWindowWithoutDrawing) {
   auto graphics = OpenScreen();
-  graphics->SetViewport(520, 5, 620, 105, std::nullopt, 15);
+  graphics->SetViewport(520, 5, 620, 105, std::nullopt, PaletteIndex::kWhite);
   graphics->SetWorldWindow(-2.1F, -2.1F, 2.1F, 2.1F, false);
   const Graphics::View kept = graphics->view();
   const Graphics::MappedPixel mapped = graphics->MapToPixel(0.3F, -1.7F);
   graphics->ResetViewport();
   graphics->SetWorldWindow(0, 0, 639, 479, true);
-  graphics->FillBox(0, 0, 639, 479, 1);
+  graphics->FillBox(0, 0, 639, 479, PaletteIndex::kBlue);
   const Framebuffer before = graphics->pixels();
   graphics->RestoreView(kept);
   EXPECT_EQ(graphics->pixels(), before);  // no frame drawn
@@ -242,7 +245,7 @@ TEST(RestoreView, PutsBackViewportAndWorldWindowWithoutDrawing) {
 
 TEST(SetWorldWindow, OrdinaryFormOnOddPixelCountsRoundsHalvesToEven) {
   auto graphics = OpenScreen();
-  graphics->SetViewport(520, 5, 620, 105, 7, 15);
+  graphics->SetViewport(520, 5, 620, 105, PaletteIndex::kLightGrey, PaletteIndex::kWhite);
   graphics->SetWorldWindow(-1, -1, 1, 1, false);
   EXPECT_EQ(graphics->world().xScale, 50.5F);
   EXPECT_EQ(graphics->world().yScale, 50.5F);
@@ -260,8 +263,8 @@ TEST(SetWorldWindow, OrdinaryFormOnOddPixelCountsRoundsHalvesToEven) {
     EXPECT_EQ(p.y, c.py) << c.x << "," << c.y;
   }
   // The window's right and bottom edges lie on the frame and are not drawn.
-  graphics->SetPixel(1, 0, 4);
-  graphics->SetPixel(0, -1, 4);
+  graphics->SetPixel(1, 0, PaletteIndex::kRed);
+  graphics->SetPixel(0, -1, PaletteIndex::kRed);
   EXPECT_TRUE(PixelsOfColour(*graphics, 4).empty());
   EXPECT_EQ(graphics->At(621, 55), 15);
   EXPECT_EQ(graphics->At(570, 106), 15);
@@ -277,7 +280,7 @@ TEST(SetWorldWindow, ScreenFormOverTheWholeScreenSkipsTheMiddleColumnAndRow) {
   EXPECT_EQ(graphics->MapToPixel(639, 0).x, 640);
   EXPECT_EQ(graphics->MapToPixel(0, 240).y, 241);
   EXPECT_EQ(graphics->MapToPixel(0, 479).y, 480);
-  for (int x = 0; x <= 639; ++x) graphics->SetPixel(static_cast<float>(x), 10, 4);
+  for (int x = 0; x <= 639; ++x) graphics->SetPixel(static_cast<float>(x), 10, PaletteIndex::kRed);
   EXPECT_EQ(graphics->At(320, 10), 0);
   EXPECT_EQ(PixelsOfColour(*graphics, 4).size(), 639U);
 }
@@ -360,7 +363,7 @@ TEST(DrawLine, CoversTheBresenhamPixelsWalkingFromTheSmallerX) {
   };
   for (const Case& c : cases) {
     auto graphics = OpenScreen();
-    graphics->DrawLine(c.x1, c.y1, c.x2, c.y2, 4);
+    graphics->DrawLine(c.x1, c.y1, c.x2, c.y2, PaletteIndex::kRed);
     EXPECT_EQ(PixelsOfColour(*graphics, 4), c.expected) << c.name;
   }
 }
@@ -419,7 +422,7 @@ TEST(DrawLine, IsClippedToTheViewportEdges) {
   for (const Case& c : cases) {
     auto graphics = OpenScreen();
     graphics->SetViewport(100, 100, 109, 109);
-    graphics->DrawLine(c.x1, c.y1, c.x2, c.y2, 4);
+    graphics->DrawLine(c.x1, c.y1, c.x2, c.y2, PaletteIndex::kRed);
     EXPECT_EQ(PixelsOfColour(*graphics, 4), c.expected) << c.name;
   }
 }
@@ -432,7 +435,7 @@ TEST(DrawLine, NeverDrawsOutsideTheViewport) {
   std::uniform_real_distribution<float> coordinate(-3000, 3000);
   for (int i = 0; i < 2000; ++i) {
     graphics->DrawLine(coordinate(random), coordinate(random), coordinate(random),
-                       coordinate(random), 4);
+                       coordinate(random), PaletteIndex::kRed);
   }
   EXPECT_EQ(ChangedOutside(before, *graphics), 0);
   EXPECT_FALSE(PixelsOfColour(*graphics, 4).empty());
@@ -443,7 +446,8 @@ TEST(DrawLine, NeverDrawsOutsideTheViewport) {
 TEST(FillBox, FillsTheInclusiveRectangleClippedToTheViewport) {
   auto graphics = OpenScreen();
   graphics->SetViewport(10, 10, 19, 19);
-  graphics->FillBox(7, 8, -4, 30, 4);  // columns 6..17, rows 18..40 before clipping
+  graphics->FillBox(7, 8, -4, 30,
+                    PaletteIndex::kRed);  // columns 6..17, rows 18..40 before clipping
   PixelSet expected;
   for (int y = 18; y <= 19; ++y) {
     for (int x = 10; x <= 17; ++x) expected.insert({x, y});
@@ -456,7 +460,7 @@ TEST(SetPixel, SetsOnlyPixelsInsideTheViewport) {
   graphics->SetViewport(10, 10, 19, 19);
   for (const auto& [x, y] : std::vector<std::pair<float, float>>{
            {0, 0}, {9, 9}, {-1, 0}, {10, 0}, {0, -1}, {0, 10}, {-0.5F, 8.5F}, {0, 9.5F}}) {
-    graphics->SetPixel(x, y, 4);
+    graphics->SetPixel(x, y, PaletteIndex::kRed);
   }
   EXPECT_EQ(PixelsOfColour(*graphics, 4), (PixelSet{{10, 10}, {19, 19}, {10, 18}}));
 }
@@ -469,11 +473,12 @@ TEST(Colour, OnlyTheLowFourBitsCount) {
   const Case cases[] = {{16, 0}, {31, 15}, {-1, 15}, {7, 7}, {0x7FF4, 4}, {-32768, 0}};
   for (const Case& c : cases) {
     auto graphics = OpenScreen(9);
-    graphics->SetPixel(1, 1, c.colour);
-    graphics->DrawLine(3, 1, 5, 1, c.colour);
-    graphics->FillBox(7, 1, 8, 2, c.colour);
-    graphics->DrawCircle(20, 20, 3, c.colour);
-    graphics->SetViewport(50, 50, 60, 60, c.colour, c.colour);
+    const PaletteIndex colour = PaletteIndexOf(c.colour);
+    graphics->SetPixel(1, 1, colour);
+    graphics->DrawLine(3, 1, 5, 1, colour);
+    graphics->FillBox(7, 1, 8, 2, colour);
+    graphics->DrawCircle(20, 20, 3, colour);
+    graphics->SetViewport(50, 50, 60, 60, colour, colour);
     for (const Pixel& p :
          {Pixel{1, 1}, Pixel{4, 1}, Pixel{8, 2}, Pixel{23, 20}, Pixel{55, 55}, Pixel{49, 49}}) {
       EXPECT_EQ(graphics->At(p.first, p.second), c.drawn) << c.colour;
@@ -499,7 +504,7 @@ TEST(DrawCircle, SmallRadiiGiveTheDigitalCircle) {
   };
   for (const Case& c : cases) {
     auto graphics = OpenScreen();
-    graphics->DrawCircle(50, 40, c.radius, 4);
+    graphics->DrawCircle(50, 40, c.radius, PaletteIndex::kRed);
     EXPECT_EQ(PixelsOfColour(*graphics, 4), Shifted(c.offsets, 50, 40)) << c.radius;
   }
 }
@@ -514,7 +519,7 @@ TEST(DrawCircle, LargeRadiiAreDrawnUpToTheLimit) {
   for (const Case& c : cases) {
     auto graphics = OpenScreen();
     // Centre far to the left: the arc of a 6553-pixel circle crosses the screen.
-    graphics->DrawCircle(-6553 + 320, 240, c.radius, 4);
+    graphics->DrawCircle(-6553 + 320, 240, c.radius, PaletteIndex::kRed);
     EXPECT_EQ(!PixelsOfColour(*graphics, 4).empty(), c.drawn) << c.radius;
     if (c.drawn) {
       EXPECT_EQ(graphics->At(320, 240), 4);
@@ -525,8 +530,8 @@ TEST(DrawCircle, LargeRadiiAreDrawnUpToTheLimit) {
 TEST(DrawCircle, PixelRadiusFollowsTheVerticalScale) {
   auto graphics = OpenScreen();
   graphics->SetViewport(0, 0, 199, 99);
-  graphics->SetWorldWindow(0, 0, 10, 10, false);  // 20 pixels per unit across, 10 down
-  graphics->DrawCircle(5, 5, 0.2F, 4);            // 2 pixels
+  graphics->SetWorldWindow(0, 0, 10, 10, false);         // 20 pixels per unit across, 10 down
+  graphics->DrawCircle(5, 5, 0.2F, PaletteIndex::kRed);  // 2 pixels
   EXPECT_EQ(PixelsOfColour(*graphics, 4).size(), 12U);
   EXPECT_EQ(graphics->At(102, 50), 4);
   EXPECT_EQ(graphics->At(100, 48), 4);
@@ -536,7 +541,7 @@ TEST(DrawCircle, CentreOutsideTheViewportStillDrawsTheArcInside) {
   auto graphics = OpenScreen(1);
   graphics->SetViewport(100, 100, 199, 199);
   const Framebuffer before = graphics->pixels();
-  graphics->DrawCircle(-5, 50, 10, 4);
+  graphics->DrawCircle(-5, 50, 10, PaletteIndex::kRed);
   EXPECT_EQ(ChangedOutside(before, *graphics), 0);
   EXPECT_EQ(graphics->At(105, 150), 4);  // the rightmost point of the outline
   EXPECT_FALSE(PixelsOfColour(*graphics, 4).empty());
@@ -581,7 +586,7 @@ TEST(DrawCircle, ClippedOutlineIsTheWholeOutlineCutToTheViewport) {
     graphics->SetViewport(100, 100, 199, 199);
     const Framebuffer before = graphics->pixels();
     graphics->DrawCircle(static_cast<float>(c.cx - 100), static_cast<float>(c.cy - 100),
-                         static_cast<float>(c.r), 4);
+                         static_cast<float>(c.r), PaletteIndex::kRed);
     EXPECT_EQ(ChangedOutside(before, *graphics), 0) << c.cx << "," << c.cy << " r " << c.r;
     EXPECT_EQ(PixelsOfColour(*graphics, 4), DigitalCircleIn(c.cx, c.cy, c.r, 100, 100, 199, 199))
         << c.cx << "," << c.cy << " r " << c.r;
@@ -591,8 +596,8 @@ TEST(DrawCircle, ClippedOutlineIsTheWholeOutlineCutToTheViewport) {
 TEST(DrawCircle, OutlineKeepsAFourWayFillInside) {
   for (const int radius : {3, 7, 10, 25, 50, 120}) {
     auto graphics = OpenScreen();
-    graphics->DrawCircle(320, 240, static_cast<float>(radius), 14);
-    graphics->FloodFill(320, 240, 14, 14);
+    graphics->DrawCircle(320, 240, static_cast<float>(radius), PaletteIndex::kYellow);
+    graphics->FloodFill(320, 240, PaletteIndex::kYellow, PaletteIndex::kYellow);
     for (const auto& [x, y] : PixelsOfColour(*graphics, 14)) {
       const double distance = std::hypot(x - 320, y - 240);
       ASSERT_LE(distance, radius + 0.5) << "radius " << radius << " at " << x << "," << y;
@@ -605,8 +610,8 @@ TEST(DrawCircle, OutlineKeepsAFourWayFillInside) {
 
 TEST(FloodFill, RadiusZeroCircleHoldsOnlyTheCentre) {
   auto graphics = OpenScreen();
-  graphics->DrawCircle(50, 40, 0, 14);
-  graphics->FloodFill(50, 40, 14, 14);
+  graphics->DrawCircle(50, 40, 0, PaletteIndex::kYellow);
+  graphics->FloodFill(50, 40, PaletteIndex::kYellow, PaletteIndex::kYellow);
   EXPECT_EQ(PixelsOfColour(*graphics, 14),
             Shifted({{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}}, 50, 40));
 }
@@ -614,11 +619,12 @@ TEST(FloodFill, RadiusZeroCircleHoldsOnlyTheCentre) {
 TEST(FloodFill, SeedOnTheBorderColourOrOutsideTheViewportPaintsNothing) {
   auto graphics = OpenScreen();
   graphics->SetViewport(100, 100, 199, 199);
-  graphics->DrawCircle(50, 50, 10, 14);
+  graphics->DrawCircle(50, 50, 10, PaletteIndex::kYellow);
   const Framebuffer before = graphics->pixels();
-  graphics->FloodFill(60, 50, 4, 14);   // on the outline
-  graphics->FloodFill(-1, 50, 4, 14);   // just left of the viewport
-  graphics->FloodFill(50, 100, 4, 14);  // just below it
+  graphics->FloodFill(60, 50, PaletteIndex::kRed, PaletteIndex::kYellow);  // on the outline
+  graphics->FloodFill(-1, 50, PaletteIndex::kRed,
+                      PaletteIndex::kYellow);  // just left of the viewport
+  graphics->FloodFill(50, 100, PaletteIndex::kRed, PaletteIndex::kYellow);  // just below it
   EXPECT_TRUE(graphics->pixels() == before);
 }
 
@@ -626,9 +632,9 @@ TEST(FloodFill, FillsTheRegionUpToTheBorderAndTheViewportEdges) {
   auto graphics = OpenScreen();
   graphics->SetViewport(100, 100, 199, 199);
   // An L-shaped wall of colour 14 with an open side on the viewport's edge.
-  graphics->DrawLine(20, 0, 20, 60, 14);
-  graphics->DrawLine(20, 60, 99, 60, 14);
-  graphics->FloodFill(60, 30, 4, 14);
+  graphics->DrawLine(20, 0, 20, 60, PaletteIndex::kYellow);
+  graphics->DrawLine(20, 60, 99, 60, PaletteIndex::kYellow);
+  graphics->FloodFill(60, 30, PaletteIndex::kRed, PaletteIndex::kYellow);
   const PixelSet painted = PixelsOfColour(*graphics, 4);
   EXPECT_EQ(painted.size(), 79U * 60U);  // columns 121..199, rows 100..159
   EXPECT_EQ(painted.count({121, 100}), 1U);
@@ -655,11 +661,12 @@ TEST(FloodFill, RunOfThePaintColourIsEnteredOnlyThroughItsFirstEightPixels) {
   };
   for (const Case& c : cases) {
     auto graphics = OpenScreen(14);
-    graphics->FillBox(100, 100, 119, 100, 0);
-    graphics->FillBox(100, 99, 119, 99, 0);
-    if (c.painted > 0) graphics->FillBox(100, 99, static_cast<float>(99 + c.painted), 99, 7);
-    if (c.wall != 0) graphics->SetPixel(static_cast<float>(c.wall), 99, 14);
-    graphics->FloodFill(110, 100, 7, 14);
+    graphics->FillBox(100, 100, 119, 100, PaletteIndex::kBlack);
+    graphics->FillBox(100, 99, 119, 99, PaletteIndex::kBlack);
+    if (c.painted > 0)
+      graphics->FillBox(100, 99, static_cast<float>(99 + c.painted), 99, PaletteIndex::kLightGrey);
+    if (c.wall != 0) graphics->SetPixel(static_cast<float>(c.wall), 99, PaletteIndex::kYellow);
+    graphics->FloodFill(110, 100, PaletteIndex::kLightGrey, PaletteIndex::kYellow);
     int firstBlack = 0;
     for (int x = 100; x <= 119 && firstBlack == 0; ++x) {
       if (graphics->At(x, 99) == 0) firstBlack = x;
@@ -671,9 +678,9 @@ TEST(FloodFill, RunOfThePaintColourIsEnteredOnlyThroughItsFirstEightPixels) {
 
 TEST(FloodFill, SeedAlreadyOfThePaintColourStillFillsItsSpan) {
   auto graphics = OpenScreen(14);
-  graphics->FillBox(100, 100, 119, 100, 0);
-  graphics->SetPixel(110, 100, 7);
-  graphics->FloodFill(110, 100, 7, 14);
+  graphics->FillBox(100, 100, 119, 100, PaletteIndex::kBlack);
+  graphics->SetPixel(110, 100, PaletteIndex::kLightGrey);
+  graphics->FloodFill(110, 100, PaletteIndex::kLightGrey, PaletteIndex::kYellow);
   for (int x = 100; x <= 119; ++x) EXPECT_EQ(graphics->At(x, 100), 7) << x;
 }
 
@@ -683,7 +690,7 @@ TEST(FloodFill, WholeEmptyScreenIsFilled) {
   };
   for (const Case& c : {Case{14, 14}, Case{7, 14}}) {
     auto graphics = OpenScreen();
-    graphics->FloodFill(320, 240, c.paint, c.border);
+    graphics->FloodFill(320, 240, PaletteIndexOf(c.paint), PaletteIndexOf(c.border));
     EXPECT_EQ(PixelsOfColour(*graphics, c.paint).size(), Framebuffer().size()) << c.paint;
   }
 }
@@ -692,9 +699,9 @@ TEST(FloodFill, CombOfSingleColumnsIsFilledWithoutLosingSeeds) {
   // Walls on every odd column below row 0: one span on row 0 finds 320 runs.
   auto graphics = OpenScreen();
   for (int x = 1; x < kScreenWidth; x += 2) {
-    graphics->DrawLine(static_cast<float>(x), 1, static_cast<float>(x), 479, 14);
+    graphics->DrawLine(static_cast<float>(x), 1, static_cast<float>(x), 479, PaletteIndex::kYellow);
   }
-  graphics->FloodFill(0, 479, 4, 14);
+  graphics->FloodFill(0, 479, PaletteIndex::kRed, PaletteIndex::kYellow);
   EXPECT_EQ(PixelsOfColour(*graphics, 4).size(), 640U + 320U * 479U);
 }
 
@@ -717,23 +724,23 @@ TEST(BadCoordinates, DrawNothingOutsideTheViewport) {
   const float values[] = {kNaN, kInf, -kInf, 1e30F, -1e30F, 3.4e38F, 1e-30F, 0, 50};
   for (const Window& window : windows) {
     auto graphics = OpenScreen(1);
-    graphics->SetViewport(100, 100, 199, 199, 2);
+    graphics->SetViewport(100, 100, 199, 199, PaletteIndex::kGreen);
     if (window.enabled) {
       graphics->SetWorldWindow(window.x1, window.y1, window.x2, window.y2, false);
     }
     const Framebuffer before = graphics->pixels();
     for (const float a : values) {
       for (const float b : values) {
-        graphics->DrawLine(a, b, 10, 10, 4);
-        graphics->DrawLine(5, 5, a, b, 4);
-        graphics->DrawLine(a, 0, b, 0, 4);
-        graphics->FillBox(a, b, 20, 20, 4);
-        graphics->SetPixel(a, b, 4);
-        graphics->DrawCircle(a, b, 5, 4);
-        graphics->DrawCircle(0, 0, a, 4);
-        graphics->FloodFill(a, b, 5, 4);
+        graphics->DrawLine(a, b, 10, 10, PaletteIndex::kRed);
+        graphics->DrawLine(5, 5, a, b, PaletteIndex::kRed);
+        graphics->DrawLine(a, 0, b, 0, PaletteIndex::kRed);
+        graphics->FillBox(a, b, 20, 20, PaletteIndex::kRed);
+        graphics->SetPixel(a, b, PaletteIndex::kRed);
+        graphics->DrawCircle(a, b, 5, PaletteIndex::kRed);
+        graphics->DrawCircle(0, 0, a, PaletteIndex::kRed);
+        graphics->FloodFill(a, b, PaletteIndex::kMagenta, PaletteIndex::kRed);
       }
-      graphics->DrawCircle(a, a, a, 4);
+      graphics->DrawCircle(a, a, a, PaletteIndex::kRed);
     }
     EXPECT_EQ(ChangedOutside(before, *graphics), 0) << window.name;
   }
@@ -745,36 +752,37 @@ TEST(BadCoordinates, DrawNothingOutsideTheViewport) {
 // and a fill of the paint-colour kind, as the views of a run draw them.
 TEST(RasterScene, MatchesItsGoldenFrame) {
   auto graphics = OpenScreen();
-  graphics->SetViewport(20, 20, 300, 220, 7, 15);
+  graphics->SetViewport(20, 20, 300, 220, PaletteIndex::kLightGrey, PaletteIndex::kWhite);
   graphics->SetWorldWindow(-10, -10, 10, 10, false);
   for (int k = -10; k <= 10; k += 2) {
     const auto t = static_cast<float>(k);
-    graphics->DrawLine(-10, t, t, 10, 1);
-    graphics->DrawLine(t, -10, 10, t, 3);
+    graphics->DrawLine(-10, t, t, 10, PaletteIndex::kBlue);
+    graphics->DrawLine(t, -10, 10, t, PaletteIndex::kCyan);
   }
-  graphics->DrawLine(-10, 0, 10, 0, 0);
-  graphics->DrawLine(0, -10, 0, 10, 0);
-  graphics->DrawCircle(0, 0, 3, 14);
-  graphics->FloodFill(0, 0, 14, 14);
-  graphics->DrawCircle(6, 4, 9, 12);
+  graphics->DrawLine(-10, 0, 10, 0, PaletteIndex::kBlack);
+  graphics->DrawLine(0, -10, 0, 10, PaletteIndex::kBlack);
+  graphics->DrawCircle(0, 0, 3, PaletteIndex::kYellow);
+  graphics->FloodFill(0, 0, PaletteIndex::kYellow, PaletteIndex::kYellow);
+  graphics->DrawCircle(6, 4, 9, PaletteIndex::kLightRed);
 
-  graphics->SetViewport(340, 20, 620, 220, 0, 15);
+  graphics->SetViewport(340, 20, 620, 220, PaletteIndex::kBlack, PaletteIndex::kWhite);
   graphics->SetWorldWindow(0, 0, 100, 100, true);
-  for (int r = 1; r <= 45; r += 4) graphics->DrawCircle(50, 50, static_cast<float>(r), 10);
-  graphics->DrawCircle(30, 50, 12, 14);
-  graphics->FloodFill(30, 50, 7, 14);
-  graphics->FillBox(70, 70, 95, 95, 5);
+  for (int r = 1; r <= 45; r += 4)
+    graphics->DrawCircle(50, 50, static_cast<float>(r), PaletteIndex::kLightGreen);
+  graphics->DrawCircle(30, 50, 12, PaletteIndex::kYellow);
+  graphics->FloodFill(30, 50, PaletteIndex::kLightGrey, PaletteIndex::kYellow);
+  graphics->FillBox(70, 70, 95, 95, PaletteIndex::kMagenta);
 
-  graphics->SetViewport(20, 260, 620, 460, 8, 15);
+  graphics->SetViewport(20, 260, 620, 460, PaletteIndex::kDarkGrey, PaletteIndex::kWhite);
   graphics->ResetWorldWindow();
   for (int k = 0; k < 40; ++k) {
     const auto t = static_cast<float>(k);
-    graphics->DrawLine(10 + 15 * t, 190, 300, -50 + 5 * t, 11);
-    graphics->SetPixel(5 + 15 * t, 10, 15);
+    graphics->DrawLine(10 + 15 * t, 190, 300, -50 + 5 * t, PaletteIndex::kLightCyan);
+    graphics->SetPixel(5 + 15 * t, 10, PaletteIndex::kWhite);
   }
-  graphics->DrawCircle(450, 100, 150, 13);
+  graphics->DrawCircle(450, 100, 150, PaletteIndex::kLightMagenta);
   graphics->ResetViewport();
-  graphics->DrawLine(0, 479, 639, 240, 6);
+  graphics->DrawLine(0, 479, 639, 240, PaletteIndex::kBrown);
   ExpectMatchesGolden(graphics->pixels(), "raster_scene");
 }
 

@@ -280,7 +280,7 @@ TEST(SweepOrbit, HidesTheOutlineOfStar2WhileStar1IsInFront) {
     Bench bench;
     // the layout's background
     bench.sim->graphics.SetViewport(kEclipseView.left, kEclipseView.top, kEclipseView.right,
-                                    kEclipseView.bottom, 7);
+                                    kEclipseView.bottom, PaletteIndex::kLightGrey);
     bench.sim->graphics.ResetViewport();
     bench.sim->params.iDeg = 90;
     bench.sim->params.anomalyStart = bench.sim->params.anomalyEnd = c.nu;  // a single step

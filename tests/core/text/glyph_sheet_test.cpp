@@ -20,7 +20,7 @@ const std::string kEveryCharacter =
 
 void Write(Graphics& graphics, float x, float y, float width, float height, int colour,
            const std::string& text) {
-  DrawText(graphics, x, y, width, height, static_cast<float>(colour), text, "DD");
+  DrawText(graphics, x, y, width, height, PaletteIndexOf(colour), text, "DD");
 }
 
 // Every glyph at 6 x 10 (the legend's size), 12 x 20 and 24 x 40, plus every

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/numbers/checked_convert.h"
+
 namespace ebsim {
 namespace {
 
@@ -35,7 +37,8 @@ class StrokeFont : public ::testing::Test {
     return lit;
   }
 
-  void Draw(float x, float y, float width, float height, std::string_view text, float colour = 15) {
+  void Draw(float x, float y, float width, float height, std::string_view text,
+            PaletteIndex colour = PaletteIndex::kWhite) {
     DrawText(graphics, x, y, width, height, colour, text, "DD");
   }
 
@@ -130,7 +133,7 @@ TEST_F(StrokeFont, PeriodDotGrowsWithTheCell) {
 
 TEST_F(StrokeFont, MirroredLetterLAtWidthZero) {
   float width = 0;
-  DrawText(graphics, 10, 0, width, 8, 15, "L", "DD");
+  DrawText(graphics, 10, 0, width, 8, PaletteIndex::kWhite, "L", "DD");
   EXPECT_EQ(width, -4);
   // Cell from x = 10 leftwards: column L at 11, column R at 5.
   std::vector<std::string> want;
@@ -167,7 +170,7 @@ TEST_F(StrokeFont, WidthRuleIsWrittenBackToTheCaller) {
   };
   for (const WidthCase& c : cases) {
     float width = c.width;
-    DrawText(graphics, 100, 100, width, 10, 15, c.text, c.mode);
+    DrawText(graphics, 100, 100, width, 10, PaletteIndex::kWhite, c.text, c.mode);
     EXPECT_EQ(width, c.expected) << '"' << c.text << "\" mode \"" << c.mode << "\" width "
                                  << c.width;
   }
@@ -176,34 +179,34 @@ TEST_F(StrokeFont, WidthRuleIsWrittenBackToTheCaller) {
 TEST_F(StrokeFont, NothingIsDrawnForAnotherModeOrAnEmptyText) {
   for (const char* mode : {"dd", "", "D", "DDD", "Dd"}) {
     float width = 6;
-    DrawText(graphics, 10, 10, width, 10, 15, "ABC", mode);
+    DrawText(graphics, 10, 10, width, 10, PaletteIndex::kWhite, "ABC", mode);
   }
   float width = 6;
-  DrawText(graphics, 10, 10, width, 10, 15, "", "DD");
+  DrawText(graphics, 10, 10, width, 10, PaletteIndex::kWhite, "", "DD");
   EXPECT_EQ(LitPixels(), 0);
 }
 
 TEST_F(StrokeFont, NarrowWidthLaysCellsFourUnitsApart) {
   float width = 2;
-  DrawText(graphics, 20, 10, width, 10, 15, "ABC", "DD");
+  DrawText(graphics, 20, 10, width, 10, PaletteIndex::kWhite, "ABC", "DD");
   EXPECT_EQ(width, 4);
   const Framebuffer expected = Drawn([](Graphics& g) {
     float w = 4;
-    DrawGlyph(g, 20, 10, w, 10, 15, "A");
-    DrawGlyph(g, 24, 10, w, 10, 15, "B");
-    DrawGlyph(g, 28, 10, w, 10, 15, "C");
+    DrawGlyph(g, 20, 10, w, 10, PaletteIndex::kWhite, "A");
+    DrawGlyph(g, 24, 10, w, 10, PaletteIndex::kWhite, "B");
+    DrawGlyph(g, 28, 10, w, 10, PaletteIndex::kWhite, "C");
   });
   EXPECT_TRUE(graphics.pixels() == expected);
 }
 
 TEST_F(StrokeFont, WidthZeroLaysTheStringLeftwards) {
   float width = 0;
-  DrawText(graphics, 100, 10, width, 10, 15, "AB", "DD");
+  DrawText(graphics, 100, 10, width, 10, PaletteIndex::kWhite, "AB", "DD");
   EXPECT_EQ(width, -4);
   const Framebuffer expected = Drawn([](Graphics& g) {
     float w = -4;
-    DrawGlyph(g, 100, 10, w, 10, 15, "A");
-    DrawGlyph(g, 96, 10, w, 10, 15, "B");
+    DrawGlyph(g, 100, 10, w, 10, PaletteIndex::kWhite, "A");
+    DrawGlyph(g, 96, 10, w, 10, PaletteIndex::kWhite, "B");
   });
   EXPECT_TRUE(graphics.pixels() == expected);
 }
@@ -214,8 +217,8 @@ TEST_F(StrokeFont, CharactersWithoutGlyphsLeaveTheirCellEmpty) {
     Draw(10, 10, 8, 10, std::string("A") + gap + "B");
     const Framebuffer expected = Drawn([](Graphics& g) {
       float w = 8;
-      DrawGlyph(g, 10, 10, w, 10, 15, "A");
-      DrawGlyph(g, 26, 10, w, 10, 15, "B");
+      DrawGlyph(g, 10, 10, w, 10, PaletteIndex::kWhite, "A");
+      DrawGlyph(g, 26, 10, w, 10, PaletteIndex::kWhite, "B");
     });
     EXPECT_TRUE(graphics.pixels() == expected) << "gap \"" << gap << '"';
   }
@@ -292,7 +295,9 @@ TEST_F(StrokeFont, PlusIsOneVerticalStroke) {
   EXPECT_EQ(LitPixels(), 7);  // M2 to M6: rows 2.5 to 7.5 land on 2 and 8
 }
 
-TEST_F(StrokeFont, ColourIsRoundedToTheNearestInteger) {
+// A colour the program stores as a real (a run's) reaches the font as the
+// nearest integer's palette index.
+TEST_F(StrokeFont, ColourStoredAsARealDrawsAsTheNearestInteger) {
   struct Case {
     float colour;
     int drawn;
@@ -300,7 +305,7 @@ TEST_F(StrokeFont, ColourIsRoundedToTheNearestInteger) {
   const Case cases[] = {{2.5f, 2}, {3.5f, 4}, {6.7f, 7}, {14.4f, 14}, {15.5f, 0}, {-1, 15}};
   for (const Case& c : cases) {
     graphics.ClearScreen();
-    Draw(0, 0, 6, 10, "N", c.colour);
+    Draw(0, 0, 6, 10, "N", PaletteIndexOf(ToInt16(c.colour)));
     EXPECT_EQ(graphics.At(1, 5), c.drawn) << c.colour;
   }
 }
@@ -315,7 +320,8 @@ TEST_F(StrokeFont, DrawsOnlyInsideTheViewportWhateverItIsGiven) {
   const float widths[] = {-100, -4, -3.99f, -0.0f, 0, 2, 4, 6, 1000, nan, inf, -inf};
   const float heights[] = {-100, 0, 10, 1000, nan, inf};
   const float positions[] = {-1e30f, -500, 0, 150, 250, 700, 1e30f, nan};
-  const float colours[] = {15, 1e30f, -1e30f, nan};
+  const PaletteIndex colours[] = {PaletteIndex::kWhite, PaletteIndex::kBlue, PaletteIndex::kRed,
+                                  PaletteIndex::kYellow};
 
   graphics.SetViewport(100, 100, 300, 200);
   int cases = 0;

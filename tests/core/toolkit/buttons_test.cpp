@@ -16,7 +16,7 @@ Graphics FreshScreen() {
   Graphics graphics;
   graphics.SetScreenMode(12);
   graphics.ClearScreen();
-  graphics.FillBox(0, 0, 639, 479, kBackground);
+  graphics.FillBox(0, 0, 639, 479, PaletteIndexOf(kBackground));
   return graphics;
 }
 
@@ -24,9 +24,9 @@ Graphics FreshScreen() {
 Graphics BlankButton(bool pressed, float x, float y, float width, float height) {
   Graphics graphics = FreshScreen();
   if (pressed) {
-    DrawButtonDown(graphics, x, y, width, height, "", 0);
+    DrawButtonDown(graphics, x, y, width, height, "", PaletteIndex::kBlack);
   } else {
-    DrawButtonUp(graphics, x, y, width, height, "", 0);
+    DrawButtonUp(graphics, x, y, width, height, "", PaletteIndex::kBlack);
   }
   return graphics;
 }
@@ -41,7 +41,7 @@ Corners CornersOf(const Graphics& g, int left, int top, int right, int bottom) {
 
 TEST(Buttons, RaisedButtonHasOneWhiteCornerTopLeft) {
   Graphics graphics = FreshScreen();
-  DrawButtonUp(graphics, 522, 215, 45, 15, "R1", 0);
+  DrawButtonUp(graphics, 522, 215, 45, 15, "R1", PaletteIndex::kBlack);
   const Corners corners = CornersOf(graphics, 522, 215, 567, 230);
   EXPECT_EQ(corners.topLeft, 15);
   EXPECT_EQ(corners.topRight, 0);
@@ -59,7 +59,7 @@ TEST(Buttons, RaisedButtonHasOneWhiteCornerTopLeft) {
 
 TEST(Buttons, PressedButtonHasOneWhiteCornerBottomRight) {
   Graphics graphics = FreshScreen();
-  DrawButtonDown(graphics, 522, 215, 45, 15, "R1", 4);
+  DrawButtonDown(graphics, 522, 215, 45, 15, "R1", PaletteIndex::kRed);
   const Corners corners = CornersOf(graphics, 522, 215, 567, 230);
   EXPECT_EQ(corners.topLeft, 0);
   EXPECT_EQ(corners.topRight, 0);
@@ -116,13 +116,14 @@ TEST(Buttons, CaptionIsCentredInItsCells) {
   for (const CaptionCase& c : cases) {
     Graphics graphics = FreshScreen();
     if (c.pressed) {
-      DrawButtonDown(graphics, c.x, c.y, c.width, c.height, c.label, 1);
+      DrawButtonDown(graphics, c.x, c.y, c.width, c.height, c.label, PaletteIndex::kBlue);
     } else {
-      DrawButtonUp(graphics, c.x, c.y, c.width, c.height, c.label, 1);
+      DrawButtonUp(graphics, c.x, c.y, c.width, c.height, c.label, PaletteIndex::kBlue);
     }
     Graphics expected = BlankButton(c.pressed, c.x, c.y, c.width, c.height);
     float charWidth = c.charWidth;
-    DrawText(expected, c.captionX, c.captionY, charWidth, c.charHeight, 1, c.label, "DD");
+    DrawText(expected, c.captionX, c.captionY, charWidth, c.charHeight, PaletteIndex::kBlue,
+             c.label, "DD");
     EXPECT_TRUE(graphics.pixels() == expected.pixels()) << c.what;
     EXPECT_FALSE(graphics.pixels() == BlankButton(c.pressed, c.x, c.y, c.width, c.height).pixels())
         << c.what;
@@ -131,7 +132,7 @@ TEST(Buttons, CaptionIsCentredInItsCells) {
 
 TEST(Buttons, EmptyCaptionDrawsOnlyTheBox) {
   Graphics graphics = FreshScreen();
-  DrawButtonUp(graphics, 570, 300, 45, 15, "", 0);
+  DrawButtonUp(graphics, 570, 300, 45, 15, "", PaletteIndex::kBlack);
   for (int y = 301; y <= 314; ++y) {
     for (int x = 571; x <= 614; ++x) ASSERT_EQ(graphics.At(x, y), 7) << x << ", " << y;
   }
@@ -139,14 +140,14 @@ TEST(Buttons, EmptyCaptionDrawsOnlyTheBox) {
 
 TEST(Buttons, RedrawingInTheOtherLookLeavesNothingOfTheFirst) {
   Graphics graphics = FreshScreen();
-  DrawButtonUp(graphics, 522, 215, 45, 15, "WIDE", 0);
-  DrawButtonDown(graphics, 522, 215, 45, 15, "R1", 4);
+  DrawButtonUp(graphics, 522, 215, 45, 15, "WIDE", PaletteIndex::kBlack);
+  DrawButtonDown(graphics, 522, 215, 45, 15, "R1", PaletteIndex::kRed);
   Graphics fresh = FreshScreen();
-  DrawButtonDown(fresh, 522, 215, 45, 15, "R1", 4);
+  DrawButtonDown(fresh, 522, 215, 45, 15, "R1", PaletteIndex::kRed);
   EXPECT_TRUE(graphics.pixels() == fresh.pixels());
-  DrawButtonUp(graphics, 522, 215, 45, 15, "R1", 0);
+  DrawButtonUp(graphics, 522, 215, 45, 15, "R1", PaletteIndex::kBlack);
   fresh = FreshScreen();
-  DrawButtonUp(fresh, 522, 215, 45, 15, "R1", 0);
+  DrawButtonUp(fresh, 522, 215, 45, 15, "R1", PaletteIndex::kBlack);
   EXPECT_TRUE(graphics.pixels() == fresh.pixels());
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/key_script.h"
-#include "core/panel/command_loop.h"
+#include "core/panel/panel_controls.h"
 #include "core/panel/run_simulator.h"
 #include "core/program_error.h"
 #include "core/simulation/simulator.h"
@@ -38,50 +38,44 @@ namespace {
 
 // What follows the key of a region so that its action shows on the screen.
 struct RegionKeys {
-  ActionKind kind;
-  int index;
   const char* before;  // typed first
   const char* key;     // the key of the button
   const char* after;   // typed after it
 };
 
 constexpr RegionKeys kRegionKeys[] = {
-    {ActionKind::kParameter, 0, "", "R", ".3\\r"}, {ActionKind::kParameter, 1, "", "r", ".2\\r"},
-    {ActionKind::kParameter, 2, "", "t", "9\\r"},  {ActionKind::kParameter, 3, "", "L", "3\\r"},
-    {ActionKind::kParameter, 4, "", "l", "4\\r"},  {ActionKind::kParameter, 5, "", "q", "9\\r"},
-    {ActionKind::kAngle, 0, "", "w", "30\\r"},     {ActionKind::kAngle, 1, "", "i", "60\\r"},
-    {ActionKind::kAngle, 2, "", "o", "20\\r"},     {ActionKind::kEccentricity, 0, "", "e", ".5\\r"},
-    {ActionKind::kClear, 0, "q9\\r3", "c", ""},    {ActionKind::kExit, 0, "", "s", "q9\\r3"},
-    {ActionKind::kColour, 0, "q9\\r", "1", ""},    {ActionKind::kColour, 1, "q9\\r", "2", ""},
-    {ActionKind::kColour, 2, "q9\\r", "3", ""},    {ActionKind::kColour, 3, "q9\\r", "4", ""},
-    {ActionKind::kColour, 4, "q9\\r", "5", ""},    {ActionKind::kColour, 5, "q9\\r", "6", ""},
-    {ActionKind::kColour, 6, "q9\\r", "7", ""},    {ActionKind::kColour, 7, "q9\\r", "8", ""},
+    {"", "R", ".3\\r"}, {"", "r", ".2\\r"}, {"", "t", "9\\r"},   {"", "L", "3\\r"},
+    {"", "l", "4\\r"},  {"", "q", "9\\r"},  {"", "w", "30\\r"},  {"", "i", "60\\r"},
+    {"", "o", "20\\r"}, {"", "e", ".5\\r"}, {"q9\\r3", "c", ""}, {"", "s", "q9\\r3"},
+    {"q9\\r", "1", ""}, {"q9\\r", "2", ""}, {"q9\\r", "3", ""},  {"q9\\r", "4", ""},
+    {"q9\\r", "5", ""}, {"q9\\r", "6", ""}, {"q9\\r", "7", ""},  {"q9\\r", "8", ""},
 };
 
-[[nodiscard]] const RegionKeys* KeysOf(const ClickRegion& region) {
+[[nodiscard]] const RegionKeys* KeysOf(const PanelControl& control) {
   for (const RegionKeys& keys : kRegionKeys)
-    if (keys.kind == region.kind && keys.index == region.index) return &keys;
+    if (keys.key == control.key) return &keys;
   return nullptr;
 }
 
 TEST(ClickSession, EveryRegionsCornersActAsItsKeyAndThePixelsBeyondDoNothing) {
   int regionsChecked = 0;
-  for (const ClickRegion& region : kClickRegions) {
-    const RegionKeys* keys = KeysOf(region);
+  for (const PanelControl& control : kPanelControls) {
+    if (control.action == ActionKind::kNone) continue;
+    const RegionKeys* keys = KeysOf(control);
     if (keys == nullptr) continue;  // the caption button opens the help: below
     ++regionsChecked;
-    const int left = region.column == 1 ? 521 : 571, right = region.column == 1 ? 566 : 614;
+    const int left = control.column.after + 1, right = control.column.before - 1;
+    const int top = TargetTop(control), bottom = TargetBottom(control);
     const std::string before = keys->before, after = keys->after;
     const Framebuffer byKey = FrameOf(before + keys->key + after);
     const Framebuffer untouched = FrameOf(before + after);
     ASSERT_NE(byKey, untouched) << keys->key << " must change the screen for the test to mean much";
     for (const int x : {left, right}) {
-      for (const int y : {int{region.yFrom}, int{region.yTo}}) {
+      for (const int y : {top, bottom}) {
         SCOPED_TRACE(std::string("key ") + keys->key + " corner " + std::to_string(x) + "," +
                      std::to_string(y));
         EXPECT_EQ(FrameOf(before + Click(x, y) + after), byKey);
-        const int outsideX = x == left ? x - 1 : x + 1,
-                  outsideY = y == region.yFrom ? y - 1 : y + 1;
+        const int outsideX = x == left ? x - 1 : x + 1, outsideY = y == top ? y - 1 : y + 1;
         EXPECT_EQ(FrameOf(before + Click(outsideX, outsideY) + after), untouched);
       }
     }

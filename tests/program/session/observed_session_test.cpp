@@ -122,11 +122,11 @@ TEST(ObservedSession, PointsLieUnderTheRunInTheLightCurveOnlyAndEveryRunIsMeasur
     for (int x = kLightCurvePlot.left; x <= kLightCurvePlot.right; ++x) {
       const auto at = static_cast<std::size_t>(y * kScreenWidth + x);
       if (x >= fit.left && x <= fit.right && y >= fit.top && y <= fit.bottom) {
-        fitPixels += (*withFrame)[at] == colour::kLightCyan;  // the colour of key 5
+        fitPixels += (*withFrame)[at] == PixelOf(PaletteIndex::kLightCyan);  // the colour of key 5
         continue;
       }
       if ((*withFrame)[at] == (*withoutFrame)[at]) continue;
-      ++((*withFrame)[at] == kObservedColour ? pointPixels : otherChanges);
+      ++((*withFrame)[at] == PixelOf(kObservedColour) ? pointPixels : otherChanges);
     }
   }
   EXPECT_GT(pointPixels, 50) << "points beside the curve (noise, flares)";

@@ -101,7 +101,8 @@ std::string TouchSession(const std::string& helpFile) {
   TapSurface(100, 100);
   TapKey("ESC");
   std::string typed;
-  EditField(graphics, *platform, FieldBox{535, 443, 36, 14}, 4, 4, 0, typed);
+  EditField(graphics, *platform, FieldBox{535, 443, 36, 14}, 4, PaletteIndex::kRed,
+            PaletteIndex::kBlack, typed);
   if (typed != "0.2\x1b") return "the keypad typed '" + typed + "'";
 
   // The help: a tap turns each page, and after the last one more tap is the
