@@ -116,7 +116,7 @@ struct SessionStart {
     }
   };
   return MakeWindowPlatform(sim.graphics.pixels(), commandLine.window, std::move(keys),
-                            std::move(dropped), PrintMessage);
+                            std::move(dropped), PrintMessage, &sim.screenTexts);
 #else
   static_cast<void>(sim);
   static_cast<void>(presetPeriod);
