@@ -105,7 +105,7 @@ struct SessionStart {
                          columns = commandLine.columns](const std::string& path) -> std::string {
     try {
       sim.observed = LoadObservations(path, band, std::nullopt, presetPeriod, columns);
-      return ObservationsLoadedText(*sim.observed);
+      return ObservationsLoadedText(*sim.observed, sim.screenTexts);
     } catch (const std::bad_alloc&) {
       // What was read is freed by now; the memory held back for the end of
       // the session is taken again, and the session goes on.

@@ -107,6 +107,9 @@ const std::vector<std::pair<std::string_view, std::string_view>>& ScreenTexts::E
       {"told-run", "run {1}"},
       {"told-fit", "fit {1} of l1+l2"},
       {"told-no-fit", "no fit"},
+      {"observations-loaded", "observations: {1}, {2}; press a colour to run"},
+      {"one-point", "1 point"},
+      {"points-loaded", "{1} points"},
       {"picture-saved", "saved {1}"},
       {"picture-not-saved", "cannot save the picture"},
   };

@@ -312,7 +312,7 @@ void OfferNoColumns(PageObservations& shown) {
   // The band chosen by ?band= shows as the one chosen.
   if (choice && !choice->bands.empty()) choice->band = sim.observed->curve.band;
   if (choice) OfferPageColumns(request.name, &*choice);
-  return {ObservationsLoadedText(*sim.observed), {}};
+  return {ObservationsLoadedText(*sim.observed, sim.screenTexts), {}};
 }
 
 // The file offered read again with the columns and band chosen on the page,
@@ -340,7 +340,7 @@ void OfferNoColumns(PageObservations& shown) {
   }
   shown.givenFile = shown.offeredFile;
   ShowPageObservations(shown.offeredFile, false);
-  return {ObservationsLoadedText(*sim.observed), {}};
+  return {ObservationsLoadedText(*sim.observed, sim.screenTexts), {}};
 }
 
 // A preset chosen on the page: its keys, and its table of observations in
@@ -369,7 +369,7 @@ void OfferNoColumns(PageObservations& shown) {
   try {
     sim.observed = LoadObservations(preset.observed, band, std::nullopt, PresetPeriod(preset));
     ShowPageObservations(preset.observed, true);
-    answer.text = ObservationsLoadedText(*sim.observed);
+    answer.text = ObservationsLoadedText(*sim.observed, sim.screenTexts);
   } catch (...) {
     answer.text = ReasonOf(std::current_exception());
   }
@@ -445,7 +445,7 @@ void OfferNoColumns(PageObservations& shown) {
       try {
         sim.observed = LoadObservations(observed, band, settings.epoch);
         ShowPageObservations(observed, true);
-        messages.push_back(ObservationsLoadedText(*sim.observed));
+        messages.push_back(ObservationsLoadedText(*sim.observed, sim.screenTexts));
       } catch (...) {
         messages.push_back(ReasonOf(std::current_exception()));
       }
