@@ -114,7 +114,7 @@ std::optional<ObservedLight> CommandLineObservations(const CommandLine& commandL
                           commandLine.columns);
 }
 
-std::string ObservationsLoadedText(const ObservedLight& observed) {
+std::string ObservationsLoadedText(const ObservedLight& observed, const ScreenTexts& texts) {
   // A title holds a line: a name the file makes longer is cut, on a whole
   // UTF-8 character.
   constexpr std::size_t kLongestName = 80;
@@ -125,8 +125,8 @@ std::string ObservationsLoadedText(const ObservedLight& observed) {
     name = name.substr(0, cut) + "...";
   }
   const std::size_t points = observed.curve.flux.size();
-  return "observations: " + name + ", " + std::to_string(points) +
-         (points == 1 ? " point" : " points") + "; press a colour to run" +
+  return texts("observations-loaded", {name, texts(points == 1 ? "one-point" : "points-loaded",
+                                                   {std::to_string(points)})}) +
          (observed.note.empty() ? "" : "; " + observed.note);
 }
 

@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "core/simulation/epoch_scale.h"
 #include "core/simulation/observed_fold.h"
+#include "core/simulation/screen_texts.h"
 #include "services/observed_columns.h"
 
 namespace ebsim {
@@ -70,7 +71,8 @@ struct EpochInScale {
 
 // What the window's title and the page say when observations are loaded:
 // "observations: CM Dra, 3412 points; press a colour to run", the note of
-// the epoch after it when there is one.
-[[nodiscard]] std::string ObservationsLoadedText(const ObservedLight& observed);
+// the epoch after it when there is one; in the words of `texts`.
+[[nodiscard]] std::string ObservationsLoadedText(const ObservedLight& observed,
+                                                 const ScreenTexts& texts = ScreenTexts());
 
 }  // namespace ebsim

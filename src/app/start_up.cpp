@@ -30,6 +30,13 @@ void RefuseUnusualHelpFile(const std::string& helpFileName) {
 
 // Both files are read completely before anything in sim changes, so a file
 // that ends too early leaves the texts of the last start in place.
+ScreenTexts ReadScreenTexts() {
+  ScreenTexts texts;
+  if (const auto named = ReadNamedTextsFile(kScreenTextsFileName))
+    for (const auto& [name, text] : *named) texts.Set(name, text);
+  return texts;
+}
+
 void ReadStartupFiles(Simulator& sim) {
   TextFiles files;
   files.OpenDataFile(kFileNumber, kConfigFileName);
@@ -43,11 +50,8 @@ void ReadStartupFiles(Simulator& sim) {
   files.CloseAllFiles();
 
   RefuseUnusualHelpFile(helpFileName);
-  ScreenTexts screenTexts;
-  if (const auto named = ReadNamedTextsFile(kScreenTextsFileName))
-    for (const auto& [name, text] : *named) screenTexts.Set(name, text);
   sim.texts.entries = captions;
-  sim.screenTexts = std::move(screenTexts);
+  sim.screenTexts = ReadScreenTexts();
   sim.helpFileName = helpFileName;
 }
 

@@ -11,6 +11,10 @@ inline constexpr const char* kConfigFileName = "Config.ecl";
 // English (data/screens-en.txt lists every name).
 inline constexpr const char* kScreenTextsFileName = "screens.txt";
 
+// The screens' texts of the working directory's language: English where its
+// screens.txt names none, or where there is no such file.
+[[nodiscard]] ScreenTexts ReadScreenTexts();
+
 // Reads Config.ecl (the texts file name and the help file name), the nine
 // captions of the texts file and the screens' texts into sim. Raises
 // ProgramError 53, 76 or 62.

@@ -99,7 +99,7 @@ struct SessionStart {
                          columns = commandLine.columns](const std::string& path) -> std::string {
     try {
       sim.observed = LoadObservations(path, band, std::nullopt, presetPeriod, columns);
-      return ObservationsLoadedText(*sim.observed);
+      return ObservationsLoadedText(*sim.observed, sim.screenTexts);
     } catch (const std::bad_alloc&) {
       // What was read is freed by now; the memory held back for the end of
       // the session is taken again, and the session goes on.
@@ -110,7 +110,7 @@ struct SessionStart {
     }
   };
   return MakeWindowPlatform(sim.graphics.pixels(), commandLine.window, std::move(keys),
-                            std::move(dropped), PrintMessage);
+                            std::move(dropped), PrintMessage, &sim.screenTexts);
 #else
   static_cast<void>(sim);
   static_cast<void>(presetPeriod);

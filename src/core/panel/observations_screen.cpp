@@ -681,7 +681,7 @@ void EnterEpoch(Simulator& sim) {
   state.message.clear();
   const ObservedCurve& curve = sim.observed->curve;
   if (const std::optional<double> epoch = EnteredEpoch(typed)) {
-    const EpochScale scale = EpochInScaleOf(*epoch, curve, false, true);
+    const EpochScale scale = EpochInScaleOf(*epoch, curve, false, true, sim.screenTexts);
     state.message = scale.message;
     if (scale.kind != EpochScale::Kind::kRefused) {
       // Carried to the middle of the data as every epoch is, by the table's

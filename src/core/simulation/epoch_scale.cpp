@@ -12,8 +12,8 @@ namespace {
 constexpr double kFullJulianDate = 2e6;
 constexpr double kTruncatedDate = 1e5;
 
-[[nodiscard]] std::string ScaleName(const ObservedCurve& curve) {
-  return curve.time_scale.empty() ? "a scale the file does not name" : curve.time_scale;
+[[nodiscard]] std::string ScaleName(const ObservedCurve& curve, const ScreenTexts& texts) {
+  return curve.time_scale.empty() ? texts("unnamed-scale") : curve.time_scale;
 }
 
 }  // namespace
@@ -27,30 +27,31 @@ std::string DaysText(double days) {
   return days_text;
 }
 
-EpochScale EpochInScaleOf(double epoch, const ObservedCurve& curve, bool btjd, bool typed) {
+EpochScale EpochInScaleOf(double epoch, const ObservedCurve& curve, bool btjd, bool typed,
+                          const ScreenTexts& texts) {
   const std::vector<double>& times = curve.time_days;
   if (times.empty() || !std::isfinite(epoch)) return {EpochScale::Kind::kAsGiven, epoch, ""};
   const bool fullTimes = times.front() > kFullJulianDate;
   const bool truncatedTimes = times.back() < kTruncatedDate;
   const bool fullEpoch = epoch > kFullJulianDate, truncatedEpoch = epoch < kTruncatedDate;
-  const std::string given = (typed ? "the epoch " : "the table's epoch ") + DaysText(epoch);
-  const std::string span = "the times of " + curve.source + " run from " + DaysText(times.front()) +
-                           " to " + DaysText(times.back());
+  // A table's own epoch is only told where the observations are read, on
+  // the command line.
+  const std::string given =
+      typed ? texts("typed-epoch", {DaysText(epoch)}) : "the table's epoch " + DaysText(epoch);
+  const std::string span =
+      texts("times-span", {curve.source, DaysText(times.front()), DaysText(times.back())});
   if (fullEpoch && truncatedTimes) {
     if (curve.time_scale == "BTJD" || (curve.time_scale.empty() && btjd)) {
       const double converted = epoch - kBtjdOffsetDays;
       return {EpochScale::Kind::kConverted, converted,
-              given + " is a Julian date: taken as " + DaysText(converted) +
-                  " in BTJD (BJD - 2457000), the scale of " + curve.source};
+              texts("epoch-converted", {given, DaysText(converted), curve.source})};
     }
     return {EpochScale::Kind::kRefused, epoch,
-            given + " is a Julian date, but " + span + " (" + ScaleName(curve) +
-                ") and how far that scale is from Julian dates is not known; give the epoch in it"};
+            texts("epoch-other-scale", {given, span, ScaleName(curve, texts)})};
   }
   if (truncatedEpoch && fullTimes)
     return {EpochScale::Kind::kRefused, epoch,
-            given + " is not a full Julian date, but " + span + " (" + ScaleName(curve) +
-                "); give the epoch as a full date like them"};
+            texts("epoch-not-full", {given, span, ScaleName(curve, texts)})};
   return {EpochScale::Kind::kAsGiven, epoch, ""};
 }
 

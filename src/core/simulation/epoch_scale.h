@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/simulation/observed_curve.h"
+#include "core/simulation/screen_texts.h"
 
 namespace ebsim {
 
@@ -26,9 +27,9 @@ struct EpochScale {
 // converted and is refused, naming both. `typed`: the epoch was typed (the
 // messages say "the epoch"), else it is the table's own. Anything else, a
 // curve without times and an epoch that is no finite number among it, is
-// used as given.
+// used as given. The messages are in the words of `texts`.
 [[nodiscard]] EpochScale EpochInScaleOf(double epoch, const ObservedCurve& curve, bool btjd,
-                                        bool typed);
+                                        bool typed, const ScreenTexts& texts = ScreenTexts());
 
 // A time for a message: to a millionth of a day, without trailing zeros.
 [[nodiscard]] std::string DaysText(double days);

@@ -44,6 +44,17 @@ const std::vector<std::pair<std::string_view, std::string_view>>& ScreenTexts::E
       {"secondary-eclipse", "SECONDARY ECLIPSE"},
       {"no-fold", "NO PERIOD TO FOLD ON: ENTER A PERIOD T ABOVE 0"},
       {"no-time", "'{1}' is no time; the epoch stays {2}"},
+      // An epoch typed on the observations screen (T) in another time scale.
+      {"typed-epoch", "the epoch {1}"},
+      {"times-span", "the times of {1} run from {2} to {3}"},
+      {"unnamed-scale", "a scale the file does not name"},
+      {"epoch-converted",
+       "{1} is a Julian date: taken as {2} in BTJD (BJD - 2457000), the scale of {3}"},
+      {"epoch-other-scale",
+       "{1} is a Julian date, but {2} ({3}) and how far that scale is from Julian dates is not "
+       "known; give the epoch in it"},
+      {"epoch-not-full",
+       "{1} is not a full Julian date, but {2} ({3}); give the epoch as a full date like them"},
       // The analysis screen.
       {"analysis-back", "V OBS"},
       {"analysis-title", "{1}   period and minima   {2} points   time in {3}"},
@@ -96,6 +107,11 @@ const std::vector<std::pair<std::string_view, std::string_view>>& ScreenTexts::E
       {"told-run", "run {1}"},
       {"told-fit", "fit {1} of l1+l2"},
       {"told-no-fit", "no fit"},
+      {"observations-loaded", "observations: {1}, {2}; press a colour to run"},
+      {"one-point", "1 point"},
+      {"points-loaded", "{1} points"},
+      {"picture-saved", "saved {1}"},
+      {"picture-not-saved", "cannot save the picture"},
   };
   return kEnglish;
 }

@@ -25,6 +25,7 @@
 #include "app/presets.h"
 #include "app/session_ending.h"
 #include "app/session_setup.h"
+#include "app/start_up.h"
 #include "app/text_pager.h"
 #include "core/panel/observations_screen.h"
 #include "core/program_error.h"
@@ -310,7 +311,7 @@ void OfferNoColumns(PageObservations& shown) {
   // The band chosen by ?band= shows as the one chosen.
   if (choice && !choice->bands.empty()) choice->band = sim.observed->curve.band;
   if (choice) OfferPageColumns(request.name, &*choice);
-  return {ObservationsLoadedText(*sim.observed), {}};
+  return {ObservationsLoadedText(*sim.observed, sim.screenTexts), {}};
 }
 
 // The file offered read again with the columns and band chosen on the page,
@@ -338,7 +339,7 @@ void OfferNoColumns(PageObservations& shown) {
   }
   shown.givenFile = shown.offeredFile;
   ShowPageObservations(shown.offeredFile, false);
-  return {ObservationsLoadedText(*sim.observed), {}};
+  return {ObservationsLoadedText(*sim.observed, sim.screenTexts), {}};
 }
 
 // A preset chosen on the page: its keys, and its table of observations in
@@ -367,7 +368,7 @@ void OfferNoColumns(PageObservations& shown) {
   try {
     sim.observed = LoadObservations(preset.observed, band, std::nullopt, PresetPeriod(preset));
     ShowPageObservations(preset.observed, true);
-    answer.text = ObservationsLoadedText(*sim.observed);
+    answer.text = ObservationsLoadedText(*sim.observed, sim.screenTexts);
   } catch (...) {
     answer.text = ReasonOf(std::current_exception());
   }
@@ -440,7 +441,7 @@ void OfferNoColumns(PageObservations& shown) {
       try {
         observations.observed = LoadObservations(observed, band, settings.epoch);
         ShowPageObservations(observed, true);
-        messages.push_back(ObservationsLoadedText(*observations.observed));
+        messages.push_back(ObservationsLoadedText(*observations.observed, ReadScreenTexts()));
       } catch (...) {
         messages.push_back(ReasonOf(std::current_exception()));
       }

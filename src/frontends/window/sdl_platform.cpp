@@ -116,7 +116,8 @@ struct TextureDeleter {
 class WindowPlatform final : public Platform {
  public:
   WindowPlatform(const Framebuffer& surface, const WindowOptions& options,
-                 std::vector<std::string> keys, FileDropped fileDropped, const Notice& notice);
+                 std::vector<std::string> keys, FileDropped fileDropped, const Notice& notice,
+                 const ScreenTexts* texts);
   ~WindowPlatform() override;
   WindowPlatform(const WindowPlatform&) = delete;
   WindowPlatform& operator=(const WindowPlatform&) = delete;
@@ -207,6 +208,7 @@ class WindowPlatform final : public Platform {
   std::optional<Clock::time_point> titleUntil_;  // when the title goes back to baseTitle_
   std::string baseTitle_ = kTitle;               // the title when nothing passing is told
   FileDropped fileDropped_;
+  const ScreenTexts* texts_;  // the words of the title; English when null
   RunPacer pacer_;
   Clock::time_point lastPump_{};
   TonePlayer tones_;
@@ -260,10 +262,11 @@ static_assert(kScreenWidth % kTileWidth == 0 && kScreenHeight % kTileHeight == 0
 
 WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& options,
                                std::vector<std::string> keys, FileDropped fileDropped,
-                               const Notice& notice)
+                               const Notice& notice, const ScreenTexts* texts)
     : runsSurface_(surface),
       scaling_(options.scale >= 1 ? Scaling::kWholeNumbers : Scaling::kFill),
       fileDropped_(std::move(fileDropped)),
+      texts_(texts),
       pacer_(options.run_seconds, Milliseconds{16}) {
   for (std::string& key : keys) Queue(std::move(key));
   // A window that stays in a composited desktop, and pixels that stay square.
@@ -517,15 +520,17 @@ void WindowPlatform::SavePictureOfSurface() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
+  const ScreenTexts english;
+  const ScreenTexts& words = texts_ != nullptr ? *texts_ : english;
   std::string title;
   try {
     const std::string name = SavePicture(
         surface(), PicturesFolder(home != nullptr ? home : "", std::getenv("XDG_CONFIG_HOME")),
         local);
-    title = std::string(kTitle) + " - saved " + name;
+    title = std::string(kTitle) + " - " + words("picture-saved", {name});
   } catch (const ProgramError&) {
     // A picture that cannot be saved ends nothing; the title says so.
-    title = std::string(kTitle) + " - cannot save the picture";
+    title = std::string(kTitle) + " - " + words("picture-not-saved");
   }
   ShowTitle(title, Clock::now() + kSavedTitleTime);
 }
@@ -841,9 +846,9 @@ void WindowPlatform::RestoreDisplay() {
 std::unique_ptr<Platform> MakeWindowPlatform(const Framebuffer& surface,
                                              const WindowOptions& options,
                                              std::vector<std::string> keys, FileDropped fileDropped,
-                                             const Notice& notice) {
+                                             const Notice& notice, const ScreenTexts* texts) {
   return std::make_unique<WindowPlatform>(surface, options, std::move(keys), std::move(fileDropped),
-                                          notice);
+                                          notice, texts);
 }
 
 }  // namespace ebsim

@@ -7,6 +7,7 @@
 
 #include "app/window_options.h"
 #include "core/platform.h"
+#include "core/simulation/screen_texts.h"
 
 namespace ebsim {
 
@@ -23,11 +24,14 @@ using Notice = std::function<void(const std::string& line)>;
 // the start, as if typed before everything else; then the person carries on.
 // A file dropped on the window goes to `fileDropped` when one is given. The
 // window opens inside the usable part of the display, at the largest whole
-// factor that fits when options.scale does not (and tells `notice` so).
+// factor that fits when options.scale does not (and tells `notice` so). The
+// title tells of a saved picture in the words of `texts` (English without
+// them), which must outlive the window.
 [[nodiscard]] std::unique_ptr<Platform> MakeWindowPlatform(const Framebuffer& surface,
                                                            const WindowOptions& options,
                                                            std::vector<std::string> keys = {},
                                                            FileDropped fileDropped = nullptr,
-                                                           const Notice& notice = nullptr);
+                                                           const Notice& notice = nullptr,
+                                                           const ScreenTexts* texts = nullptr);
 
 }  // namespace ebsim

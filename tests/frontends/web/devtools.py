@@ -15,6 +15,9 @@ CHROMIUM_FLAGS = [
     "--disable-background-networking", "--disable-component-update", "--disable-sync",
     "--remote-debugging-pipe", "--allow-file-access-from-files",
     "--autoplay-policy=no-user-gesture-required",
+    # An English browser whatever the machine's locale: the page starts in
+    # the browser's language, and the checks that set none expect English.
+    "--lang=en-US", "--accept-lang=en-US",
 ]
 
 
