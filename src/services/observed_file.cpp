@@ -19,7 +19,7 @@
 #include "core/numbers/checked_convert.h"
 #include "core/program_error.h"
 #include "services/decimal_text.h"
-#include "services/fits_light_curve.h"
+#include "services/fits_reader.h"
 #include "services/observed_rows.h"
 #include "services/observed_table.h"
 #include "services/text_file.h"
@@ -137,7 +137,7 @@ constexpr std::string_view kFitsOutOfMemory = "(CFITSIO status 113)";
     throw BadObservations(file, "the band " + Quoted(band, 40) +
                                     " is asked for, but a FITS light curve has no bands");
   try {
-    return ReadFitsLightCurve(bytes, file, kMaxObservedRows, columns);
+    return ReadFitsFile(bytes, file, kMaxObservedRows, columns);
   } catch (const ProgramError& error) {
     // CFITSIO's own failure to allocate (its status 113) is the program's
     // want of memory, status 7, as every other allocation that fails.
@@ -241,7 +241,7 @@ ObservedCurve ReadObservedBytes(std::string_view bytes, const std::string& name,
 
 ObservedColumnChoice ObservedFileColumns(std::string_view bytes, std::string_view name) {
   if (bytes.size() > kMaxObservedBytes) throw TooLarge(name, bytes.size());
-  if (IsFits(bytes)) return ReadFitsColumns(bytes, name);
+  if (IsFits(bytes)) return ReadFitsFileColumns(bytes, name);
   return ReadObservedTableColumns(bytes, name, kMaxObservedRows);
 }
 
