@@ -169,8 +169,9 @@ TEST(ProgramModules, AMissingOrBrokenModuleIsNamedWithTheLoadersReason) {
     EXPECT_EQ(started.outcome.status, c.status) << c.what << "\n" << err;
     EXPECT_NE(err.find(c.message), std::string::npos) << c.what << "\n" << err;
     // The loader's own words follow: a file too short to be an ELF object.
-    if (c.moduleBytes)
-      EXPECT_NE(err.find(folder.Path("")), std::string::npos) << c.what << "\n" << err;
+    if (c.moduleBytes) {
+      EXPECT_NE(err.find(folder.Path("") + "ebsim-"), std::string::npos) << c.what << "\n" << err;
+    }
     EXPECT_FALSE(Loaded(started.libraries, "libSDL2")) << c.what;
     EXPECT_FALSE(Loaded(started.libraries, "libcfitsio")) << c.what;
   }
