@@ -15,10 +15,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The loader says so when a segment or its own bookkeeping finds no memory.
+// The loader says so when a segment, its own bookkeeping or a library's
+// thread-local storage finds no memory ("Cannot allocate memory", "cannot
+// allocate memory in static TLS block", "out of memory").
 [[nodiscard]] bool OutOfMemory(std::string_view reason) {
-  return reason.find("Cannot allocate memory") != std::string_view::npos ||
-         reason.find("out of memory") != std::string_view::npos;
+  std::string lower(reason);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower.find("allocate memory") != std::string::npos ||
+         lower.find("out of memory") != std::string::npos;
 }
 
 [[noreturn]] void Refuse(const std::string& file, int code, const std::string& reason) {
