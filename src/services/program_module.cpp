@@ -15,15 +15,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The loader says so when a segment, its own bookkeeping or a library's
-// thread-local storage finds no memory ("Cannot allocate memory", "cannot
-// allocate memory in static TLS block", "out of memory").
+// What the loader says when the address space has no room for a library's
+// segments ("failed to map segment from shared object", with no reason; an
+// executable mapping refused otherwise would have stopped the program
+// itself), for its own bookkeeping or a library's thread-local storage.
 [[nodiscard]] bool OutOfMemory(std::string_view reason) {
   std::string lower(reason);
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower.find("allocate memory") != std::string::npos ||
-         lower.find("out of memory") != std::string::npos;
+  for (const char* words :
+       {"failed to map segment", "cannot map zero-fill pages", "allocate memory", "out of memory"})
+    if (lower.find(words) != std::string::npos) return true;
+  return false;
 }
 
 [[noreturn]] void Refuse(const std::string& file, int code, const std::string& reason) {
