@@ -30,8 +30,8 @@ constexpr const char* kModuleFile = "ebsim-fits.so";
         ProgramModuleEntry(kModuleFile, "ebsim_fits_module", kBadObservations));
     const FitsModule* opened = entry();
     if (std::string(opened->version) != EBSIM_VERSION)
-      throw ProgramError(kBadObservations, std::string("the module ") + kModuleFile +
-                                               " is of ebsim " + opened->version +
+      throw ProgramError(kBadObservations, std::string("cannot load the module ") + kModuleFile +
+                                               ": it is of ebsim " + opened->version +
                                                ", the program of " + EBSIM_VERSION);
     return *(module = opened);
   } catch (const ProgramError& error) {
