@@ -23,7 +23,7 @@
 #include "services/stop_signal.h"
 #include "services/text_file.h"
 #if EBSIM_WINDOW
-#include "frontends/window/sdl_platform.h"
+#include "program/window_platform.h"
 #endif
 #include "app/command_line.h"
 #include "app/data_folder.h"
@@ -109,7 +109,7 @@ struct SessionStart {
       return error.what();
     }
   };
-  return MakeWindowPlatform(sim.graphics.pixels(), commandLine.window, std::move(keys),
+  return OpenWindowPlatform(sim.graphics.pixels(), commandLine.window, std::move(keys),
                             std::move(dropped), PrintMessage, &sim.screenTexts);
 #else
   static_cast<void>(sim);

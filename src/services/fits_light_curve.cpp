@@ -23,8 +23,6 @@
 
 namespace ebsim {
 
-bool IsFits(std::string_view bytes) { return bytes.substr(0, 9) == "SIMPLE  ="; }
-
 #if !EBSIM_FITS
 
 namespace {

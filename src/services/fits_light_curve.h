@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "services/observed_columns.h"
@@ -7,9 +8,8 @@
 
 namespace ebsim {
 
-// Whether the bytes are a FITS file: they start with the card "SIMPLE  =".
-[[nodiscard]] bool IsFits(std::string_view bytes);
-
+// The readers of the FITS module (services/fits_reader.h reads through it).
+//
 // Reads the light curve of a FITS file (a TESS light curve as the mission's
 // pipeline writes it) with CFITSIO; `file` names it in messages.
 //

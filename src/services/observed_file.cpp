@@ -17,7 +17,7 @@
 #include "core/numbers/checked_convert.h"
 #include "core/program_error.h"
 #include "services/decimal_text.h"
-#include "services/fits_light_curve.h"
+#include "services/fits_reader.h"
 #include "services/input_file.h"
 #include "services/observed_rows.h"
 #include "services/observed_table.h"
@@ -156,7 +156,7 @@ void CheckKind(const std::string& path, const struct stat& info) {
   if (!band.empty())
     throw BadObservations(file, "the band " + Quoted(band, 40) +
                                     " is asked for, but a FITS light curve has no bands");
-  return ReadFitsLightCurve(bytes, file, kMaxObservedRows, columns);
+  return ReadFitsFile(bytes, file, kMaxObservedRows, columns);
 }
 
 // The fluxes divided by their median, as floats. A row whose quotient is
@@ -256,7 +256,7 @@ ObservedColumnChoice ObservedFileColumns(std::string_view bytes, std::string_vie
   if (bytes.size() > kMaxObservedBytes) throw TooLarge(name, bytes.size());
   std::string whole;
   bytes = Uncompressed(bytes, name, whole);
-  if (IsFits(bytes)) return ReadFitsColumns(bytes, name);
+  if (IsFits(bytes)) return ReadFitsFileColumns(bytes, name);
   return ReadObservedTableColumns(bytes, name, kMaxObservedRows);
 }
 

@@ -15,6 +15,8 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // where the program keeps state outside its Simulator, and it is written
 // only by the handler.
 volatile std::sig_atomic_t receivedSignal = 0;
+// In a module: the program's StopSignalReceived.
+int (*program)() = nullptr;
 
 void NoteStopSignal(int signal) {
   if (receivedSignal != 0) {
@@ -42,7 +44,11 @@ void CatchStopSignals() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-int StopSignalReceived() { return static_cast<int>(receivedSignal); }
+int StopSignalReceived() {
+  return program != nullptr ? program() : static_cast<int>(receivedSignal);
+}
+
+void TakeStopSignalsFrom(int (*received)()) { program = received; }
 
 void ThrowIfStopSignalled() {
   const int signal = StopSignalReceived();

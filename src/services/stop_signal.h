@@ -17,6 +17,10 @@ void CatchStopSignals();
 // The stop signal received since CatchStopSignals, or 0.
 [[nodiscard]] int StopSignalReceived();
 
+// A module of the program (the window) has a copy of this file of its own,
+// whose handler is never installed: it asks the program's StopSignalReceived.
+void TakeStopSignalsFrom(int (*received)());
+
 // Throws StopSignalled when a stop signal was received.
 void ThrowIfStopSignalled();
 

@@ -38,6 +38,9 @@ const std::string kArch = PackageArchitecture();
 const std::string kPackage =
     std::string(EBSIM_DEB_FOLDER) + "/ebsim_" + kDebVersion + "_" + kArch + ".deb";
 
+// The folder of the architecture's libraries under usr/lib.
+const std::string kMultiarch = kArch == "arm64" ? "aarch64-linux-gnu" : "x86_64-linux-gnu";
+
 // What runs a program of the package's architecture on this machine.
 [[nodiscard]] std::vector<std::string> Emulator() {
   if (kArch == EBSIM_DEB_NATIVE_ARCH) return {};
@@ -126,8 +129,9 @@ TEST_F(DebianPackage, NamesItselfAndItsArchitecture) {
 TEST_F(DebianPackage, DependsOnTheLibrariesAndWhatTheProgramRuns) {
   const std::string depends = Field("Depends");
   // The libraries from the binary, then the console font of the help and its pager.
-  for (const char* package : {"libc6", "libstdc++6", "libsdl2-2.0-0", "libvterm0", "zlib1g",
-                              "console-setup-linux", "util-linux ("})
+  // SDL2 and CFITSIO are the modules' (ebsim-window.so, ebsim-fits.so).
+  for (const char* package : {"libc6", "libstdc++6", "libsdl2-2.0-0", "libcfitsio", "libx11-6",
+                              "libvterm0", "zlib1g", "console-setup-linux", "util-linux ("})
     EXPECT_NE(depends.find(package), std::string::npos) << package << " in " << depends;
   // The program writes its PNG files itself, on zlib; libpng is for the tests.
   EXPECT_EQ(depends.find("libpng"), std::string::npos) << depends;
@@ -157,6 +161,8 @@ TEST_F(DebianPackage, HoldsEveryFileUnderUsrAndTheSchoolsFolderOwnedByRoot) {
   }
   const std::set<std::string> expected = {
       "usr/bin/ebsim",
+      "usr/lib/" + kMultiarch + "/ebsim/ebsim-window.so",
+      "usr/lib/" + kMultiarch + "/ebsim/ebsim-fits.so",
       "usr/share/ebsim/Config.ecl",
       "usr/share/ebsim/texts-en.txt",
       "usr/share/ebsim/help-en.txt",
@@ -362,22 +368,32 @@ struct SessionCase {
   const char* keys;
   std::vector<std::string> extra;
   const char* dataFolder;
+  std::vector<std::string> both;  // on both command lines
 };
 
 TEST_F(DebianPackage, UnpackedProgramDrawsWhatTheBuildDraws) {
   const std::string data = ShippedDataFolder();
   const SessionCase cases[] = {
-      {"3", {}, ""},
-      {"i90\\r3e.5\\r2", {}, ""},
-      {"3", {"--lang", "de"}, "/de"},
+      {"3", {}, "", {}},
+      {"i90\\r3e.5\\r2", {}, "", {}},
+      {"3", {"--lang", "de"}, "/de", {}},
+      // Read by the installed FITS module.
+      {"3",
+       {},
+       "",
+       {"--observed",
+        TestDataPath("observations/tess2018292075959-s0004-0000000098853987-0124-s_lc.fits")}},
   };
   std::vector<std::string> packagedProgram = Emulator();
   packagedProgram.push_back(Unpacked("usr/bin/ebsim").string());
   for (const SessionCase& session : cases) {
+    std::vector<std::string> packagedExtra = session.extra;
+    packagedExtra.insert(packagedExtra.end(), session.both.begin(), session.both.end());
+    std::vector<std::string> builtExtra = {"-C", data + session.dataFolder};
+    builtExtra.insert(builtExtra.end(), session.both.begin(), session.both.end());
     const std::optional<Framebuffer> packaged =
-        Screen(packagedProgram, session.keys, session.extra);
-    const std::optional<Framebuffer> expected =
-        Screen({EBSIM_BINARY}, session.keys, {"-C", data + session.dataFolder});
+        Screen(packagedProgram, session.keys, packagedExtra);
+    const std::optional<Framebuffer> expected = Screen({EBSIM_BINARY}, session.keys, builtExtra);
     ASSERT_TRUE(packaged && expected) << session.keys;
     EXPECT_TRUE(*packaged == *expected) << session.keys;
   }

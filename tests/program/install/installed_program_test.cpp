@@ -149,6 +149,10 @@ TEST_F(InstalledProgram, PutsEveryFileInItsPlace) {
       "share/pixmaps/ebsim.png",
   };
   for (const char* file : files) EXPECT_TRUE(fs::is_regular_file(Installed(file))) << file;
+  // The modules of the window and the FITS reader, opened when they are used.
+  const fs::path modules = Installed(EBSIM_INSTALLED_MODULE_DIR);
+  EXPECT_EQ(fs::is_regular_file(modules / "ebsim-window.so"), EBSIM_WINDOW == 1);
+  EXPECT_EQ(fs::is_regular_file(modules / "ebsim-fits.so"), EBSIM_FITS == 1);
   // Only the data files: nothing of the man page or the desktop entry there.
   EXPECT_FALSE(fs::exists(Installed("share/ebsim/ebsim.1")));
   EXPECT_FALSE(fs::exists(Installed("share/ebsim/ebsim.desktop")));
@@ -168,6 +172,26 @@ TEST_F(InstalledProgram, RunsFromAnEmptyFolderWithTheInstalledData) {
   for (const std::uint8_t pixel : *screen) green += pixel == 2 ? 1 : 0;
   EXPECT_GT(green, 500u) << "no run on the screen";
 }
+
+#if EBSIM_FITS
+// The installed program opens its installed FITS module.
+TEST_F(InstalledProgram, ReadsAFitsLightCurveWithItsInstalledModule) {
+  const std::string fits =
+      TestDataPath("observations/tess2018292075959-s0004-0000000098853987-0124-s_lc.fits");
+  Outcome outcome;
+  const std::optional<Framebuffer> screen = ScreenOfInstalled({"3", "--observed", fits}, outcome);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  ASSERT_TRUE(screen) << "no screenshot; stderr: " << outcome.err;
+  const fs::path built = emptyFolder_ / "built.png";
+  const Outcome ran = RunIn({EBSIM_BINARY, "--headless", "-C", kSourceData, "--keys", "3",
+                             "--observed", fits, "--screenshot", built.string()},
+                            emptyFolder_);
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  const std::optional<Framebuffer> expected = ReadPng(built.string());
+  ASSERT_TRUE(expected);
+  EXPECT_TRUE(*screen == *expected);
+}
+#endif
 
 TEST_F(InstalledProgram, LanguageFolderGivesItsCaptions) {
   Outcome outcome;

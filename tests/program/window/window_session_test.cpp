@@ -2,6 +2,7 @@
 // close button. Each test starts its own Xvfb and ebsim processes and ends
 // them by their process ids.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cmath>
@@ -161,6 +162,33 @@ TEST(WindowSession, ClosingTheWindowEndsTheProgramWithStatus0AtAnyMoment) {
     display.RequestClose(window);
     EXPECT_EQ(program.Wait(kEndTimeout_s), 0) << ReadWholeFile(log);
     EXPECT_LT(SecondsSince(closed), kEndTimeout_s);
+  }
+}
+
+// The handler of the stop signals is the program's, the window its module's:
+// a signal noted by the one ends the wait of the other, with the signal's
+// status and the screenshot of the window's last frame.
+TEST(WindowSession, AStopSignalEndsTheWindowWithItsStatusAndTheScreenshot) {
+  const std::string folder = DataFolder();
+  const struct {
+    int signal;
+    int status;
+  } cases[] = {{SIGTERM, 143}, {SIGINT, 130}, {SIGHUP, 129}};
+  for (const auto& c : cases) {
+    VirtualDisplay display(kDisplayWidth_px, kDisplayHeight_px);
+    ASSERT_TRUE(display.ok());
+    const std::string log = OutputPath("stop-signal.log");
+    const std::string screenshot = OutputPath("stop-signal.png");
+    fs::remove(screenshot);
+    ChildProcess program({EBSIM_BINARY, "-C", folder, "--scale", "1", "--screenshot", screenshot},
+                         WindowProgramOptions(display, log));
+    const unsigned long window = display.WaitForWindow(program.pid(), kStartTimeout_s);
+    ASSERT_NE(window, 0u) << ReadWholeFile(log);
+    const auto sent = Clock::now();
+    ASSERT_EQ(kill(program.pid(), c.signal), 0);
+    EXPECT_EQ(program.Wait(kEndTimeout_s), c.status) << c.signal << ": " << ReadWholeFile(log);
+    EXPECT_LT(SecondsSince(sent), kEndTimeout_s) << c.signal;
+    EXPECT_TRUE(ReadPng(screenshot).has_value()) << c.signal << ": no screenshot";
   }
 }
 
