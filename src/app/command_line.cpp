@@ -52,7 +52,7 @@ constexpr int kLargestScale = 16;
   char* end = nullptr;
   errno = 0;
   const long scale = std::strtol(value.c_str(), &end, 10);
-  if (!IsPlainDecimal(value, false) || *end != '\0' || errno != 0 || scale < 1 ||
+  if (!IsPlainDecimal(value, /*pointAllowed=*/false) || *end != '\0' || errno != 0 || scale < 1 ||
       scale > kLargestScale)
     throw UsageError("--scale needs a whole number from 1 to " + std::to_string(kLargestScale) +
                      ", not '" + value + "'");
@@ -66,7 +66,7 @@ constexpr int kLargestScale = 16;
 [[nodiscard]] double ParseEpoch(const std::string& value) {
   // A decimal as the entry field takes it (a comma for the point too); no
   // hexadecimal, and no value a double cannot tell from 0 or infinity.
-  const std::optional<double> epoch = ParseDecimal(value, true);
+  const std::optional<double> epoch = ParseDecimal(value, DecimalMark::kPointOrComma);
   if (!epoch)
     throw UsageError(
         "--epoch needs a time (a decimal number, in the time scale of the observations), not '" +
@@ -310,8 +310,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 double RunSecondsValue(const std::string& value, const std::string& option) {
   char* end = nullptr;
   const double seconds = std::strtod(value.c_str(), &end);
-  if (!IsPlainDecimal(value, true) || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
-      seconds > kLongestRunSeconds)
+  if (!IsPlainDecimal(value, /*pointAllowed=*/true) || *end != '\0' || !std::isfinite(seconds) ||
+      seconds < 0 || seconds > kLongestRunSeconds)
     throw UsageError(option + " needs a number of seconds from 0 to " +
                      std::to_string(static_cast<int>(kLongestRunSeconds)) + ", not '" + value +
                      "'");

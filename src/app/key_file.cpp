@@ -23,9 +23,9 @@ namespace {
   std::error_code ignored;
   const bool folderMissing =
       error == ENOTDIR || (!parent.empty() && !std::filesystem::is_directory(parent, ignored));
-  const int code = error == EMFILE || error == ENFILE ? kTooManyFiles
-                   : folderMissing                    ? kPathOrWriteError
-                                                      : kFileNotFound;
+  const ErrorCode code = error == EMFILE || error == ENFILE ? kTooManyFiles
+                         : folderMissing                    ? kPathOrWriteError
+                                                            : kFileNotFound;
   throw ProgramError(code, "cannot read the key script '" + path +
                                "': " + (folderMissing ? "path not found" : std::strerror(error)));
 }

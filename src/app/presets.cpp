@@ -26,7 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFileNumber = 1;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kEntryKeys = "RrLltqwioe";
 
@@ -74,10 +73,10 @@ std::string CheckPreset(const Preset& preset) {
 
 std::vector<Preset> ReadPresets(const std::string& fileName) {
   TextFiles files;
-  files.OpenDataFile(kFileNumber, fileName);
+  files.OpenDataFile(fileName);
   std::vector<Preset> presets;
   std::unordered_set<std::string> names;
-  while (!files.EndOfFile(kFileNumber)) {
+  while (!files.EndOfFile()) {
     Preset preset;
     const auto where = [&] {
       return "the presets file '" + fileName + "', preset " + std::to_string(presets.size() + 1) +
@@ -85,14 +84,14 @@ std::vector<Preset> ReadPresets(const std::string& fileName) {
     };
     std::string fault;
     try {
-      preset.name = files.ReadTextField(kFileNumber);
+      preset.name = files.ReadTextField();
       // The byte-order mark an editor puts at the start is no part of the name.
       if (presets.empty() && preset.name.rfind(kByteOrderMark, 0) == 0)
         preset.name.erase(0, kByteOrderMark.size());
-      preset.description = files.ReadTextField(kFileNumber);
-      preset.keys = files.ReadTextField(kFileNumber);
+      preset.description = files.ReadTextField();
+      preset.keys = files.ReadTextField();
       if (!files.FieldEndedLine()) {
-        preset.observed = files.ReadTextField(kFileNumber);
+        preset.observed = files.ReadTextField();
         if (!files.FieldEndedLine()) fault = "its line holds more than four fields";
       }
     } catch (const ProgramError& error) {
@@ -109,7 +108,7 @@ std::vector<Preset> ReadPresets(const std::string& fileName) {
     preset.source = fileName;
     presets.push_back(std::move(preset));
   }
-  files.CloseAllFiles();
+  files.Close();
   return presets;
 }
 

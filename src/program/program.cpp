@@ -47,7 +47,7 @@ constexpr const char* kStandardOutputPath = "/dev/stdout";
 
 // Messages may carry bytes from data files: shown with \xNN for control bytes.
 void PrintMessage(const std::string& message) {
-  std::fprintf(stderr, "ebsim: %s\n", PrintableText(message, true).c_str());
+  std::fprintf(stderr, "ebsim: %s\n", PrintableText(message, LineEnds::kKept).c_str());
 }
 
 void ChangeDirectory(const std::string& directory) {
@@ -92,12 +92,12 @@ struct SessionStart {
   return start;
 }
 
+// The window's platform; the headless one is made by the session, which
+// puts its log in place.
 [[nodiscard]] std::unique_ptr<Platform> MakePlatform(const CommandLine& commandLine,
                                                      std::vector<std::string> keys,
                                                      std::optional<double> presetPeriod,
                                                      Simulator& sim) {
-  if (commandLine.headless)
-    return std::make_unique<HeadlessPlatform>(std::move(keys), commandLine.logPath);
 #if EBSIM_WINDOW
   // A file dropped on the window is taken as --observed; one that cannot be
   // used is told in the title and leaves what was loaded before.
@@ -118,6 +118,8 @@ struct SessionStart {
   return MakeWindowPlatform(sim.graphics.pixels(), commandLine.window, std::move(keys),
                             std::move(dropped), PrintMessage);
 #else
+  static_cast<void>(commandLine);
+  static_cast<void>(keys);
   static_cast<void>(sim);
   static_cast<void>(presetPeriod);
   throw ProgramError(kInvalidArgument, "this build has no window: start it with --headless");
@@ -163,9 +165,9 @@ void EnterDataFolder(CommandLine& commandLine) {
   std::vector<std::string> names;
   try {
     TextFiles files;
-    files.OpenDataFile(1, kConfigFileName);
-    names.push_back(files.ReadTextField(1));
-    names.push_back(files.ReadTextField(1));
+    files.OpenDataFile(kConfigFileName);
+    names.push_back(files.ReadTextField());
+    names.push_back(files.ReadTextField());
   } catch (const ProgramError&) {
   }
   return names;
@@ -303,9 +305,14 @@ template <typename Step>
       table->Start();
       sim.stepObserver = table.get();
     }
-    platform = MakePlatform(commandLine, std::move(start.keys), start.presetPeriod, sim);
-    if (commandLine.headless) headless = static_cast<HeadlessPlatform*>(platform.get());
-    sim.platformPtr = platform.get();
+    if (commandLine.headless) {
+      auto made = std::make_unique<HeadlessPlatform>(std::move(start.keys), commandLine.logPath);
+      headless = made.get();
+      platform = std::move(made);
+    } else {
+      platform = MakePlatform(commandLine, std::move(start.keys), start.presetPeriod, sim);
+    }
+    sim.AttachPlatform(*platform);
     StartUp(sim);
   });
   std::vector<Ending> endings = {ending};
@@ -323,7 +330,7 @@ template <typename Step>
   // where they were: their temporaries go with the objects below.
   if (exportFile && wentWell()) endings.push_back(Guarded([&] { exportFile->Commit(); }));
   if (headless != nullptr && wentWell()) endings.push_back(Guarded([&] { headless->CommitLog(); }));
-  sim.platformPtr = nullptr;
+  sim.DetachPlatform();
 
   Ending result;
   for (const Ending& each : endings) {
@@ -391,7 +398,7 @@ namespace {
       PrintMessage(ending.message);
       return ending.status;
     }
-    return PrintToStandardOutput(PrintableText(text, true));
+    return PrintToStandardOutput(PrintableText(text, LineEnds::kKept));
   }
 
   if (commandLine.action == ProgramAction::kExportObserved) {
@@ -421,6 +428,9 @@ namespace {
 constexpr std::size_t kReserveBytes = 256 * 1024;
 void* reserve = nullptr;
 
+// Without a byte to spare: no string is made for it.
+void PrintOutOfMemory() { std::fprintf(stderr, "ebsim: error %d: out of memory\n", kOutOfMemory); }
+
 void ReleaseReserve() {
   std::free(reserve);
   reserve = nullptr;
@@ -440,7 +450,7 @@ int ProgramMain(int argc, char** argv) {
   // no room for the exception that ends in std::terminate.
   HoldBackReserve();
   if (reserve == nullptr) {
-    std::fputs("ebsim: error 7: out of memory\n", stderr);
+    PrintOutOfMemory();
     return kOutOfMemory;
   }
   CatchStopSignals();
@@ -448,7 +458,7 @@ int ProgramMain(int argc, char** argv) {
     return RunProgram(argc, argv);
   } catch (const std::bad_alloc&) {
     // Nothing of the session is left to tidy: only the word is needed.
-    std::fputs("ebsim: error 7: out of memory\n", stderr);
+    PrintOutOfMemory();
     return kOutOfMemory;
   }
 }

@@ -378,13 +378,14 @@ class TableReader {
   void Header(std::string_view line) {
     headerSeen_ = true;
     separator_ = SeparatorOf(line);
-    decimalComma_ = separator_ != Separator::kComma;
+    decimalMark_ =
+        separator_ != Separator::kComma ? DecimalMark::kPointOrComma : DecimalMark::kPoint;
     SplitFields(line, separator_, fields_);
     bool allNumbers = true;
     for (const std::string_view field : fields_) {
       const std::string_view name = Unquoted(field);
       names_.emplace_back(name);
-      if (!ParseDecimal(name, decimalComma_)) allNumbers = false;
+      if (!ParseDecimal(name, decimalMark_)) allNumbers = false;
     }
     if (allNumbers && (survey_ || (IsColumnNumber(wanted_.time) && IsColumnNumber(wanted_.flux) &&
                                    (wanted_.error.empty() || IsColumnNumber(wanted_.error))))) {
@@ -508,7 +509,7 @@ class TableReader {
       SplitFields(line, separator_, fields);
       for (std::size_t k = 0; k < open.size();) {
         const std::size_t column = open[k];
-        if (column < fields.size() && ParseDecimal(Unquoted(fields[column]), decimalComma_)) {
+        if (column < fields.size() && ParseDecimal(Unquoted(fields[column]), decimalMark_)) {
           finite_[column] = true;
           open[k] = open.back();
           open.pop_back();
@@ -542,16 +543,16 @@ class TableReader {
     const std::size_t band = band_ ? BandOf(Field(*band_)) : 0;
     if (band_) ++groups_[band].rows;
     if (!time_ || !flux_) return;  // a survey of a table without them
-    const std::optional<double> time = ParseDecimal(Field(*time_), decimalComma_);
+    const std::optional<double> time = ParseDecimal(Field(*time_), decimalMark_);
     if (!time) return;
     // A magnitude "<12.5" is a limit (fainter than), not a measurement: it
     // is no number and the row is passed over with the others.
-    const std::optional<double> value = ParseDecimal(Field(*flux_), decimalComma_);
+    const std::optional<double> value = ParseDecimal(Field(*flux_), decimalMark_);
     if (!value) return;
     time_days_.push_back(*time);
     values_.push_back(*value);
     if (error_)
-      errors_.push_back(ParseDecimal(Field(*error_), decimalComma_)
+      errors_.push_back(ParseDecimal(Field(*error_), decimalMark_)
                             .value_or(std::numeric_limits<double>::quiet_NaN()));
     if (band_) {
       bands_.push_back(band);
@@ -643,7 +644,7 @@ class TableReader {
   bool headerSeen_ = false;
   bool headerless_ = false;
   Separator separator_ = Separator::kComma;
-  bool decimalComma_ = false;
+  DecimalMark decimalMark_ = DecimalMark::kPoint;
   std::vector<std::string> names_;
   std::vector<bool> finite_;  // of each column: whether some row holds a number there
   std::optional<std::size_t> time_;

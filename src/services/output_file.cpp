@@ -80,7 +80,7 @@ namespace {
 
 }  // namespace
 
-int OpenFailureCode(int error, int otherwise) {
+ErrorCode OpenFailureCode(int error, ErrorCode otherwise) {
   return error == EMFILE || error == ENFILE ? kTooManyFiles : otherwise;
 }
 
@@ -140,7 +140,8 @@ OutputFile::OutputFile(std::string path, std::string what)
 OutputFile::~OutputFile() { Abandon(); }
 
 ProgramError OutputFile::Error(int error, const std::string& reason) const {
-  const int code = reason.empty() ? OpenFailureCode(error, kPathOrWriteError) : kPathOrWriteError;
+  const ErrorCode code =
+      reason.empty() ? OpenFailureCode(error, kPathOrWriteError) : kPathOrWriteError;
   return ProgramError(
       code, "cannot write " + what_ + " '" + path_ +
                 "': " + (reason.empty() ? std::strerror(error != 0 ? error : EIO) : reason));

@@ -30,16 +30,13 @@ std::string EditInClearedBox(Simulator& sim, const FieldBox& box, std::string_vi
                              float value) {
   sim.graphics.FillBox(box.x, box.y, box.x + box.width, box.y + box.height,
                        static_cast<int>(kFieldBackColour));
-  std::string typed;
-  if (sim.observationsScreen.shown != Screen::kObservations) {
-    EditField(sim.graphics, sim.platform(), box, kFieldVisibleChars, kFieldInkColour,
-              kFieldBackColour, typed);
-    return typed;
-  }
+  if (sim.observationsScreen.shown != Screen::kObservations)
+    return EditField(sim.graphics, sim.platform(), box, kFieldVisibleChars, kFieldInkColour,
+                     kFieldBackColour);
   const std::string name(label);
-  EditField(sim.graphics, sim.platform(), box, kFieldVisibleChars, kFieldInkColour,
-            kFieldBackColour, typed,
-            [&](const std::string& text) { ShowScreenEntry(sim, name, value, text); });
+  const std::string typed = EditField(
+      sim.graphics, sim.platform(), box, kFieldVisibleChars, kFieldInkColour, kFieldBackColour,
+      [&](const std::string& text) { ShowScreenEntry(sim, name, value, text); });
   EndScreenEntry(sim);
   return typed;
 }
@@ -89,7 +86,7 @@ void ChooseColour(Simulator& sim, const PaletteButton& button) {
   DrawButtonDown(sim.graphics, button.x, button.y, kPaletteButtonWidth, kPaletteButtonHeight,
                  button.label, 4);
   sim.params.colour = button.colour;
-  sim.run.connectFlag = 0;
+  sim.run.StartLineAfresh();
   RunViews views(sim);
   ObservationsRunDrawing drawing(sim, views);
   SweepOrbit(sim, drawing);

@@ -55,7 +55,7 @@ const ClickRegion* HitTest(std::int16_t x, std::int16_t y) {
 }
 
 void FinishPass(Simulator& sim) {
-  sim.run.connectFlag = 0;
+  sim.run.StartLineAfresh();
   ApplyAngleRule(sim.params);
 }
 

@@ -271,7 +271,6 @@ void EnterFreeParameters(Simulator& sim) {
   if (state.shown != Screen::kObservations) return;
   Graphics& graphics = state.graphics;
   const FieldBox box{0, 464, kScreenWidth - 1, 15};
-  std::string typed;
   const std::string before = FitParametersText(FreeParameters(sim));
   state.message.clear();
   const auto show = [&](const std::string& text) {
@@ -279,7 +278,8 @@ void EnterFreeParameters(Simulator& sim) {
     DrawObservationsScreen(sim);
     sim.platform().Present();
   };
-  EditField(graphics, sim.platform(), box, 4, colour::kBlack, colour::kBlack, typed, show);
+  const std::string typed =
+      EditField(graphics, sim.platform(), box, 4, colour::kBlack, colour::kBlack, show);
   state.entry.reset();
   std::string error;
   if (const std::optional<FitParameterSet> set = ParseFitParameters(typed, error))

@@ -60,7 +60,7 @@ void DrawPlotFrame(Graphics& graphics, float left, float top, float width, float
                    float yMax, float xMin, float yMin, float xStep, float yStep) {
   graphics.SetViewport(CornerPixel(left, 0), CornerPixel(top, 0), CornerPixel(left, width),
                        CornerPixel(top, height), kPlotFill, kPlotFrame);
-  graphics.SetWorldWindow(xMin, yMin, xMax, yMax, false);
+  graphics.SetWorldWindow(xMin, yMin, xMax, yMax, YAxis::kUp);
   graphics.DrawLine(0, yMin, 0, yMax, kAxisColour);
   graphics.DrawLine(xMin, 0, xMax, 0, kAxisColour);
   DrawTicks(graphics, Axis::Horizontal, 0, xMax, xStep);

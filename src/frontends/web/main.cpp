@@ -140,7 +140,7 @@ void ReadAddress(StartScript& script, PageSettings& settings) {
   }
   if (const std::string epoch = PageParameter("epoch"); !epoch.empty()) {
     // Read as --epoch reads it.
-    settings.epoch = ParseDecimal(epoch, true);
+    settings.epoch = ParseDecimal(epoch, DecimalMark::kPointOrComma);
     if (!settings.epoch) ShowPageParameterError("epoch", epoch, "");
   }
   const std::string keys = PageParameter("keys");
@@ -255,7 +255,7 @@ class PageRunObserver final : public StepObserver {
                                                const std::string& band,
                                                const ObservedColumns& columns = {}) {
   return FoldedObservations(ReadObservedBytes(bytes, name, band, columns), std::nullopt,
-                            std::nullopt, false);
+                            std::nullopt, /*shippedTable=*/false);
 }
 
 // The observations under the runs, as far as the page's requests go: the name
@@ -302,7 +302,7 @@ void OfferNoColumns(PageObservations& shown) {
     return {reason, {}};
   }
   shown.givenFile = request.name;
-  ShowPageObservations(request.name, false);
+  ShowPageObservations(request.name, /*shipped=*/false);
   // The band chosen by ?band= shows as the one chosen.
   if (choice && !choice->bands.empty()) choice->band = sim.observed->curve.band;
   if (choice) OfferPageColumns(request.name, &*choice);
@@ -333,7 +333,7 @@ void OfferNoColumns(PageObservations& shown) {
     return {ReasonOf(std::current_exception()) + "; the observations stay as they were", {}};
   }
   shown.givenFile = shown.offeredFile;
-  ShowPageObservations(shown.offeredFile, false);
+  ShowPageObservations(shown.offeredFile, /*shipped=*/false);
   return {ObservationsLoadedText(*sim.observed), {}};
 }
 
@@ -354,7 +354,7 @@ void OfferNoColumns(PageObservations& shown) {
   }
   shown.givenFile.clear();
   sim.observed.reset();
-  ShowPageObservations("", false);
+  ShowPageObservations("", /*shipped=*/false);
   OfferNoColumns(shown);
   if (preset.observed.empty()) {
     answer.text = "the preset " + preset.name + " has no table of observations";
@@ -362,7 +362,7 @@ void OfferNoColumns(PageObservations& shown) {
   }
   try {
     sim.observed = LoadObservations(preset.observed, band, std::nullopt, PresetPeriod(preset));
-    ShowPageObservations(preset.observed, true);
+    ShowPageObservations(preset.observed, /*shipped=*/true);
     answer.text = ObservationsLoadedText(*sim.observed);
   } catch (...) {
     answer.text = ReasonOf(std::current_exception());
@@ -407,7 +407,7 @@ void OfferNoColumns(PageObservations& shown) {
   std::unique_ptr<WebPlatform> platform;
   Ending ending;
   try {
-    ShowPageObservations("", false);
+    ShowPageObservations("", /*shipped=*/false);
     OfferNoColumns(shown);
     const auto folder = ChooseDataFolder(kPageDataFolder, settings.language, kPageDataFolder);
     if (chdir(folder.c_str()) != 0)
@@ -438,7 +438,7 @@ void OfferNoColumns(PageObservations& shown) {
     if (!observed.empty()) {
       try {
         sim.observed = LoadObservations(observed, band, settings.epoch);
-        ShowPageObservations(observed, true);
+        ShowPageObservations(observed, /*shipped=*/true);
         messages.push_back(ObservationsLoadedText(*sim.observed));
       } catch (...) {
         messages.push_back(ReasonOf(std::current_exception()));
@@ -453,13 +453,13 @@ void OfferNoColumns(PageObservations& shown) {
     sim.observationsScreen.shown = settings.screen;
     platform = std::make_unique<WebPlatform>(sim.graphics.pixels(), std::move(keys),
                                              settings.runSeconds, font, std::move(requested));
-    sim.platformPtr = platform.get();
+    sim.AttachPlatform(*platform);
     StartUp(sim);
     platform->RestoreDisplay();
   } catch (...) {
     ending = EndingOf(std::current_exception());
   }
-  sim.platformPtr = nullptr;
+  sim.DetachPlatform();
   return ending;
 }
 

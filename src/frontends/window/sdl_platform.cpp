@@ -461,7 +461,7 @@ void WindowPlatform::HandleClick(const SDL_MouseButtonEvent& button) {
     return;
   const long long x_px = static_cast<long long>(button.x) * output_w / window_w;
   const long long y_px = static_cast<long long>(button.y) * output_h / window_h;
-  Press(static_cast<int>(x_px), static_cast<int>(y_px), false);
+  Press(static_cast<int>(x_px), static_cast<int>(y_px), /*tap=*/false);
 }
 
 void WindowPlatform::HandleFinger(const SDL_TouchFingerEvent& finger) {
@@ -476,7 +476,7 @@ void WindowPlatform::HandleFinger(const SDL_TouchFingerEvent& finger) {
     const double at = std::clamp(static_cast<double>(fraction), 0.0, 1.0) * size_px;
     return std::min(size_px - 1, static_cast<int>(at));
   };
-  Press(toPixel(finger.x, output_w), toPixel(finger.y, output_h), true);
+  Press(toPixel(finger.x, output_w), toPixel(finger.y, output_h), /*tap=*/true);
 }
 
 SurfacePlacement WindowPlatform::Placement() const {
@@ -497,7 +497,7 @@ void WindowPlatform::Press(int x_px, int y_px, bool tap) {
   if (point)
     Queue(ClickText(*point), tap);
   else if (tap)
-    Queue("", true);  // off the surface, it still turns the help's page
+    Queue("", /*tap=*/true);  // off the surface, it still turns the help's page
 }
 
 void WindowPlatform::EntryFieldOpen(bool open) {
@@ -537,7 +537,7 @@ std::optional<std::string> WindowPlatform::TakeQueuedKey(bool tapTurnsPage) {
 }
 
 std::string WindowPlatform::TakeHelpKey() {
-  return TakeTypedKey([this] { return TakeQueuedKey(true); }).value_or("");
+  return TakeTypedKey([this] { return TakeQueuedKey(/*tapTurnsPage=*/true); }).value_or("");
 }
 
 bool WindowPlatform::FullScreen() const {

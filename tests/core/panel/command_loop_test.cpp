@@ -213,7 +213,7 @@ TEST(CommandLoop, ClickStaysSetAfterItsDispatchAndIsNotActedOnAgain) {
 TEST(CommandLoop, EveryPassStartsOnTheWholeScreenWithoutWorldWindow) {
   StartedSimulator started({"c", "W"});
   started.sim.graphics.SetViewport(10, 10, 20, 20);
-  started.sim.graphics.SetWorldWindow(0, 0, 1, 1, false);
+  started.sim.graphics.SetWorldWindow(0, 0, 1, 1, YAxis::kUp);
   bool allReset = true;
   Graphics& g = started.sim.graphics;
   started.platform->onPoll = [&] {

@@ -32,7 +32,9 @@ EditOutcome Edit(const std::string& script, const FieldBox& box = kR1Field) {
   out.graphics.ClearScreen();
   FakePlatform platform(FakePlatform::Keys(script));
   try {
-    EditField(out.graphics, platform, box, 4, 4, 0, out.text);
+    // What is typed so far stays seen when the keys end before the Enter.
+    out.text = EditField(out.graphics, platform, box, 4, 4, 0,
+                         [&](const std::string& typed) { out.text = typed; });
     out.ended = true;
   } catch (const ScriptEnded&) {
   }
@@ -132,8 +134,7 @@ TEST(EditField, SixCharactersThenEnterEraseAnUnderlineRightOfTheBox) {
   g.ClearScreen();
   g.FillBox(572, 450, 600, 460, 9);  // beyond the box, to see the erasing underline
   FakePlatform platform(FakePlatform::Keys("123456\r"));
-  std::string text;
-  EditField(g, platform, kR1Field, 4, 4, 0, text);
+  const std::string text = EditField(g, platform, kR1Field, 4, 4, 0);
   EXPECT_EQ(text, "123456");
   // Slot 7 spans 535 + 42 to 535 + 48.
   EXPECT_EQ(CountColour(g, 577, kCursorRow, 583, kCursorRow, 0), 7);

@@ -13,7 +13,7 @@ using panel_test::StartedSimulator;
 
 struct Session {
   explicit Session(const std::string& keys) : platform(FakePlatform::Keys(keys)) {
-    sim.platformPtr = &platform;
+    sim.AttachPlatform(platform);
     sim.texts = panel_test::SampleTexts();
   }
   FakePlatform platform;

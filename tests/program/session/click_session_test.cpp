@@ -21,7 +21,7 @@ namespace {
 [[nodiscard]] Framebuffer FrameOf(const std::string& script) {
   HeadlessPlatform platform(ParseKeyScript(script));
   const auto sim = std::make_unique<Simulator>();
-  sim->platformPtr = &platform;
+  sim->AttachPlatform(platform);
   sim->texts.entries = {"Period", "Light", "Separation", "Exit",  "Clear",
                         "Binary", "by",    "Set",        "a=HELP"};
   sim->helpFileName = "help.txt";
