@@ -68,7 +68,8 @@ namespace {
     if (count == 0) return bytes;
     if (bytes.size() + static_cast<std::size_t>(count) > kLargestKeyScriptBytes)
       throw UsageError("--keys-file " + path + ": the key script is larger than " +
-                       std::to_string(kLargestKeyScriptBytes / (1024 * 1024)) + " MiB");
+                       std::to_string(kLargestKeyScriptBytes / (std::size_t{1024} * 1024)) +
+                       " MiB");
     bytes.append(buffer, static_cast<std::size_t>(count));
   }
 }

@@ -29,6 +29,23 @@ namespace fs = std::filesystem;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kEntryKeys = "RrLltqwioe";
 
+// The value typed by the keys from keys[at] to the next Enter, as the entry
+// field takes it: Backspace takes back the last character. `at` moves to the
+// Enter, or to the end when there is none; false at a key that is no
+// character, `at` there.
+[[nodiscard]] bool ReadTypedValue(const std::vector<std::string>& keys, std::size_t& at,
+                                  std::string& value) {
+  for (; at < keys.size() && keys[at] != "\r"; ++at) {
+    if (keys[at].size() != 1) return false;
+    if (keys[at] == "\b") {
+      if (!value.empty()) value.pop_back();
+    } else {
+      value += keys[at];
+    }
+  }
+  return true;
+}
+
 [[nodiscard]] std::string CheckKeys(const std::vector<std::string>& keys) {
   std::size_t at = 0;
   while (at < keys.size()) {
@@ -36,16 +53,9 @@ constexpr std::string_view kEntryKeys = "RrLltqwioe";
     if (entry.size() != 1 || kEntryKeys.find(entry[0]) == std::string_view::npos)
       return "key " + std::to_string(at + 1) + " opens no entry (only R r L l t q w i o e do)";
     std::string value;
-    for (++at; at < keys.size() && keys[at] != "\r"; ++at) {
-      if (keys[at].size() != 1)
-        return "the value of " + entry + " holds a key that is no character";
-      // The value as the entry field takes it: Backspace takes back the last character.
-      if (keys[at] == "\b") {
-        if (!value.empty()) value.pop_back();
-      } else {
-        value += keys[at];
-      }
-    }
+    ++at;
+    if (!ReadTypedValue(keys, at, value))
+      return "the value of " + entry + " holds a key that is no character";
     if (at == keys.size()) return "the value of " + entry + " is not ended with Enter (\\r)";
     ++at;  // the Enter
     if (entry == "e") {

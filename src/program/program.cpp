@@ -274,6 +274,7 @@ template <typename Step>
 // the screenshot written whatever the ending was; the table and the log are
 // put in place only when everything before went well. The first failure
 // decides the status.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): each step in the order it runs
 [[nodiscard]] Ending RunSession(CommandLine commandLine, Simulator& sim) {
   std::unique_ptr<Platform> platform;
   HeadlessPlatform* headless = nullptr;  // the platform, when it is the headless one
@@ -425,7 +426,7 @@ namespace {
 // temporaries removed, the message written). Without it, a limit just above
 // what the program needs to start leaves the exception no room and
 // std::terminate aborts the program.
-constexpr std::size_t kReserveBytes = 256 * 1024;
+constexpr std::size_t kReserveBytes = std::size_t{256} * 1024;
 void* reserve = nullptr;
 
 // Without a byte to spare: no string is made for it.

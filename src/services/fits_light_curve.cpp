@@ -382,6 +382,50 @@ struct CurveColumns {
   return chosen;
 }
 
+// A table without a time or a flux column cannot be a light curve.
+void RefuseMissingColumns(const CurveColumns& chosen, std::string_view file) {
+  if (!chosen.time)
+    throw BadObservations(
+        file, "its light-curve table has no TIME column; " + std::string(kChooseColumnsHint));
+  if (!chosen.flux)
+    throw BadObservations(file,
+                          "its light-curve table has no flux column (PDCSAP_FLUX or "
+                          "SAP_FLUX); " +
+                              std::string(kChooseColumnsHint));
+}
+
+// A TESS file's TIME is BJD - 2457000 (BTJD), a Kepler file's BJD - 2454833;
+// the telescope is the band.
+void NameScaleAndBand(const std::string& timeName, const std::string& telescope,
+                      ObservedRows& rows) {
+  if (timeName == "TIME" && telescope == "TESS") rows.time_scale = "BTJD";
+  if (timeName == "TIME" && telescope == "Kepler") rows.time_scale = "BKJD";
+  if (telescope == "TESS" || telescope == "Kepler") rows.band = telescope;
+}
+
+// The rows of QUALITY 0 (every row without the column) with a finite time
+// and flux, into `rows`; their errors only when every one kept is a finite
+// number >= 0.
+void KeepUsableRows(const std::vector<double>& time, const std::vector<double>& flux,
+                    const std::vector<double>& error, const std::vector<double>& quality,
+                    ObservedRows& rows) {
+  rows.time_days.reserve(time.size());
+  rows.flux.reserve(time.size());
+  rows.flux_error.reserve(error.size());
+  bool everyError = !error.empty();
+  for (std::size_t k = 0; k < time.size(); ++k) {
+    // An undefined QUALITY (NaN) is not 0 either.
+    if (!quality.empty() && !(quality[k] == 0)) continue;
+    if (!std::isfinite(time[k]) || !std::isfinite(flux[k])) continue;
+    rows.time_days.push_back(time[k]);
+    rows.flux.push_back(flux[k]);
+    if (!everyError) continue;
+    if (!(error[k] >= 0 && std::isfinite(error[k]))) everyError = false;
+    rows.flux_error.push_back(error[k]);
+  }
+  if (!everyError) rows.flux_error.clear();
+}
+
 }  // namespace
 
 ObservedColumnChoice ReadFitsColumns(std::string_view bytes, std::string_view file) {
@@ -409,48 +453,24 @@ ObservedRows ReadFitsLightCurve(std::string_view bytes, std::string_view file, s
   const std::string telescope = table.StringKeyword("TELESCOP").value_or("");
   table.MoveToFirstBinaryTable();
   const long long count = table.Rows(mostRows, bytes.size());
-  const auto [timeColumn, timeName, fluxColumn, fluxName, errorColumn, errorName] =
-      ChosenColumns(table, columns);
-  if (!timeColumn)
-    throw BadObservations(
-        file, "its light-curve table has no TIME column; " + std::string(kChooseColumnsHint));
-  if (!fluxColumn)
-    throw BadObservations(file,
-                          "its light-curve table has no flux column (PDCSAP_FLUX or "
-                          "SAP_FLUX); " +
-                              std::string(kChooseColumnsHint));
+  const CurveColumns chosen = ChosenColumns(table, columns);
+  RefuseMissingColumns(chosen, file);
   const std::optional<int> qualityColumn = table.ColumnNumber("QUALITY");
-  // A TESS file's TIME is BJD - 2457000 (BTJD), a Kepler file's BJD - 2454833.
-  if (timeName == "TIME" && telescope == "TESS") rows.time_scale = "BTJD";
-  if (timeName == "TIME" && telescope == "Kepler") rows.time_scale = "BKJD";
-  if (telescope == "TESS" || telescope == "Kepler") rows.band = telescope;
+  NameScaleAndBand(chosen.timeName, telescope, rows);
 
-  const std::vector<double> time = table.Column(*timeColumn, timeName.c_str(), count);
-  const std::vector<double> flux = table.Column(*fluxColumn, fluxName.c_str(), count);
+  const std::vector<double> time = table.Column(*chosen.time, chosen.timeName.c_str(), count);
+  const std::vector<double> flux = table.Column(*chosen.flux, chosen.fluxName.c_str(), count);
   const std::vector<double> error =
-      errorColumn ? table.Column(*errorColumn, errorName.c_str(), count) : std::vector<double>();
+      chosen.error ? table.Column(*chosen.error, chosen.errorName.c_str(), count)
+                   : std::vector<double>();
   const std::vector<double> quality =
       qualityColumn ? table.Column(*qualityColumn, "QUALITY", count) : std::vector<double>();
-  rows.time_days.reserve(time.size());
-  rows.flux.reserve(time.size());
-  rows.flux_error.reserve(error.size());
-  bool everyError = !error.empty();
-  for (std::size_t k = 0; k < time.size(); ++k) {
-    // An undefined QUALITY (NaN) is not 0 either.
-    if (!quality.empty() && !(quality[k] == 0)) continue;
-    if (!std::isfinite(time[k]) || !std::isfinite(flux[k])) continue;
-    rows.time_days.push_back(time[k]);
-    rows.flux.push_back(flux[k]);
-    if (!everyError) continue;
-    if (!(error[k] >= 0 && std::isfinite(error[k]))) everyError = false;
-    rows.flux_error.push_back(error[k]);
-  }
-  if (!everyError) rows.flux_error.clear();
+  KeepUsableRows(time, flux, error, quality, rows);
   if (rows.time_days.empty())
     throw BadObservations(file, "no usable row: of the " + std::to_string(count) +
                                     (count == 1 ? " row" : " rows") + " of its table, none has " +
                                     (qualityColumn ? "QUALITY 0 and " : "") + "a finite " +
-                                    timeName + " and " + fluxName);
+                                    chosen.timeName + " and " + chosen.fluxName);
   return rows;
 }
 

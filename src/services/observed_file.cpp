@@ -27,7 +27,7 @@
 namespace ebsim {
 namespace {
 
-constexpr std::size_t kReadChunkBytes = 64 * 1024;
+constexpr std::size_t kReadChunkBytes = std::size_t{64} * 1024;
 // The least magnitude that rounds to an infinite float: the largest float
 // and half the step below it.
 constexpr long double kFloatOverflow =

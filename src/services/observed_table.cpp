@@ -35,7 +35,7 @@ constexpr std::string_view kBandNames[] = {"band", "filter"};
 // How much of the start of a file decides whether it is text, and how much
 // of it may be neither text nor UTF-8: a table with a few names in another
 // code page is still read.
-constexpr std::size_t kTextSampleBytes = 64 * 1024;
+constexpr std::size_t kTextSampleBytes = std::size_t{64} * 1024;
 constexpr std::size_t kMostNonTextPerTen = 1;
 // What a message lists of a header or of the bands at most.
 constexpr std::size_t kMostNamesShown = 20;
@@ -298,17 +298,25 @@ class TableReader {
     if (times.empty() || fluxes.empty()) return;  // a survey's
     flux_ = Preferred(fluxes);
     magnitudes_ = LowerCase(names_[*flux_]).find("mag") != std::string::npos;
-    if (wantedError) {
-      error_ = wantedError;
-    } else if (!wanted_.without_error) {
-      std::vector<std::size_t> errors;
-      for (const std::size_t error : ErrorCandidates(*flux_))
-        if (error != *time_) errors.push_back(error);
-      if (!errors.empty()) error_ = Preferred(errors);
-      if (error_ && !finite_[*error_]) error_.reset();
-    }
+    ChooseError(wantedError);
     if (!headerless_ && LowerCase(names_[*time_]).find("jd") != std::string::npos)
       columnScale_ = OneLine(names_[*time_]);
+  }
+
+  // The error of the flux chosen: the column asked for, else (unless none
+  // is wanted) of the flux's candidates but the time the one preferred, as
+  // long as it holds a finite number.
+  void ChooseError(const std::optional<std::size_t>& wantedError) {
+    if (wantedError) {
+      error_ = wantedError;
+      return;
+    }
+    if (wanted_.without_error) return;
+    std::vector<std::size_t> errors;
+    for (const std::size_t error : ErrorCandidates(*flux_))
+      if (error != *time_) errors.push_back(error);
+    if (!errors.empty()) error_ = Preferred(errors);
+    if (error_ && !finite_[*error_]) error_.reset();
   }
 
   // What a survey found the table to offer, once every row is read: the

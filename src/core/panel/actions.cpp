@@ -34,7 +34,7 @@ std::string EditInClearedBox(Simulator& sim, const FieldBox& box, std::string_vi
     return EditField(sim.graphics, sim.platform(), box, kFieldVisibleChars, kFieldInkColour,
                      kFieldBackColour);
   const std::string name(label);
-  const std::string typed = EditField(
+  std::string typed = EditField(
       sim.graphics, sim.platform(), box, kFieldVisibleChars, kFieldInkColour, kFieldBackColour,
       [&](const std::string& text) { ShowScreenEntry(sim, name, value, text); });
   EndScreenEntry(sim);

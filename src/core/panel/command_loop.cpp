@@ -87,6 +87,8 @@ DispatchResult DispatchClick(Simulator& sim) {
   return DispatchResult::kFinishPass;
 }
 
+// One branch per key of the panel, read against the key table.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 SimulatorEnding CommandLoop(Simulator& sim) {
   for (;;) {
     sim.graphics.ResetViewport();

@@ -195,17 +195,25 @@ FitParameterSet FreeParameters(const Simulator& sim) {
       FitValuesOf(sim.params, sim.observed ? sim.observed->epoch_days : 0));
 }
 
+namespace {
+
+// Why the session allows no fit now, or null when it does.
+[[nodiscard]] const char* WhyNoFit(const Simulator& sim) {
+  if (!sim.observed) return "no fit: load observations first";
+  const ObservationsScreenState& state = sim.observationsScreen;
+  if (state.challenge && !state.challenge->fitAllowed)
+    return "no fit: in this challenge the values are yours to find";
+  return nullptr;
+}
+
+}  // namespace
+
 void FitObservations(Simulator& sim) {
   ObservationsScreenState& state = sim.observationsScreen;
   state.entry.reset();
   state.message.clear();
-  if (!sim.observed) {
-    state.message = "no fit: load observations first";
-    ShowScreen(sim, Screen::kObservations);
-    return;
-  }
-  if (state.challenge && !state.challenge->fitAllowed) {
-    state.message = "no fit: in this challenge the values are yours to find";
+  if (const char* refusal = WhyNoFit(sim)) {
+    state.message = refusal;
     ShowScreen(sim, Screen::kObservations);
     return;
   }

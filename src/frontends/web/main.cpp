@@ -106,17 +106,10 @@ struct PageSettings {
   return text;
 }
 
-// Reads the address's parameters into the script and the settings. One that
-// cannot be used is told on the page, once, and left out: the program starts
-// as without it. Also gives the page its texts and its languages.
-void ReadAddress(StartScript& script, PageSettings& settings) {
-  const std::vector<std::string> languages = PageLanguages();
-  const std::string defaultTexts =
-      FileText(std::string(kPageDataFolder) + "/" + kDefaultPageTextsFile);
-  OfferPageLanguage("", defaultTexts);
-  for (const std::string& code : languages)
-    OfferPageLanguage(code,
-                      FileText(std::string(kPageDataFolder) + "/" + code + "/" + kPageTextsFile));
+// ?lang=: one of `languages`, whose folder the page's data are then read
+// from; that folder, the data's own without it.
+[[nodiscard]] std::string ReadLanguage(const std::vector<std::string>& languages,
+                                       PageSettings& settings) {
   std::string folder = kPageDataFolder;
   if (const std::string language = PageParameter("lang"); !language.empty()) {
     if (std::find(languages.begin(), languages.end(), language) != languages.end()) {
@@ -126,6 +119,11 @@ void ReadAddress(StartScript& script, PageSettings& settings) {
       ShowPageParameterError("lang", language, Joined(languages));
     }
   }
+  return folder;
+}
+
+// ?run-seconds=, ?screen= and ?epoch=, read as their options are.
+void ReadSessionSettings(PageSettings& settings) {
   const std::string runSeconds = PageParameter("run-seconds");
   try {
     settings.runSeconds = PageRunSeconds(runSeconds);
@@ -143,48 +141,71 @@ void ReadAddress(StartScript& script, PageSettings& settings) {
     settings.epoch = ParseDecimal(epoch, DecimalMark::kPointOrComma);
     if (!settings.epoch) ShowPageParameterError("epoch", epoch, "");
   }
+}
+
+// The page has no files but its own: ?observed= names a shipped table, or
+// none. One it does not have is told, and the page starts as without it.
+void ReadObservedTable(StartScript& script) {
+  const std::string observed = PageParameter("observed");
+  if (observed == kNoObservations) {
+    script.observed = "";
+    return;
+  }
+  if (observed.empty()) return;
+  std::vector<std::string> tables;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(kPageDataFolder) + "/observations", error))
+    if (entry.path().extension() == ".csv") tables.push_back(entry.path().stem().string());
+  std::sort(tables.begin(), tables.end());
+  if (std::find(tables.begin(), tables.end(), observed) == tables.end())
+    ShowPageParameterError("observed", observed, Joined(tables) + ", " + kNoObservations);
+  else
+    script.observed = observed;
+}
+
+// ?preset=: one of the presets of the language's `folder`; a presets file
+// that cannot be read is told when the program starts.
+void ReadPreset(const std::string& folder, StartScript& script) {
+  script.preset = PageParameter("preset");
+  if (script.preset.empty()) return;
+  try {
+    std::vector<std::string> names;
+    for (const Preset& preset : ReadPresets(folder + "/" + kPresetsFileName))
+      names.push_back(preset.name);
+    if (std::find(names.begin(), names.end(), script.preset) == names.end()) {
+      ShowPageParameterError("preset", script.preset, Joined(names));
+      script.preset.clear();
+    }
+  } catch (const ProgramError&) {
+    // The start of the program tells it, as for every start.
+  } catch (const UsageError&) {
+    // Likewise.
+  }
+}
+
+// Reads the address's parameters into the script and the settings. One that
+// cannot be used is told on the page, once, and left out: the program starts
+// as without it. Also gives the page its texts and its languages.
+void ReadAddress(StartScript& script, PageSettings& settings) {
+  const std::vector<std::string> languages = PageLanguages();
+  const std::string defaultTexts =
+      FileText(std::string(kPageDataFolder) + "/" + kDefaultPageTextsFile);
+  OfferPageLanguage("", defaultTexts);
+  for (const std::string& code : languages)
+    OfferPageLanguage(code,
+                      FileText(std::string(kPageDataFolder) + "/" + code + "/" + kPageTextsFile));
+  const std::string folder = ReadLanguage(languages, settings);
+  ReadSessionSettings(settings);
   const std::string keys = PageParameter("keys");
   try {
     script.keys = PageKeys(keys);
   } catch (const KeyScriptError&) {
     ShowPageParameterError("keys", keys, "");
   }
-  // The page has no files but its own: ?observed= names a shipped table, or
-  // none. One it does not have is told, and the page starts as without it.
-  const std::string observed = PageParameter("observed");
-  if (observed == kNoObservations) {
-    script.observed = "";
-  } else if (!observed.empty()) {
-    std::vector<std::string> tables;
-    std::error_code error;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(kPageDataFolder) + "/observations", error))
-      if (entry.path().extension() == ".csv") tables.push_back(entry.path().stem().string());
-    std::sort(tables.begin(), tables.end());
-    if (std::find(tables.begin(), tables.end(), observed) == tables.end())
-      ShowPageParameterError("observed", observed, Joined(tables) + ", " + kNoObservations);
-    else
-      script.observed = observed;
-  }
+  ReadObservedTable(script);
   script.challenge = PageParameter("challenge");
-  // A preset must be one of the language's; a presets file that cannot be
-  // read is told when the program starts.
-  script.preset = PageParameter("preset");
-  if (!script.preset.empty()) {
-    try {
-      std::vector<std::string> names;
-      for (const Preset& preset : ReadPresets(folder + "/" + kPresetsFileName))
-        names.push_back(preset.name);
-      if (std::find(names.begin(), names.end(), script.preset) == names.end()) {
-        ShowPageParameterError("preset", script.preset, Joined(names));
-        script.preset.clear();
-      }
-    } catch (const ProgramError&) {
-      // The start of the program tells it, as for every start.
-    } catch (const UsageError&) {
-      // Likewise.
-    }
-  }
+  ReadPreset(folder, script);
   // Last, so that the page tells what it could not use in its language.
   SetPageTexts(settings.language.value_or(""), defaultTexts,
                settings.language ? FileText(folder + "/" + kPageTextsFile) : "");
