@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/program_error.h"
+#include "support/same_frame.h"
 
 namespace ebsim {
 namespace {
@@ -50,7 +51,7 @@ TEST(PngFile, RoundTripKeepsEveryPaletteIndex) {
   WritePng(*pixels, path);
   const auto back = ReadPng(path);
   ASSERT_TRUE(back.has_value());
-  EXPECT_TRUE(*back == *pixels);
+  EXPECT_TRUE(SameFrame(*back, *pixels));
 }
 
 TEST(PngFile, WritesAFourBitPaletteImage) {

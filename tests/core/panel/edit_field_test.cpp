@@ -8,6 +8,7 @@
 #include "core/text/stroke_font.h"
 #include "fake_platform.h"
 #include "panel_fixture.h"
+#include "support/same_frame.h"
 
 namespace ebsim {
 namespace {
@@ -85,7 +86,7 @@ TEST(EditField, EchoesScrollsAndMovesTheCursorThroughItsSlots) {
     SCOPED_TRACE(std::string("keys \"") + c.keys + "\"");
     const EditOutcome out = Edit(c.keys);
     EXPECT_FALSE(out.ended);
-    EXPECT_TRUE(out.graphics.pixels() == Expected(c.shown, c.cursorSlot).pixels());
+    EXPECT_TRUE(SameFrame(out.graphics.pixels(), Expected(c.shown, c.cursorSlot).pixels()));
   }
 }
 
@@ -123,7 +124,7 @@ TEST(EditField, EnterReturnsEverythingTypedAndErasesTheCursor) {
     ASSERT_TRUE(out.ended);
     EXPECT_EQ(out.text, c.text);
     if (c.text.find('\0') == std::string::npos) {
-      EXPECT_TRUE(out.graphics.pixels() == Expected(c.shown, 0).pixels());
+      EXPECT_TRUE(SameFrame(out.graphics.pixels(), Expected(c.shown, 0).pixels()));
     }
   }
 }
@@ -141,7 +142,7 @@ TEST(EditField, SixCharactersThenEnterEraseAnUnderlineRightOfTheBox) {
   EXPECT_EQ(g.At(576, kCursorRow), 9);
   EXPECT_EQ(g.At(584, kCursorRow), 9);
   EXPECT_EQ(CountColour(g, 535, kCursorRow, 571, kCursorRow, 4), 0) << "cursor under slot 4 erased";
-  EXPECT_EQ(CountColour(g, 541, 445, 565, 455, 4) > 0, true) << "3456 stays drawn";
+  EXPECT_GT(CountColour(g, 541, 445, 565, 455, 4), 0) << "3456 stays drawn";
 }
 
 TEST(EditField, FirstCursorUnderlinesSlotOneAtTheBottomOfTheBox) {

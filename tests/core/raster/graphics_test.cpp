@@ -15,6 +15,7 @@
 
 #include "core/program_error.h"
 #include "support/golden.h"
+#include "support/same_frame.h"
 
 namespace ebsim {
 namespace {
@@ -226,7 +227,7 @@ TEST(RestoreView, PutsBackViewportAndWorldWindowWithoutDrawing) {
   graphics->FillBox(0, 0, 639, 479, 1);
   const Framebuffer before = graphics->pixels();
   graphics->RestoreView(kept);
-  EXPECT_EQ(graphics->pixels(), before);  // no frame drawn
+  EXPECT_TRUE(SameFrame(graphics->pixels(), before));  // no frame drawn
   EXPECT_EQ(graphics->viewport().vpLeft, 520);
   EXPECT_EQ(graphics->viewport().vpBottom, 105);
   EXPECT_EQ(graphics->viewport().vpWidth, 101);
@@ -621,7 +622,7 @@ TEST(FloodFill, SeedOnTheBorderColourOrOutsideTheViewportPaintsNothing) {
   graphics->FloodFill(60, 50, 4, 14);   // on the outline
   graphics->FloodFill(-1, 50, 4, 14);   // just left of the viewport
   graphics->FloodFill(50, 100, 4, 14);  // just below it
-  EXPECT_TRUE(graphics->pixels() == before);
+  EXPECT_TRUE(SameFrame(graphics->pixels(), before));
 }
 
 TEST(FloodFill, FillsTheRegionUpToTheBorderAndTheViewportEdges) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/text/stroke_font.h"
+#include "support/same_frame.h"
 
 namespace ebsim {
 namespace {
@@ -123,8 +124,9 @@ TEST(Buttons, CaptionIsCentredInItsCells) {
     Graphics expected = BlankButton(c.pressed, c.x, c.y, c.width, c.height);
     float charWidth = c.charWidth;
     DrawText(expected, c.captionX, c.captionY, charWidth, c.charHeight, 1, c.label, "DD");
-    EXPECT_TRUE(graphics.pixels() == expected.pixels()) << c.what;
-    EXPECT_FALSE(graphics.pixels() == BlankButton(c.pressed, c.x, c.y, c.width, c.height).pixels())
+    EXPECT_TRUE(SameFrame(graphics.pixels(), expected.pixels())) << c.what;
+    EXPECT_FALSE(
+        SameFrame(graphics.pixels(), BlankButton(c.pressed, c.x, c.y, c.width, c.height).pixels()))
         << c.what;
   }
 }
@@ -143,11 +145,11 @@ TEST(Buttons, RedrawingInTheOtherLookLeavesNothingOfTheFirst) {
   DrawButtonDown(graphics, 522, 215, 45, 15, "R1", 4);
   Graphics fresh = FreshScreen();
   DrawButtonDown(fresh, 522, 215, 45, 15, "R1", 4);
-  EXPECT_TRUE(graphics.pixels() == fresh.pixels());
+  EXPECT_TRUE(SameFrame(graphics.pixels(), fresh.pixels()));
   DrawButtonUp(graphics, 522, 215, 45, 15, "R1", 0);
   fresh = FreshScreen();
   DrawButtonUp(fresh, 522, 215, 45, 15, "R1", 0);
-  EXPECT_TRUE(graphics.pixels() == fresh.pixels());
+  EXPECT_TRUE(SameFrame(graphics.pixels(), fresh.pixels()));
 }
 
 }  // namespace
