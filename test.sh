@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the test configuration (AddressSanitizer + UndefinedBehaviorSanitizer,
 # warnings as errors) into build-test/ and runs every test: first the
-# deterministic ones (ctest), then the house-style and pure-core checks and the
-# 64-bit ARM build, then the fuzz targets. Installs what is missing first. A failing stage ends the
+# deterministic ones (ctest), then the house-style, pure-core and clang-tidy
+# checks and the 64-bit ARM build, then the fuzz targets. Installs what is missing first. A failing stage ends the
 # script with status 1 at once, so a unit failure is the first thing reported.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -20,6 +20,9 @@ fi
 
 scripts/check-format
 scripts/check-pure-core
+# clang-tidy's bugprone, performance, complexity and naming checks (.clang-tidy)
+# over src/, with the flags of build-test/.
+scripts/check-tidy build-test
 
 # The same program and unit tests for 64-bit ARM, run under qemu-user: the
 # frames of a set of key scripts must equal this build's pixel for pixel.

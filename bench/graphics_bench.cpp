@@ -67,18 +67,18 @@ void BM_RunStep(benchmark::State& state) {
   for (auto _ : state) {
     const float x = nu;
     graphics->SetViewport(40, 30, 500, 200);
-    graphics->SetWorldWindow(0, 0, 6.3F, 2, false);
+    graphics->SetWorldWindow(0, 0, 6.3F, 2, YAxis::kUp);
     graphics->DrawLine(x, 1, x + 0.01F, 1.01F, PaletteIndex::kBlue);
     graphics->SetPixel(x + 0.01F, 1.01F, PaletteIndex::kBlue);
     graphics->SetViewport(40, 250, 500, 420);
-    graphics->SetWorldWindow(0, 0, 6.3F, 2, false);
+    graphics->SetWorldWindow(0, 0, 6.3F, 2, YAxis::kUp);
     graphics->DrawLine(x, 1.5F, x + 0.01F, 1.49F, PaletteIndex::kBlue);
     graphics->SetViewport(520, 5, 620, 105);
-    graphics->SetWorldWindow(-1, -1, 1, 1, false);
+    graphics->SetWorldWindow(-1, -1, 1, 1, YAxis::kUp);
     graphics->DrawCircle(0, 0, 0.05F, PaletteIndex::kYellow);
     graphics->SetPixel(0.8F, 0.1F, PaletteIndex::kBlue);
     graphics->SetViewport(520, 125, 620, 225);
-    graphics->SetWorldWindow(-1, -1, 1, 1, false);
+    graphics->SetWorldWindow(-1, -1, 1, 1, YAxis::kUp);
     graphics->DrawCircle(0, 0, 0.6F, PaletteIndex::kYellow);
     graphics->DrawCircle(0.3F, 0.1F, 0.3F, PaletteIndex::kYellow);
     graphics->FloodFill(-0.9F, -0.9F, PaletteIndex::kLightGrey, PaletteIndex::kYellow);

@@ -43,12 +43,12 @@ void EnterDataFolder() {
 // Runs the simulator until the script is used up; the headless ending.
 void RunToEndOfScript(Simulator& sim, const std::vector<std::string>& keys) {
   HeadlessPlatform platform(keys);
-  sim.platformPtr = &platform;
+  sim.AttachPlatform(platform);
   try {
     (void)CommandLoop(sim);
   } catch (const ScriptEnded&) {
   }
-  sim.platformPtr = nullptr;
+  sim.DetachPlatform();
 }
 
 // A simulator after its start: files read, layout drawn, waiting for a key.
@@ -56,12 +56,12 @@ std::unique_ptr<Simulator> StartedSimulator() {
   EnterDataFolder();
   auto sim = std::make_unique<Simulator>();
   HeadlessPlatform platform({});
-  sim->platformPtr = &platform;
+  sim->AttachPlatform(platform);
   try {
     StartUp(*sim);
   } catch (const ScriptEnded&) {
   }
-  sim->platformPtr = nullptr;
+  sim->DetachPlatform();
   return sim;
 }
 
@@ -98,7 +98,7 @@ void StartUpToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     auto sim = std::make_unique<Simulator>();
     HeadlessPlatform platform({});
-    sim->platformPtr = &platform;
+    sim->AttachPlatform(platform);
     try {
       StartUp(*sim);
     } catch (const ScriptEnded&) {

@@ -29,7 +29,7 @@ class SilentPlatform final : public Platform {
 
 std::unique_ptr<Simulator> ReadySimulator(SilentPlatform& platform, float q, float iDeg) {
   auto sim = std::make_unique<Simulator>();
-  sim->platformPtr = &platform;
+  sim->AttachPlatform(platform);
   sim->graphics.SetScreenMode(12);
   sim->graphics.ClearScreen();
   SetDefaults(sim->params);

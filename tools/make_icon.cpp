@@ -90,7 +90,7 @@ void DrawIcon(Graphics& graphics, int side_px) {
   graphics.SetScreenMode(12);
   graphics.ClearScreen();
   graphics.SetViewport(0, 0, side_px - 1, side_px - 1);
-  graphics.SetWorldWindow(-1, -1, 1, 1, false);
+  graphics.SetWorldWindow(-1, -1, 1, 1, ebsim::YAxis::kUp);
   const double pixel = 2.0 / side_px;
 
   Disc(graphics, {0, 0}, kSkyRadius, kSky);

@@ -52,7 +52,7 @@ constexpr int kLargestScale = 16;
   char* end = nullptr;
   errno = 0;
   const long scale = std::strtol(value.c_str(), &end, 10);
-  if (!IsPlainDecimal(value, false) || *end != '\0' || errno != 0 || scale < 1 ||
+  if (!IsPlainDecimal(value, /*pointAllowed=*/false) || *end != '\0' || errno != 0 || scale < 1 ||
       scale > kLargestScale)
     throw UsageError("--scale needs a whole number from 1 to " + std::to_string(kLargestScale) +
                      ", not '" + value + "'");
@@ -66,7 +66,7 @@ constexpr int kLargestScale = 16;
 [[nodiscard]] double ParseEpoch(const std::string& value) {
   // A decimal as the entry field takes it (a comma for the point too); no
   // hexadecimal, and no value a double cannot tell from 0 or infinity.
-  const std::optional<double> epoch = ParseDecimal(value, true);
+  const std::optional<double> epoch = ParseDecimal(value, DecimalMark::kPointOrComma);
   if (!epoch)
     throw UsageError(
         "--epoch needs a time (a decimal number, in the time scale of the observations), not '" +
@@ -271,6 +271,37 @@ void CheckModes(const CommandLine& commandLine, const std::set<std::string>& see
 
 }  // namespace
 
+namespace {
+
+// The option called `name`; UsageError for an argument that is no option or
+// an option there is not.
+[[nodiscard]] const Option& KnownOption(const std::string& name) {
+  const Option* option = FindOption(name);
+  if (option != nullptr) return *option;
+  if (name.empty() || name[0] != '-') throw UsageError("unexpected argument '" + name + "'");
+  throw UsageError("unknown option '" + name + "'");
+}
+
+// The value of `option` at args[at]: the one after its '=' (`given`), else
+// the next argument, which `at` then moves to; "" for an option without a
+// value, and for one whose value may be left out where the next argument is
+// none or is an option.
+[[nodiscard]] std::string OptionValue(const Option& option, const std::optional<std::string>& given,
+                                      const std::vector<std::string>& args, std::size_t& at) {
+  if (option.valueName == nullptr) {
+    if (given) throw UsageError(std::string(option.name) + " takes no value");
+    return "";
+  }
+  if (given) return *given;
+  if (option.valueMayBeOmitted && (at + 1 >= args.size() || args[at + 1].rfind('-', 0) == 0))
+    return "";
+  if (at + 1 >= args.size())
+    throw UsageError(std::string(option.name) + " needs a value: " + OptionWithValue(option));
+  return args[++at];
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine commandLine;
   std::set<std::string> seen;
@@ -282,24 +313,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       value = name.substr(equals + 1);
       name.resize(equals);
     }
-    const Option* option = FindOption(name);
-    if (option == nullptr) {
-      if (name.empty() || name[0] != '-') throw UsageError("unexpected argument '" + name + "'");
-      throw UsageError("unknown option '" + name + "'");
-    }
-    if (!seen.insert(option->name).second)
-      throw UsageError(std::string(option->name) + " is given twice");
-    if (option->valueName == nullptr && value)
-      throw UsageError(std::string(option->name) + " takes no value");
-    if (option->valueName != nullptr && !value && option->valueMayBeOmitted &&
-        (at + 1 >= args.size() || args[at + 1].rfind('-', 0) == 0))
-      value = "";
-    if (option->valueName != nullptr && !value) {
-      if (at + 1 >= args.size())
-        throw UsageError(std::string(option->name) + " needs a value: " + OptionWithValue(*option));
-      value = args[++at];
-    }
-    option->apply(commandLine, value.value_or(""));
+    const Option& option = KnownOption(name);
+    if (!seen.insert(option.name).second)
+      throw UsageError(std::string(option.name) + " is given twice");
+    option.apply(commandLine, OptionValue(option, value, args, at));
   }
   if (commandLine.action != ProgramAction::kRun) return commandLine;
   CheckModes(commandLine, seen);
@@ -310,8 +327,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 double RunSecondsValue(const std::string& value, const std::string& option) {
   char* end = nullptr;
   const double seconds = std::strtod(value.c_str(), &end);
-  if (!IsPlainDecimal(value, true) || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
-      seconds > kLongestRunSeconds)
+  if (!IsPlainDecimal(value, /*pointAllowed=*/true) || *end != '\0' || !std::isfinite(seconds) ||
+      seconds < 0 || seconds > kLongestRunSeconds)
     throw UsageError(option + " needs a number of seconds from 0 to " +
                      std::to_string(static_cast<int>(kLongestRunSeconds)) + ", not '" + value +
                      "'");

@@ -54,9 +54,9 @@ fs::path ChooseDataFolder(const fs::path& workingFolder, const std::optional<std
   if (!IsPlainLanguageCode(*language))
     throw UsageError("--lang needs a plain language code (letters, digits, '-', '_'), not '" +
                      *language + "'");
-  const fs::path local = workingFolder / *language;
+  fs::path local = workingFolder / *language;
   if (HoldsConfig(local)) return local;
-  const fs::path installed = installedFolder / *language;
+  fs::path installed = installedFolder / *language;
   if (HoldsConfig(installed)) return installed;
   throw ProgramError(kFileNotFound, "file not found: " + *language + "/" + kConfigFileName +
                                         " (looked in " + local.string() + " and " +
@@ -123,13 +123,13 @@ fs::path InstalledDataFolder() {
   std::error_code error;
   const fs::path program = fs::read_symlink("/proc/self/exe", error);
   if (!error) {
-    const fs::path beside = (program.parent_path() / EBSIM_DATA_DIR_FROM_BIN).lexically_normal();
+    fs::path beside = (program.parent_path() / EBSIM_DATA_DIR_FROM_BIN).lexically_normal();
     if (fs::is_directory(beside, error)) return beside;
     // The program where the build left it takes the data of its own source
     // tree, through the link the build makes beside it.
     const fs::path built = program.parent_path() / kBuildDataLink;
     if (HoldsConfig(built)) {
-      const fs::path data = fs::canonical(built, error);
+      fs::path data = fs::canonical(built, error);
       if (!error) return data;
     }
   }

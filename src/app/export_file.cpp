@@ -13,7 +13,7 @@ namespace ebsim {
 namespace {
 
 // The rows of a long run are handed to the file in parts of about this size.
-constexpr std::size_t kPendingLimitBytes = 64 * 1024;
+constexpr std::size_t kPendingLimitBytes = std::size_t{64} * 1024;
 
 }  // namespace
 

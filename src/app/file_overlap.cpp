@@ -86,6 +86,7 @@ void RefuseOutputsInFolders(const std::vector<GuardedFolder>& folders,
 void RefuseOverlappingFiles(const std::vector<NamedFile>& inputs,
                             const std::vector<NamedFile>& outputs) {
   std::vector<FileIdentity> outputIds;
+  outputIds.reserve(outputs.size());
   for (const NamedFile& output : outputs) outputIds.push_back(IdentityOf(output.path));
   for (std::size_t k = 0; k < outputs.size(); ++k) {
     if (outputs[k].path.empty()) continue;

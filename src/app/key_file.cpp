@@ -21,9 +21,9 @@ namespace {
   std::error_code ignored;
   const bool folderMissing =
       error == ENOTDIR || (!parent.empty() && !std::filesystem::is_directory(parent, ignored));
-  const int code = error == EMFILE || error == ENFILE ? kTooManyFiles
-                   : folderMissing                    ? kPathOrWriteError
-                                                      : kFileNotFound;
+  const ErrorCode code = error == EMFILE || error == ENFILE ? kTooManyFiles
+                         : folderMissing                    ? kPathOrWriteError
+                                                            : kFileNotFound;
   throw ProgramError(code, "cannot read the key script '" + path +
                                "': " + (folderMissing ? "path not found" : std::strerror(error)));
 }
@@ -51,7 +51,7 @@ namespace {
   if (whole.error != 0) RefuseKeysFile(path, whole.error);
   if (whole.tooLarge)
     throw UsageError("--keys-file " + path + ": the key script is larger than " +
-                     std::to_string(kLargestKeyScriptBytes / (1024 * 1024)) + " MiB");
+                     std::to_string(kLargestKeyScriptBytes / (std::size_t{1024} * 1024)) + " MiB");
   return std::move(whole.bytes);
 }
 

@@ -51,7 +51,7 @@ fs::path ShippedObservationsFile(const std::string& name) {
     if (std::find(seen.begin(), seen.end(), folder) != seen.end()) continue;
     seen.push_back(folder);
     std::error_code error;
-    const fs::path file = folder / (name + ".csv");
+    fs::path file = folder / (name + ".csv");
     if (fs::is_regular_file(file, error)) return file;
     lookedIn += (lookedIn.empty() ? "" : ", ") + folder.string();
     if (tables.empty()) tables = TablesIn(folder);

@@ -26,9 +26,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFileNumber = 1;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kEntryKeys = "RrLltqwioe";
+
+// The value typed by the keys from keys[at] to the next Enter, as the entry
+// field takes it: Backspace takes back the last character. `at` moves to the
+// Enter, or to the end when there is none; false at a key that is no
+// character, `at` there.
+[[nodiscard]] bool ReadTypedValue(const std::vector<std::string>& keys, std::size_t& at,
+                                  std::string& value) {
+  for (; at < keys.size() && keys[at] != "\r"; ++at) {
+    if (keys[at].size() != 1) return false;
+    if (keys[at] == "\b") {
+      if (!value.empty()) value.pop_back();
+    } else {
+      value += keys[at];
+    }
+  }
+  return true;
+}
 
 [[nodiscard]] std::string CheckKeys(const std::vector<std::string>& keys) {
   std::size_t at = 0;
@@ -37,16 +53,9 @@ constexpr std::string_view kEntryKeys = "RrLltqwioe";
     if (entry.size() != 1 || kEntryKeys.find(entry[0]) == std::string_view::npos)
       return "key " + std::to_string(at + 1) + " opens no entry (only R r L l t q w i o e do)";
     std::string value;
-    for (++at; at < keys.size() && keys[at] != "\r"; ++at) {
-      if (keys[at].size() != 1)
-        return "the value of " + entry + " holds a key that is no character";
-      // The value as the entry field takes it: Backspace takes back the last character.
-      if (keys[at] == "\b") {
-        if (!value.empty()) value.pop_back();
-      } else {
-        value += keys[at];
-      }
-    }
+    ++at;
+    if (!ReadTypedValue(keys, at, value))
+      return "the value of " + entry + " holds a key that is no character";
     if (at == keys.size()) return "the value of " + entry + " is not ended with Enter (\\r)";
     ++at;  // the Enter
     if (entry == "e") {
@@ -74,10 +83,10 @@ std::string CheckPreset(const Preset& preset) {
 
 std::vector<Preset> ReadPresets(const std::string& fileName) {
   TextFiles files;
-  files.OpenDataFile(kFileNumber, fileName);
+  files.OpenDataFile(fileName);
   std::vector<Preset> presets;
   std::unordered_set<std::string> names;
-  while (!files.EndOfFile(kFileNumber)) {
+  while (!files.EndOfFile()) {
     Preset preset;
     const auto where = [&] {
       return "the presets file '" + fileName + "', preset " + std::to_string(presets.size() + 1) +
@@ -85,14 +94,14 @@ std::vector<Preset> ReadPresets(const std::string& fileName) {
     };
     std::string fault;
     try {
-      preset.name = files.ReadTextField(kFileNumber);
+      preset.name = files.ReadTextField();
       // The byte-order mark an editor puts at the start is no part of the name.
       if (presets.empty() && preset.name.rfind(kByteOrderMark, 0) == 0)
         preset.name.erase(0, kByteOrderMark.size());
-      preset.description = files.ReadTextField(kFileNumber);
-      preset.keys = files.ReadTextField(kFileNumber);
+      preset.description = files.ReadTextField();
+      preset.keys = files.ReadTextField();
       if (!files.FieldEndedLine()) {
-        preset.observed = files.ReadTextField(kFileNumber);
+        preset.observed = files.ReadTextField();
         if (!files.FieldEndedLine()) fault = "its line holds more than four fields";
       }
     } catch (const ProgramError& error) {
@@ -109,7 +118,7 @@ std::vector<Preset> ReadPresets(const std::string& fileName) {
     preset.source = fileName;
     presets.push_back(std::move(preset));
   }
-  files.CloseAllFiles();
+  files.Close();
   return presets;
 }
 

@@ -24,7 +24,7 @@ Ending EndingOf(const std::exception_ptr& failure) {
   } catch (const UsageError& error) {
     return {kUsageStatus, error.what()};
   } catch (const std::bad_alloc&) {
-    return {kOutOfMemory, "error 7: out of memory"};
+    return {kOutOfMemory, "error " + std::to_string(kOutOfMemory) + ": out of memory"};
   } catch (const std::exception& error) {
     return {kInternalFaultStatus, std::string("internal fault: ") + error.what()};
   }

@@ -32,10 +32,10 @@ void StartObservations(Simulator& sim, ObservationsStart start) {
 }
 
 SessionPlatform::SessionPlatform(Simulator& sim, Platform& platform) : sim_(sim) {
-  sim_.platformPtr = &platform;
+  sim_.AttachPlatform(platform);
 }
 
-SessionPlatform::~SessionPlatform() { sim_.platformPtr = nullptr; }
+SessionPlatform::~SessionPlatform() { sim_.DetachPlatform(); }
 
 void SessionPlatform::Run() { StartUp(sim_); }
 

@@ -15,8 +15,6 @@
 namespace ebsim {
 namespace {
 
-constexpr int kFileNumber = 1;
-
 // The pager would wait for ever on a FIFO and page a device without end: a
 // help file that exists must be a file. A missing one is the pager's to tell.
 void RefuseUnusualHelpFile(const std::string& helpFileName) {
@@ -39,15 +37,15 @@ ScreenTexts ReadScreenTexts() {
 
 void ReadStartupFiles(Simulator& sim) {
   TextFiles files;
-  files.OpenDataFile(kFileNumber, kConfigFileName);
-  const std::string textsFileName = files.ReadTextField(kFileNumber);
-  const std::string helpFileName = files.ReadTextField(kFileNumber);
-  files.CloseAllFiles();
+  files.OpenDataFile(kConfigFileName);
+  const std::string textsFileName = files.ReadTextField();
+  const std::string helpFileName = files.ReadTextField();
+  files.Close();
 
-  files.OpenDataFile(kFileNumber, textsFileName);
+  files.OpenDataFile(textsFileName);
   std::array<std::string, 9> captions;
-  for (std::string& caption : captions) caption = files.ReadTextField(kFileNumber);
-  files.CloseAllFiles();
+  for (std::string& caption : captions) caption = files.ReadTextField();
+  files.Close();
 
   RefuseUnusualHelpFile(helpFileName);
   sim.texts.entries = captions;

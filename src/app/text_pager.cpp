@@ -36,7 +36,7 @@ class Grid {
   // Writes a screen line in the cursor's row, replacing what stood there, and
   // moves to the start of the next row, scrolling at the foot.
   void PutLine(std::u32string cells) {
-    Put(std::move(cells), false);
+    Put(std::move(cells), /*reversed=*/false);
     if (++cursor_ == kConsoleRows) {
       rows_.erase(rows_.begin());
       rows_.emplace_back();
@@ -45,8 +45,10 @@ class Grid {
     }
   }
   // Writes reversed cells in the cursor's row and stays there.
-  void PutPrompt(const std::string& text) { Put(std::u32string(text.begin(), text.end()), true); }
-  void ErasePrompt() { Put({}, false); }
+  void PutPrompt(const std::string& text) {
+    Put(std::u32string(text.begin(), text.end()), /*reversed=*/true);
+  }
+  void ErasePrompt() { Put({}, /*reversed=*/false); }
 
   void Draw(Graphics& graphics, const BitmapFont& font) {
     for (int row = 0; row < kConsoleRows; ++row) {

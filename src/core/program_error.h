@@ -69,11 +69,12 @@ inline constexpr ExitStatusMeaning kExitStatuses[] = {
 
 class ProgramError : public std::runtime_error {
  public:
-  ProgramError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
-  [[nodiscard]] int code() const { return code_; }
+  ProgramError(ErrorCode code, const std::string& message)
+      : std::runtime_error(message), code_(code) {}
+  [[nodiscard]] ErrorCode code() const { return code_; }
 
  private:
-  int code_;
+  ErrorCode code_;
 };
 
 // Thrown from any platform call when the user closes the window: a normal end.

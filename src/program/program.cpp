@@ -48,7 +48,7 @@ constexpr const char* kStandardOutputPath = "/dev/stdout";
 
 // Messages may carry bytes from data files: shown with \xNN for control bytes.
 void PrintMessage(const std::string& message) {
-  std::fprintf(stderr, "ebsim: %s\n", PrintableText(message, true).c_str());
+  std::fprintf(stderr, "ebsim: %s\n", PrintableText(message, LineEnds::kKept).c_str());
 }
 
 // What a session starts with: the keys typed at the start (the preset's
@@ -86,12 +86,12 @@ struct SessionStart {
   return start;
 }
 
+// The window's platform; the headless one is made by the session, which
+// puts its log in place.
 [[nodiscard]] std::unique_ptr<Platform> MakePlatform(const CommandLine& commandLine,
                                                      std::vector<std::string> keys,
                                                      std::optional<double> presetPeriod,
                                                      Simulator& sim) {
-  if (commandLine.headless)
-    return std::make_unique<HeadlessPlatform>(std::move(keys), commandLine.logPath);
 #if EBSIM_WINDOW
   // A file dropped on the window is taken as --observed; one that cannot be
   // used is told in the title and leaves what was loaded before.
@@ -112,6 +112,8 @@ struct SessionStart {
   return OpenWindowPlatform(sim.graphics.pixels(), commandLine.window, std::move(keys),
                             std::move(dropped), PrintMessage, &sim.screenTexts);
 #else
+  static_cast<void>(commandLine);
+  static_cast<void>(keys);
   static_cast<void>(sim);
   static_cast<void>(presetPeriod);
   throw ProgramError(kInvalidArgument, "this build has no window: start it with --headless");
@@ -157,9 +159,9 @@ void EnterDataFolder(CommandLine& commandLine) {
   std::vector<std::string> names;
   try {
     TextFiles files;
-    files.OpenDataFile(1, kConfigFileName);
-    names.push_back(files.ReadTextField(1));
-    names.push_back(files.ReadTextField(1));
+    files.OpenDataFile(kConfigFileName);
+    names.push_back(files.ReadTextField());
+    names.push_back(files.ReadTextField());
   } catch (const ProgramError&) {
   }
   return names;
@@ -262,6 +264,7 @@ template <typename Step>
 // the screenshot written whatever the ending was; the table and the log are
 // put in place only when everything before went well. The first failure
 // decides the status.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): each step in the order it runs
 [[nodiscard]] Ending RunSession(CommandLine commandLine, Simulator& sim) {
   std::unique_ptr<Platform> platform;
   std::optional<SessionPlatform> running;  // the simulator's platform until the end
@@ -289,8 +292,13 @@ template <typename Step>
       table->Start();
       sim.stepObserver = table.get();
     }
-    platform = MakePlatform(commandLine, std::move(start.keys), start.presetPeriod, sim);
-    if (commandLine.headless) headless = static_cast<HeadlessPlatform*>(platform.get());
+    if (commandLine.headless) {
+      auto made = std::make_unique<HeadlessPlatform>(std::move(start.keys), commandLine.logPath);
+      headless = made.get();
+      platform = std::move(made);
+    } else {
+      platform = MakePlatform(commandLine, std::move(start.keys), start.presetPeriod, sim);
+    }
     running.emplace(sim, *platform);
     running->Run();
   });
@@ -376,7 +384,7 @@ namespace {
       PrintMessage(ending.message);
       return ending.status;
     }
-    return PrintToStandardOutput(PrintableText(text, true));
+    return PrintToStandardOutput(PrintableText(text, LineEnds::kKept));
   }
 
   if (commandLine.action == ProgramAction::kExportObserved) {
@@ -402,8 +410,11 @@ namespace {
 // temporaries removed, the message written). Without it, a limit just above
 // what the program needs to start leaves the exception no room and
 // std::terminate aborts the program.
-constexpr std::size_t kReserveBytes = 256 * 1024;
+constexpr std::size_t kReserveBytes = std::size_t{256} * 1024;
 void* reserve = nullptr;
+
+// Without a byte to spare: no string is made for it.
+void PrintOutOfMemory() { std::fprintf(stderr, "ebsim: error %d: out of memory\n", kOutOfMemory); }
 
 void ReleaseReserve() {
   std::free(reserve);
@@ -424,7 +435,7 @@ int ProgramMain(int argc, char** argv) {
   // no room for the exception that ends in std::terminate.
   HoldBackReserve();
   if (reserve == nullptr) {
-    std::fputs("ebsim: error 7: out of memory\n", stderr);
+    PrintOutOfMemory();
     return kOutOfMemory;
   }
   CatchStopSignals();
@@ -432,7 +443,7 @@ int ProgramMain(int argc, char** argv) {
     return RunProgram(argc, argv);
   } catch (const std::bad_alloc&) {
     // Nothing of the session is left to tidy: only the word is needed.
-    std::fputs("ebsim: error 7: out of memory\n", stderr);
+    PrintOutOfMemory();
     return kOutOfMemory;
   }
 }

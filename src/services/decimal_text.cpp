@@ -70,7 +70,8 @@ namespace {
 
 }  // namespace
 
-std::optional<double> ParseDecimal(std::string_view text, bool decimalComma) {
+std::optional<double> ParseDecimal(std::string_view text, DecimalMark mark) {
+  const bool decimalComma = mark == DecimalMark::kPointOrComma;
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';

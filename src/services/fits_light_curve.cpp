@@ -389,28 +389,33 @@ struct CurveColumns {
   return chosen;
 }
 
-// What the rows of a table are read by: their times and QUALITY, read
-// once, and the flux column and its error column to take.
-struct FluxColumns {
-  const std::vector<double>& time;
-  const std::vector<double>& quality;  // empty without a QUALITY column
-  long long count;
-  int flux;
-  std::string fluxName;
-  std::optional<int> error;
-  std::string errorName;
-};
+// A table without a time or a flux column cannot be a light curve.
+void RefuseMissingColumns(const CurveColumns& chosen, std::string_view file) {
+  if (!chosen.time)
+    throw BadObservations(
+        file, "its light-curve table has no TIME column; " + std::string(kChooseColumnsHint));
+  if (!chosen.flux)
+    throw BadObservations(file,
+                          "its light-curve table has no flux column (PDCSAP_FLUX or "
+                          "SAP_FLUX); " +
+                              std::string(kChooseColumnsHint));
+}
 
-// The rows of QUALITY 0 with a finite time and flux, into `rows`, with the
-// errors when every one of them has one that is finite and not negative.
-void TakeGoodRows(const LightCurveTable& table, const FluxColumns& columns, ObservedRows& rows) {
-  const std::vector<double> flux =
-      table.Column(columns.flux, columns.fluxName.c_str(), columns.count);
-  const std::vector<double> error =
-      columns.error ? table.Column(*columns.error, columns.errorName.c_str(), columns.count)
-                    : std::vector<double>();
-  const std::vector<double>& time = columns.time;
-  const std::vector<double>& quality = columns.quality;
+// A TESS file's TIME is BJD - 2457000 (BTJD), a Kepler file's BJD - 2454833;
+// the telescope is the band.
+void NameScaleAndBand(const std::string& timeName, const std::string& telescope,
+                      ObservedRows& rows) {
+  if (timeName == "TIME" && telescope == "TESS") rows.time_scale = "BTJD";
+  if (timeName == "TIME" && telescope == "Kepler") rows.time_scale = "BKJD";
+  if (telescope == "TESS" || telescope == "Kepler") rows.band = telescope;
+}
+
+// The rows of QUALITY 0 (every row without the column) with a finite time
+// and flux, into `rows`; their errors only when every one kept is a finite
+// number >= 0.
+void KeepUsableRows(const std::vector<double>& time, const std::vector<double>& flux,
+                    const std::vector<double>& error, const std::vector<double>& quality,
+                    ObservedRows& rows) {
   rows.time_days.reserve(time.size());
   rows.flux.reserve(time.size());
   rows.flux_error.reserve(error.size());
@@ -426,6 +431,38 @@ void TakeGoodRows(const LightCurveTable& table, const FluxColumns& columns, Obse
     rows.flux_error.push_back(error[k]);
   }
   if (!everyError) rows.flux_error.clear();
+}
+
+// KeepUsableRows of the flux and error columns `chosen` names.
+void KeepUsableRows(const LightCurveTable& table, long long count, const std::vector<double>& time,
+                    const std::vector<double>& quality, const CurveColumns& chosen,
+                    ObservedRows& rows) {
+  const std::vector<double> flux = table.Column(*chosen.flux, chosen.fluxName.c_str(), count);
+  const std::vector<double> error =
+      chosen.error ? table.Column(*chosen.error, chosen.errorName.c_str(), count)
+                   : std::vector<double>();
+  KeepUsableRows(time, flux, error, quality, rows);
+}
+
+// The rows of SAP_FLUX (with SAP_FLUX_ERR, unless another error column or
+// none was asked for) in place of a PDCSAP_FLUX with no usable row; said in
+// the rows' note when they give any.
+void KeepSapRows(const LightCurveTable& table, long long count, const std::vector<double>& time,
+                 const std::vector<double>& quality, const CurveColumns& pdcsap,
+                 const ObservedColumns& columns, ObservedRows& rows) {
+  const std::optional<int> sap = table.ColumnNumber("SAP_FLUX");
+  if (!sap) return;
+  CurveColumns chosen = pdcsap;
+  chosen.flux = sap;
+  chosen.fluxName = "SAP_FLUX";
+  if (!columns.without_error && columns.error.empty())
+    chosen.error = table.ColumnNumber("SAP_FLUX_ERR");
+  if (columns.error.empty()) chosen.errorName = "SAP_FLUX_ERR";
+  KeepUsableRows(table, count, time, quality, chosen, rows);
+  if (!rows.time_days.empty())
+    rows.note =
+        "its PDCSAP_FLUX has no usable row: SAP_FLUX is read, the light as measured, not "
+        "corrected for the spacecraft's drifts";
 }
 
 }  // namespace
@@ -455,48 +492,24 @@ ObservedRows ReadFitsLightCurve(std::string_view bytes, std::string_view file, s
   const std::string telescope = table.StringKeyword("TELESCOP").value_or("");
   table.MoveToFirstBinaryTable();
   const long long count = table.Rows(mostRows, bytes.size());
-  const auto [timeColumn, timeName, fluxColumn, fluxName, errorColumn, errorName] =
-      ChosenColumns(table, columns);
-  if (!timeColumn)
-    throw BadObservations(
-        file, "its light-curve table has no TIME column; " + std::string(kChooseColumnsHint));
-  if (!fluxColumn)
-    throw BadObservations(file,
-                          "its light-curve table has no flux column (PDCSAP_FLUX or "
-                          "SAP_FLUX); " +
-                              std::string(kChooseColumnsHint));
+  const CurveColumns chosen = ChosenColumns(table, columns);
+  RefuseMissingColumns(chosen, file);
   const std::optional<int> qualityColumn = table.ColumnNumber("QUALITY");
-  // A TESS file's TIME is BJD - 2457000 (BTJD), a Kepler file's BJD - 2454833.
-  if (timeName == "TIME" && telescope == "TESS") rows.time_scale = "BTJD";
-  if (timeName == "TIME" && telescope == "Kepler") rows.time_scale = "BKJD";
-  if (telescope == "TESS" || telescope == "Kepler") rows.band = telescope;
+  NameScaleAndBand(chosen.timeName, telescope, rows);
 
-  const std::vector<double> time = table.Column(*timeColumn, timeName.c_str(), count);
+  const std::vector<double> time = table.Column(*chosen.time, chosen.timeName.c_str(), count);
   const std::vector<double> quality =
       qualityColumn ? table.Column(*qualityColumn, "QUALITY", count) : std::vector<double>();
-  TakeGoodRows(table, {time, quality, count, *fluxColumn, fluxName, errorColumn, errorName}, rows);
+  KeepUsableRows(table, count, time, quality, chosen, rows);
   // A PDCSAP_FLUX the pipeline could not correct is NaN in every row; its
   // SAP_FLUX, the light as measured, is taken then, and the user told.
-  if (rows.time_days.empty() && columns.flux.empty() && fluxName == "PDCSAP_FLUX") {
-    if (const std::optional<int> sap = table.ColumnNumber("SAP_FLUX")) {
-      const std::optional<int> sapError = columns.without_error || !columns.error.empty()
-                                              ? errorColumn
-                                              : table.ColumnNumber("SAP_FLUX_ERR");
-      TakeGoodRows(table,
-                   {time, quality, count, *sap, "SAP_FLUX", sapError,
-                    columns.error.empty() ? "SAP_FLUX_ERR" : errorName},
-                   rows);
-      if (!rows.time_days.empty())
-        rows.note =
-            "its PDCSAP_FLUX has no usable row: SAP_FLUX is read, the light as measured, not "
-            "corrected for the spacecraft's drifts";
-    }
-  }
+  if (rows.time_days.empty() && columns.flux.empty() && chosen.fluxName == "PDCSAP_FLUX")
+    KeepSapRows(table, count, time, quality, chosen, columns, rows);
   if (rows.time_days.empty())
     throw BadObservations(file, "no usable row: of the " + std::to_string(count) +
                                     (count == 1 ? " row" : " rows") + " of its table, none has " +
                                     (qualityColumn ? "QUALITY 0 and " : "") + "a finite " +
-                                    timeName + " and " + fluxName);
+                                    chosen.timeName + " and " + chosen.fluxName);
   return rows;
 }
 

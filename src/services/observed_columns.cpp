@@ -38,6 +38,18 @@ bool IsColumnNumber(std::string_view column) {
   return true;
 }
 
+// A column given: a name, or a number from 1 to kLargestColumnNumber.
+[[nodiscard]] bool UsableColumn(std::string_view part) {
+  if (part.empty()) return false;
+  if (!IsColumnNumber(part)) return true;
+  std::size_t number = 0;
+  for (const char c : part) {
+    number = number * 10 + static_cast<std::size_t>(c - '0');
+    if (number > kLargestColumnNumber) return false;
+  }
+  return number != 0;
+}
+
 std::optional<ObservedColumns> ParseObservedColumns(std::string_view text) {
   std::vector<std::string_view> parts;
   for (;;) {
@@ -49,15 +61,7 @@ std::optional<ObservedColumns> ParseObservedColumns(std::string_view text) {
   if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
   for (std::size_t k = 0; k < parts.size(); ++k) {
     const std::string_view part = parts[k];
-    if (part.empty()) return std::nullopt;
-    if (IsColumnNumber(part)) {
-      std::size_t number = 0;
-      for (const char c : part) {
-        number = number * 10 + static_cast<std::size_t>(c - '0');
-        if (number > kLargestColumnNumber) return std::nullopt;
-      }
-      if (number == 0) return std::nullopt;
-    }
+    if (!UsableColumn(part)) return std::nullopt;
     for (std::size_t j = 0; j < k; ++j)
       if (SameColumn(parts[j], part)) return std::nullopt;
   }

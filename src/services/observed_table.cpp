@@ -38,7 +38,7 @@ constexpr std::string_view kBandNames[] = {"band", "filter"};
 // How much of the start of a file decides whether it is text, and how much
 // of it may be neither text nor UTF-8: a table with a few names in another
 // code page is still read.
-constexpr std::size_t kTextSampleBytes = 64 * 1024;
+constexpr std::size_t kTextSampleBytes = std::size_t{64} * 1024;
 constexpr std::size_t kMostNonTextPerTen = 1;
 // What a message lists of a header or of the bands at most.
 constexpr std::size_t kMostNamesShown = 20;
@@ -365,17 +365,25 @@ class TableReader {
     if (times.empty() || fluxes.empty()) return;  // a survey's
     flux_ = Preferred(fluxes);
     magnitudes_ = LowerCase(names_[*flux_]).find("mag") != std::string::npos;
-    if (wantedError) {
-      error_ = wantedError;
-    } else if (!wanted_.without_error) {
-      std::vector<std::size_t> errors;
-      for (const std::size_t error : ErrorCandidates(*flux_))
-        if (error != *time_) errors.push_back(error);
-      if (!errors.empty()) error_ = Preferred(errors);
-      if (error_ && !finite_[*error_]) error_.reset();
-    }
+    ChooseError(wantedError);
     if (!headerless_ && LowerCase(names_[*time_]).find("jd") != std::string::npos)
       columnScale_ = OneLine(names_[*time_]);
+  }
+
+  // The error of the flux chosen: the column asked for, else (unless none
+  // is wanted) of the flux's candidates but the time the one preferred, as
+  // long as it holds a finite number.
+  void ChooseError(const std::optional<std::size_t>& wantedError) {
+    if (wantedError) {
+      error_ = wantedError;
+      return;
+    }
+    if (wanted_.without_error) return;
+    std::vector<std::size_t> errors;
+    for (const std::size_t error : ErrorCandidates(*flux_))
+      if (error != *time_) errors.push_back(error);
+    if (!errors.empty()) error_ = Preferred(errors);
+    if (error_ && !finite_[*error_]) error_.reset();
   }
 
   // What a survey found the table to offer, once every row is read: the
@@ -448,13 +456,14 @@ class TableReader {
   void Header(std::string_view line) {
     headerSeen_ = true;
     separator_ = SeparatorOf(line);
-    decimalComma_ = separator_ != Separator::kComma;
+    decimalMark_ =
+        separator_ != Separator::kComma ? DecimalMark::kPointOrComma : DecimalMark::kPoint;
     SplitFields(line, separator_, fields_);
     bool allNumbers = true;
     for (const std::string_view field : fields_) {
       const std::string_view name = Unquoted(field);
       names_.emplace_back(name);
-      if (!ParseDecimal(name, decimalComma_)) allNumbers = false;
+      if (!ParseDecimal(name, decimalMark_)) allNumbers = false;
     }
     if (allNumbers && (survey_ || (IsColumnNumber(wanted_.time) && IsColumnNumber(wanted_.flux) &&
                                    (wanted_.error.empty() || IsColumnNumber(wanted_.error))))) {
@@ -578,7 +587,7 @@ class TableReader {
       SplitFields(line, separator_, fields);
       for (std::size_t k = 0; k < open.size();) {
         const std::size_t column = open[k];
-        if (column < fields.size() && ParseDecimal(Unquoted(fields[column]), decimalComma_)) {
+        if (column < fields.size() && ParseDecimal(Unquoted(fields[column]), decimalMark_)) {
           finite_[column] = true;
           open[k] = open.back();
           open.pop_back();
@@ -612,11 +621,11 @@ class TableReader {
     const std::size_t band = band_ ? BandOf(Field(*band_)) : 0;
     if (band_) ++groups_[band].rows;
     if (!time_ || !flux_) return;  // a survey of a table without them
-    const std::optional<double> time = ParseDecimal(Field(*time_), decimalComma_);
+    const std::optional<double> time = ParseDecimal(Field(*time_), decimalMark_);
     if (!time) return;
     // A magnitude "<12.5" is a limit (fainter than), not a measurement: it
     // is no number and the row is passed over with the others.
-    const std::optional<double> value = ParseDecimal(Field(*flux_), decimalComma_);
+    const std::optional<double> value = ParseDecimal(Field(*flux_), decimalMark_);
     if (!value) return;
     if (magnitudes_ && !(std::fabs(*value) < kNoDataMagnitude)) {
       ++(band_ ? groups_[band].noDataRows : noDataRows_);
@@ -625,7 +634,7 @@ class TableReader {
     time_days_.push_back(*time);
     values_.push_back(*value);
     if (error_)
-      errors_.push_back(ParseDecimal(Field(*error_), decimalComma_)
+      errors_.push_back(ParseDecimal(Field(*error_), decimalMark_)
                             .value_or(std::numeric_limits<double>::quiet_NaN()));
     if (band_) {
       bands_.push_back(band);
@@ -689,14 +698,14 @@ class TableReader {
     std::string_view numberText;
     std::string_view unit;
     if (words.size() == 1) {
-      number = ParseDecimal(words[0], true);
+      number = ParseDecimal(words[0], DecimalMark::kPointOrComma);
       numberText = words[0];
     } else if (words.size() == 2) {
-      number = ParseDecimal(words[0], true);
+      number = ParseDecimal(words[0], DecimalMark::kPointOrComma);
       numberText = words[0];
       unit = words[1];
       if (!number) {
-        number = ParseDecimal(words[1], true);
+        number = ParseDecimal(words[1], DecimalMark::kPointOrComma);
         std::swap(numberText, unit);
       }
     }
@@ -786,7 +795,7 @@ class TableReader {
   bool headerSeen_ = false;
   bool headerless_ = false;
   Separator separator_ = Separator::kComma;
-  bool decimalComma_ = false;
+  DecimalMark decimalMark_ = DecimalMark::kPoint;
   std::vector<std::string> names_;
   std::vector<bool> finite_;  // of each column: whether some row holds a number there
   std::optional<std::size_t> time_;

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,12 +34,35 @@ namespace {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The mode a new file gets from open(2): 0666 less the umask.
-[[nodiscard]] mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
+// The umask, read without setting it: umask(2) tells it only by changing
+// it, for a moment, for every thread of the process. Linux gives it in
+// /proc/self/status ("Umask:\t0022"); where that cannot be read, 022, the
+// usual one.
+[[nodiscard]] mode_t CurrentUmask() {
+  constexpr mode_t kUsualUmask = 022;
+  const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return kUsualUmask;
+  std::string status;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    status.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  constexpr std::string_view kField = "\nUmask:";
+  const std::size_t at = status.find(kField);
+  if (at == std::string::npos) return kUsualUmask;
+  const char* digits = status.c_str() + at + kField.size();
+  char* end = nullptr;
+  const unsigned long mask = std::strtoul(digits, &end, 8);
+  if (end == digits || mask > 0777) return kUsualUmask;
+  return static_cast<mode_t>(mask);
 }
+
+// The mode a new file gets from open(2): 0666 less the umask.
+[[nodiscard]] mode_t NewFileMode() { return static_cast<mode_t>(0666 & ~CurrentUmask()); }
 
 // Where writing `path` lands: the path itself, or, when it is a link, the
 // file the link leads to, made when it is not there yet (a link that leads
@@ -55,7 +80,13 @@ namespace {
       return at;
     }
     const std::string next(target.data(), static_cast<std::size_t>(size));
-    at = next.front() == '/' ? next : FolderOf(at) + "/" + next;
+    if (next.front() == '/') {
+      at = next;
+    } else {
+      at = FolderOf(at);
+      at += "/";
+      at += next;
+    }
   }
   error = ELOOP;
   return at;
@@ -80,7 +111,7 @@ namespace {
 
 }  // namespace
 
-int OpenFailureCode(int error, int otherwise) {
+ErrorCode OpenFailureCode(int error, ErrorCode otherwise) {
   return error == EMFILE || error == ENFILE ? kTooManyFiles : otherwise;
 }
 
@@ -140,7 +171,8 @@ OutputFile::OutputFile(std::string path, std::string what)
 OutputFile::~OutputFile() { Abandon(); }
 
 ProgramError OutputFile::Error(int error, const std::string& reason) const {
-  const int code = reason.empty() ? OpenFailureCode(error, kPathOrWriteError) : kPathOrWriteError;
+  const ErrorCode code =
+      reason.empty() ? OpenFailureCode(error, kPathOrWriteError) : kPathOrWriteError;
   return ProgramError(
       code, "cannot write " + what_ + " '" + path_ +
                 "': " + (reason.empty() ? std::strerror(error != 0 ? error : EIO) : reason));

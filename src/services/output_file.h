@@ -60,6 +60,6 @@ class OutputFile {
 
 // The status of a failure to make or open a file: 67 when it is for want of
 // file descriptors (EMFILE, ENFILE), else `otherwise`.
-[[nodiscard]] int OpenFailureCode(int error, int otherwise);
+[[nodiscard]] ErrorCode OpenFailureCode(int error, ErrorCode otherwise);
 
 }  // namespace ebsim

@@ -29,13 +29,13 @@ namespace fs = std::filesystem;
   return false;
 }
 
-[[noreturn]] void Refuse(const std::string& file, int code, const std::string& reason) {
+[[noreturn]] void Refuse(const std::string& file, ErrorCode code, const std::string& reason) {
   if (OutOfMemory(reason)) throw std::bad_alloc();
   throw ProgramError(code, "cannot load the module " + file + ": " + reason);
 }
 
 // Where the module lies: beside the program, else in the installed folder.
-[[nodiscard]] fs::path ModulePath(const std::string& file, int code) {
+[[nodiscard]] fs::path ModulePath(const std::string& file, ErrorCode code) {
   std::error_code error;
   const fs::path program = fs::read_symlink("/proc/self/exe", error);
   if (error) return fs::path(EBSIM_MODULE_DIR) / file;
@@ -51,7 +51,7 @@ namespace fs = std::filesystem;
 
 }  // namespace
 
-void* ProgramModuleEntry(const std::string& file, const char* entry, int code) {
+void* ProgramModuleEntry(const std::string& file, const char* entry, ErrorCode code) {
   const std::string path = ModulePath(file, code).string();
   // Never closed: what it made (a window, its threads) lives to the end.
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

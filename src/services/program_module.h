@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/program_error.h"
+
 namespace ebsim {
 
 // The window and the FITS reader are shared modules of their own
@@ -16,6 +18,6 @@ namespace ebsim {
 // prefix whose bin/ holds the program (/usr/lib/x86_64-linux-gnu/ebsim). A module that cannot be
 // opened, or has no `entry`, is ProgramError `code` naming the module and the loader's reason; one
 // that cannot be opened for want of memory is std::bad_alloc.
-[[nodiscard]] void* ProgramModuleEntry(const std::string& file, const char* entry, int code);
+[[nodiscard]] void* ProgramModuleEntry(const std::string& file, const char* entry, ErrorCode code);
 
 }  // namespace ebsim

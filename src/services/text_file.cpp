@@ -60,18 +60,14 @@ namespace {
 
 TextFiles::TextFiles(std::size_t chunkBytes) : chunkBytes_(chunkBytes > 0 ? chunkBytes : 1) {}
 
-TextFiles::~TextFiles() { CloseAllFiles(); }
+TextFiles::~TextFiles() { Close(); }
 
-void TextFiles::OpenTextFile(int fileNumber, const std::string& name) {
-  Open(fileNumber, name, false);
-}
+void TextFiles::OpenTextFile(const std::string& name) { Open(name, FileKinds::kAny); }
 
-void TextFiles::OpenDataFile(int fileNumber, const std::string& name) {
-  Open(fileNumber, name, true);
-}
+void TextFiles::OpenDataFile(const std::string& name) { Open(name, FileKinds::kRegularOnly); }
 
-void TextFiles::Open(int fileNumber, const std::string& name, bool regularOnly) {
-  CloseAllFiles();
+void TextFiles::Open(const std::string& name, FileKinds kinds) {
+  Close();
   if (name.find('\0') != std::string::npos)
     throw ProgramError(kFileNotFound, "cannot open " + Shown(name) +
                                           ": file not found (the name holds a NUL byte)");
@@ -80,29 +76,26 @@ void TextFiles::Open(int fileNumber, const std::string& name, bool regularOnly) 
   InputFile file(name);
   if (!file.IsOpen()) throw OpenFileError(name, file.OpenError());
   if (file.IsFolder()) throw OpenFileError(name, EISDIR);
-  if (regularOnly && !file.IsRegular())
+  if (kinds == FileKinds::kRegularOnly && !file.IsRegular())
     throw ProgramError(kFileNotFound, "cannot open " + Shown(name) + ": it is " +
                                           KindOfFile(file.Info().st_mode) + ", not a file");
   open_ = true;
   file_.emplace(std::move(file));
-  fileNumber_ = fileNumber;
   name_ = name;
 }
 
-void TextFiles::OpenTextBytes(int fileNumber, std::string bytes, const std::string& name) {
-  CloseAllFiles();
+void TextFiles::OpenTextBytes(std::string bytes, const std::string& name) {
+  Close();
   open_ = true;
   memory_ = std::move(bytes);
-  fileNumber_ = fileNumber;
   name_ = name;
 }
 
-void TextFiles::CloseAllFiles() {
+void TextFiles::Close() {
   open_ = false;
   file_.reset();
   memory_.clear();
   memoryPosition_ = 0;
-  fileNumber_ = 0;
   name_.clear();
   buffer_.clear();
   position_ = 0;
@@ -196,15 +189,13 @@ std::string TextFiles::PlainField() {
   return field;
 }
 
-bool TextFiles::EndOfFile(int fileNumber) {
-  if (!open_ || fileNumber != fileNumber_)
-    throw std::logic_error("file number " + std::to_string(fileNumber) + " is not open");
+bool TextFiles::EndOfFile() {
+  if (!open_) throw std::logic_error("no file is open");
   return Peek() == kEndOfData;
 }
 
-std::string TextFiles::ReadTextField(int fileNumber) {
-  if (!open_ || fileNumber != fileNumber_)
-    throw std::logic_error("file number " + std::to_string(fileNumber) + " is not open");
+std::string TextFiles::ReadTextField() {
+  if (!open_) throw std::logic_error("no file is open");
   if (Peek() == kEndOfData)
     throw ProgramError(kInputPastEnd, "cannot read field " + std::to_string(fieldsRead_ + 1) +
                                           " of " + Shown(name_) + ": input past end of file");

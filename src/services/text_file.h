@@ -19,9 +19,8 @@ class ProgramError;
                                          const std::string& what = "");
 
 // Sequential field-by-field reading of small text files, read as bytes (code
-// page 437, nothing converted). One file at a time; the program always uses
-// file number 1. The file is read in chunks as the fields need it, so a file
-// of any size (or a device that never ends) costs only what is read of it.
+// page 437, nothing converted), one file at a time. The file is read in chunks as the fields need
+// it, so a file of any size (or a device that never ends) costs only what is read of it.
 class TextFiles {
  public:
   static constexpr std::size_t kDefaultChunkBytes = 64 * 1024;
@@ -38,40 +37,42 @@ class TextFiles {
   // of it is not a folder, and 53 for every other failure (no such file,
   // permission denied, a folder, a name holding a NUL byte); the message
   // names the file and the failure.
-  void OpenTextFile(int fileNumber, const std::string& name);
+  void OpenTextFile(const std::string& name);
 
   // OpenTextFile for a data file of the program, which must be a regular
   // file (or a link to one): a FIFO, a socket or a device is refused at once
   // with ProgramError 53, never waited on or read without end.
-  void OpenDataFile(int fileNumber, const std::string& name);
+  void OpenDataFile(const std::string& name);
 
   // Opens `bytes` for reading as if they were the contents of a file called
   // `name` (the name is only shown in messages): read in the same chunks, by
   // the same rules, with the same errors.
-  void OpenTextBytes(int fileNumber, std::string bytes, const std::string& name);
+  void OpenTextBytes(std::string bytes, const std::string& name);
 
   // The next field by the field rules: blanks in front skipped (tabs kept),
   // a quoted field may hold commas and line ends, a comma or a line end ends
   // a field, at most 255 characters, the data end at the last byte or the
   // first Ctrl-Z. ProgramError 62 when no data remain (or the file cannot be
-  // read). std::logic_error when fileNumber is not the number of an open file.
-  [[nodiscard]] std::string ReadTextField(int fileNumber);
+  // read). std::logic_error when no file is open.
+  [[nodiscard]] std::string ReadTextField();
 
   // True when no field remains to be read: the data have ended (after the
   // line end of the last field). std::logic_error as for ReadTextField.
-  [[nodiscard]] bool EndOfFile(int fileNumber);
+  [[nodiscard]] bool EndOfFile();
 
   // Whether the field read last ended its line: a line end or the end of the
   // data came after it, not a comma (nor the 255-character cut).
   [[nodiscard]] bool FieldEndedLine() const { return fieldEndedLine_; }
 
-  // Closes every open file; nothing happens when none is open.
-  void CloseAllFiles();
+  // Closes the open file; nothing happens when none is open.
+  void Close();
 
  private:
   static constexpr int kEndOfData = -1;
 
-  void Open(int fileNumber, const std::string& name, bool regularOnly);
+  // Which files Open takes: any that can be read, or regular files only.
+  enum class FileKinds { kAny, kRegularOnly };
+  void Open(const std::string& name, FileKinds kinds);
   [[nodiscard]] int Peek();  // the next byte 0..255, or kEndOfData
   void Skip();               // passes over the byte Peek gave
   void FillBuffer();
@@ -87,7 +88,6 @@ class TextFiles {
   std::string memory_;
   std::unique_ptr<char[]> readBuffer_;  // one chunk of the file, made at the first read
   std::size_t memoryPosition_ = 0;
-  int fileNumber_ = 0;
   std::string name_;
   std::string buffer_;  // bytes read from the file and not yet taken
   std::size_t position_ = 0;

@@ -49,9 +49,9 @@ void PrintTo(const Language& language, std::ostream* os) { *os << language.code;
     const fs::path folder = data / code;
     // The texts and the help are the files Config.ecl names.
     TextFiles config;
-    config.OpenDataFile(1, (folder / "Config.ecl").string());
-    const std::string texts = config.ReadTextField(1);
-    const std::string help = config.ReadTextField(1);
+    config.OpenDataFile((folder / "Config.ecl").string());
+    const std::string texts = config.ReadTextField();
+    const std::string help = config.ReadTextField();
     languages.push_back({code, folder / texts, folder / help, folder / "page.txt",
                          folder / "screens.txt", folder / "presets.txt"});
   }
@@ -72,9 +72,9 @@ void PrintTo(const Language& language, std::ostream* os) { *os << language.code;
 // The nine captions of a texts file, read as the start-up reads them.
 [[nodiscard]] std::vector<std::string> Captions(const fs::path& file) {
   TextFiles files;
-  files.OpenDataFile(1, file.string());
+  files.OpenDataFile(file.string());
   std::vector<std::string> captions;
-  for (int k = 0; k < 9; ++k) captions.push_back(files.ReadTextField(1));
+  for (int k = 0; k < 9; ++k) captions.push_back(files.ReadTextField());
   return captions;
 }
 

@@ -191,7 +191,7 @@ TEST(StartUp, ReadsTheFilesAndEndsWithTheExitKey) {
   WorkingFolder::Write("texts.txt", kNineLines);
   const auto sim = std::make_unique<Simulator>();
   HeadlessPlatform platform({"s"});
-  sim->platformPtr = &platform;
+  sim->AttachPlatform(platform);
   StartUp(*sim);
   EXPECT_EQ(sim->texts.entries, kNine);
   EXPECT_EQ(platform.keysWaiting(), 0u);

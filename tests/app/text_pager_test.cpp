@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/program_error.h"
+#include "support/same_frame.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {
@@ -200,7 +201,7 @@ TEST(PageInsteadOfCommand, PagesTheFileOfThePagerCommandAndRefusesAnyOther) {
       EXPECT_EQ(std::string(error.what()), "cannot run " + command);
     }
   }
-  EXPECT_EQ(graphics.pixels(), cleared);
+  EXPECT_TRUE(SameFrame(graphics.pixels(), cleared));
   EXPECT_EQ(keys, 1);
 }
 

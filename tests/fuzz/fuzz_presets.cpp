@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> keys = ebsim::PresetKeys(preset);
     PresetPlatform platform(keys);
     ebsim::Simulator& sim = ebsim::fuzz::FreshObject<ebsim::Simulator>();
-    sim.platformPtr = &platform;
+    sim.AttachPlatform(platform);
     try {
       (void)ebsim::RunSimulator(sim);
       Fail("preset '", preset.name, "' ended the program or asked for a restart");

@@ -74,13 +74,13 @@ class BudgetedPlatform : public ebsim::HeadlessPlatform {
   static const std::unique_ptr<const ebsim::Simulator> started = [] {
     auto sim = std::make_unique<ebsim::Simulator>();
     ebsim::HeadlessPlatform noKeys({});
-    sim->platformPtr = &noKeys;
+    sim->AttachPlatform(noKeys);
     try {
       ebsim::StartUp(*sim);
       Fail("the start-up ended without a key");
     } catch (const ebsim::ScriptEnded&) {
     }
-    sim->platformPtr = nullptr;
+    sim->DetachPlatform();
     return std::unique_ptr<const ebsim::Simulator>(std::move(sim));
   }();
   return *started;
@@ -92,7 +92,7 @@ class BudgetedPlatform : public ebsim::HeadlessPlatform {
   const auto sim = std::make_unique<ebsim::Simulator>();
   if (started != nullptr) *sim = *started;
   ebsim::HeadlessPlatform platform(keys);
-  sim->platformPtr = &platform;
+  sim->AttachPlatform(platform);
   try {
     if (started == nullptr)
       ebsim::StartUp(*sim);
@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const auto sim = std::make_unique<ebsim::Simulator>();
   *sim = StartedSimulator();
   BudgetedPlatform platform(Keys(data, size));
-  sim->platformPtr = &platform;
+  sim->AttachPlatform(platform);
   try {
     // The rest of StartUp: the command loop, and after a restart all again.
     if (ebsim::CommandLoop(*sim) == ebsim::SimulatorEnding::kRestart) ebsim::StartUp(*sim);

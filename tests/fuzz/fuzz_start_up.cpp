@@ -52,8 +52,8 @@ constexpr char kSeparator = '\x1e';
 [[nodiscard]] std::string TextsFileName(const std::string& config) {
   try {
     ebsim::TextFiles files;
-    files.OpenTextBytes(1, config, "Config.ecl");
-    return files.ReadTextField(1);
+    files.OpenTextBytes(config, "Config.ecl");
+    return files.ReadTextField();
   } catch (const ebsim::ProgramError&) {
     return "";
   }
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ebsim::Simulator& sim = ebsim::fuzz::FreshObject<ebsim::Simulator>();
   ebsim::HeadlessPlatform platform({"q", ".", "1", "\r", "1", "s"});
-  sim.platformPtr = &platform;
+  sim.AttachPlatform(platform);
   try {
     ebsim::StartUp(sim);
   } catch (const ebsim::ProgramError& error) {

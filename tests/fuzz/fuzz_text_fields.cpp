@@ -94,13 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FieldModel model(bytes);
   ebsim::TextFiles files(chunkBytes);
-  files.OpenTextBytes(1, bytes, "fields.txt");
+  files.OpenTextBytes(bytes, "fields.txt");
   std::size_t reads = 0;
   for (;;) {
     const bool dataRemain = model.DataRemain();
     std::string field;
     try {
-      field = files.ReadTextField(1);
+      field = files.ReadTextField();
     } catch (const ebsim::ProgramError& error) {
       if (error.code() != ebsim::kInputPastEnd) Fail("error other than 62: ", error.what());
       if (dataRemain) Fail("error 62 while data remain: ", error.what());
@@ -116,6 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (field != expected)
       Fail("field differs from the field rules: '", field, "' instead of '", expected, "'");
   }
-  files.CloseAllFiles();
+  files.Close();
   return 0;
 }

@@ -19,6 +19,7 @@
 #include "support/child_process.h"
 #include "support/file_bytes.h"
 #include "support/fixture_data.h"
+#include "support/same_frame.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {
@@ -395,7 +396,7 @@ TEST_F(DebianPackage, UnpackedProgramDrawsWhatTheBuildDraws) {
         Screen(packagedProgram, session.keys, packagedExtra);
     const std::optional<Framebuffer> expected = Screen({EBSIM_BINARY}, session.keys, builtExtra);
     ASSERT_TRUE(packaged && expected) << session.keys;
-    EXPECT_TRUE(*packaged == *expected) << session.keys;
+    EXPECT_TRUE(SameFrame(*packaged, *expected)) << session.keys;
   }
 }
 

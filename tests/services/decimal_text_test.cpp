@@ -16,7 +16,7 @@ namespace {
 struct ParseCase {
   const char* text;
   std::optional<double> value;
-  bool decimalComma = false;
+  DecimalMark mark = DecimalMark::kPoint;
 };
 
 TEST(ParseDecimal, ReadsPlainDecimalsOnly) {
@@ -31,11 +31,11 @@ TEST(ParseDecimal, ReadsPlainDecimalsOnly) {
       {"2.5e+2", 250},
       {"-0", -0.0},
       {"4e-324", 5e-324},  // the smallest subnormal
-      {"1739,5", 1739.5, true},
-      {"1,5e2", 150, true},
+      {"1739,5", 1739.5, DecimalMark::kPointOrComma},
+      {"1,5e2", 150, DecimalMark::kPointOrComma},
       {"1739,5", std::nullopt},  // a comma without the decimal comma
-      {"1.5", 1.5, true},
-      {"1,5.5", std::nullopt, true},
+      {"1.5", 1.5, DecimalMark::kPointOrComma},
+      {"1,5.5", std::nullopt, DecimalMark::kPointOrComma},
       {"", std::nullopt},
       {"-", std::nullopt},
       {".", std::nullopt},
@@ -54,7 +54,7 @@ TEST(ParseDecimal, ReadsPlainDecimalsOnly) {
       {"1e-400", std::nullopt},  // too small to be told from 0
   };
   for (const ParseCase& c : cases) {
-    const std::optional<double> value = ParseDecimal(c.text, c.decimalComma);
+    const std::optional<double> value = ParseDecimal(c.text, c.mark);
     EXPECT_EQ(value, c.value) << "'" << c.text << "'";
     if (value && c.value) {
       EXPECT_EQ(std::signbit(*value), std::signbit(*c.value)) << c.text;

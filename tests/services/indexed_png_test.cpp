@@ -7,6 +7,7 @@
 
 #include "services/png_file.h"
 #include "support/file_bytes.h"
+#include "support/same_frame.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {
@@ -66,7 +67,7 @@ TEST(IndexedPng, ReadsBackAsTheSurface) {
   std::string why;
   const auto back = ReadPng(folder.Path("page.png"), &why);
   ASSERT_TRUE(back.has_value()) << why;
-  EXPECT_TRUE(*back == pixels);
+  EXPECT_TRUE(SameFrame(*back, pixels));
 }
 
 // The screenshot file and the page's picture are one encoding.

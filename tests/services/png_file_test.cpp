@@ -1,6 +1,7 @@
 #include "services/png_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "core/program_error.h"
+#include "support/same_frame.h"
 
 namespace ebsim {
 namespace {
@@ -49,7 +51,7 @@ TEST(PngFile, RoundTripKeepsEveryPaletteIndex) {
   WritePng(*pixels, path);
   const auto back = ReadPng(path);
   ASSERT_TRUE(back.has_value());
-  EXPECT_TRUE(*back == *pixels);
+  EXPECT_TRUE(SameFrame(*back, *pixels));
 }
 
 TEST(PngFile, WritesAFourBitPaletteImage) {
@@ -74,6 +76,25 @@ TEST(PngFile, UnwritablePathRaisesAnErrorAndLeavesNoFile) {
     EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
   }
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A new file gets the mode open(2) would give it, 0666 less the umask, and
+// the umask is what it was.
+TEST(PngFile, ANewFileGetsTheModeOfTheUmask) {
+  const auto pixels = std::make_unique<Framebuffer>();
+  const mode_t before = umask(022);
+  for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}, mode_t{002}}) {
+    const std::string path = TempPath("mode.png");
+    std::filesystem::remove(path);
+    umask(mask);
+    WritePng(*pixels, path);
+    const mode_t after = umask(mask);
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0) << path;
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
+    EXPECT_EQ(after, mask) << std::oct << mask;
+  }
+  umask(before);
 }
 
 TEST(PngFile, PixelOutsideThePaletteIsRefused) {

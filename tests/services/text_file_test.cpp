@@ -26,13 +26,13 @@ enum class Source { kFile, kMemory };
   const ScratchFolder folder("text-file");
   TextFiles files(chunkBytes);
   if (source == Source::kFile)
-    files.OpenTextFile(1, folder.Write("fields.txt", bytes));
+    files.OpenTextFile(folder.Write("fields.txt", bytes));
   else
-    files.OpenTextBytes(1, bytes, "fields.txt");
+    files.OpenTextBytes(bytes, "fields.txt");
   std::vector<std::string> fields;
   for (;;) {
     try {
-      fields.push_back(files.ReadTextField(1));
+      fields.push_back(files.ReadTextField());
     } catch (const ProgramError& error) {
       EXPECT_EQ(error.code(), kInputPastEnd);
       return fields;
@@ -43,7 +43,7 @@ enum class Source { kFile, kMemory };
 [[nodiscard]] int OpenErrorCode(const std::string& name) {
   TextFiles files;
   try {
-    files.OpenTextFile(1, name);
+    files.OpenTextFile(name);
   } catch (const ProgramError& error) {
     return error.code();
   }
@@ -151,25 +151,25 @@ TEST(ReadTextField, GivesTheSameFieldsFromMemoryAndInChunksOfAnySize) {
 
 TEST(OpenTextBytes, NamesTheFileItStandsForWhenTheDataEnd) {
   TextFiles files(4);
-  files.OpenTextBytes(1, "a,b\n", "texts");
-  EXPECT_EQ(files.ReadTextField(1), "a");
-  EXPECT_EQ(files.ReadTextField(1), "b");
-  EXPECT_TRUE(files.EndOfFile(1));
+  files.OpenTextBytes("a,b\n", "texts");
+  EXPECT_EQ(files.ReadTextField(), "a");
+  EXPECT_EQ(files.ReadTextField(), "b");
+  EXPECT_TRUE(files.EndOfFile());
   try {
-    (void)files.ReadTextField(1);
+    (void)files.ReadTextField();
     FAIL() << "read past the end";
   } catch (const ProgramError& error) {
     EXPECT_EQ(error.code(), kInputPastEnd);
     EXPECT_NE(std::string(error.what()).find("'texts'"), std::string::npos) << error.what();
   }
-  files.CloseAllFiles();
-  EXPECT_THROW((void)files.ReadTextField(1), std::logic_error);
+  files.Close();
+  EXPECT_THROW((void)files.ReadTextField(), std::logic_error);
 }
 
 TEST(ReadTextField, ReadsOnlyWhatItNeedsOfAnEndlessFile) {
   TextFiles files;
-  files.OpenTextFile(1, "/dev/zero");
-  for (int k = 0; k < 9; ++k) EXPECT_EQ(files.ReadTextField(1), std::string(255, '\0'));
+  files.OpenTextFile("/dev/zero");
+  for (int k = 0; k < 9; ++k) EXPECT_EQ(files.ReadTextField(), std::string(255, '\0'));
 }
 
 TEST(ReadTextField, ReadsAPipeWithNoWriterAsEmpty) {
@@ -177,9 +177,9 @@ TEST(ReadTextField, ReadsAPipeWithNoWriterAsEmpty) {
   const std::string path = folder.Path("pipe");
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   TextFiles files;
-  files.OpenTextFile(1, path);
+  files.OpenTextFile(path);
   try {
-    (void)files.ReadTextField(1);
+    (void)files.ReadTextField();
     FAIL() << "no error";
   } catch (const ProgramError& error) {
     EXPECT_EQ(error.code(), kInputPastEnd);
@@ -189,10 +189,10 @@ TEST(ReadTextField, ReadsAPipeWithNoWriterAsEmpty) {
 TEST(ReadTextField, ReadingPastTheEndIsError62NamingTheFile) {
   const ScratchFolder folder("text-file");
   TextFiles files;
-  files.OpenTextFile(1, folder.Write("short.txt", "only\n"));
-  EXPECT_EQ(files.ReadTextField(1), "only");
+  files.OpenTextFile(folder.Write("short.txt", "only\n"));
+  EXPECT_EQ(files.ReadTextField(), "only");
   try {
-    (void)files.ReadTextField(1);
+    (void)files.ReadTextField();
     FAIL() << "no error";
   } catch (const ProgramError& error) {
     EXPECT_EQ(error.code(), 62);
@@ -201,26 +201,26 @@ TEST(ReadTextField, ReadingPastTheEndIsError62NamingTheFile) {
   }
 }
 
-TEST(ReadTextField, RefusesAFileNumberThatIsNotOpen) {
+TEST(ReadTextField, RefusesToReadWhenNoFileIsOpen) {
   const ScratchFolder folder("text-file");
   TextFiles files;
-  EXPECT_THROW((void)files.ReadTextField(1), std::logic_error);
-  files.OpenTextFile(1, folder.Write("a.txt", "a\n"));
-  EXPECT_THROW((void)files.ReadTextField(2), std::logic_error);
-  files.CloseAllFiles();
-  EXPECT_THROW((void)files.ReadTextField(1), std::logic_error);
+  EXPECT_THROW((void)files.ReadTextField(), std::logic_error);
+  files.OpenTextFile(folder.Write("a.txt", "a\n"));
+  EXPECT_EQ(files.ReadTextField(), "a");
+  files.Close();
+  EXPECT_THROW((void)files.ReadTextField(), std::logic_error);
 }
 
 TEST(OpenTextFile, ReadsAgainFromTheBeginningWhenOpenedAgain) {
   const ScratchFolder folder("text-file");
   const std::string path = folder.Write("a.txt", "first\nsecond\n");
   TextFiles files;
-  files.OpenTextFile(1, path);
-  EXPECT_EQ(files.ReadTextField(1), "first");
-  files.OpenTextFile(1, path);
-  EXPECT_EQ(files.ReadTextField(1), "first");
-  files.CloseAllFiles();
-  files.CloseAllFiles();  // closing with none open does nothing
+  files.OpenTextFile(path);
+  EXPECT_EQ(files.ReadTextField(), "first");
+  files.OpenTextFile(path);
+  EXPECT_EQ(files.ReadTextField(), "first");
+  files.Close();
+  files.Close();  // closing with none open does nothing
 }
 
 TEST(OpenTextFile, ReportsAMissingFileAsError53InPlainWords) {
@@ -228,7 +228,7 @@ TEST(OpenTextFile, ReportsAMissingFileAsError53InPlainWords) {
   const std::string path = folder.Path("Config.ecl");
   TextFiles files;
   try {
-    files.OpenTextFile(1, path);
+    files.OpenTextFile(path);
     FAIL() << "no error";
   } catch (const ProgramError& error) {
     EXPECT_EQ(error.code(), 53);
@@ -261,7 +261,7 @@ TEST(OpenTextFile, GivesEachFailureItsNumber) {
 TEST(OpenTextFile, ShowsControlBytesOfTheNameEscaped) {
   TextFiles files;
   try {
-    files.OpenTextFile(1, "no\x1b[2Jfile");
+    files.OpenTextFile("no\x1b[2Jfile");
     FAIL() << "no error";
   } catch (const ProgramError& error) {
     EXPECT_EQ(std::string(error.what()), "cannot open 'no\\x1B[2Jfile': file not found");
@@ -275,7 +275,7 @@ TEST(OpenTextFile, ReportsAFileItMayNotReadAsError53) {
   fs::permissions(path, fs::perms::none);
   TextFiles files;
   try {
-    files.OpenTextFile(1, path);
+    files.OpenTextFile(path);
     FAIL() << "no error";
   } catch (const ProgramError& error) {
     EXPECT_EQ(error.code(), 53);

@@ -7,6 +7,7 @@
 
 #include "core/program_error.h"
 #include "services/png_file.h"
+#include "support/same_frame.h"
 
 namespace ebsim {
 namespace {
@@ -41,21 +42,6 @@ constexpr std::uint8_t kDiffPaperColour = 0;
 [[nodiscard]] std::string HowToCreate() {
   return "EBSIM_UPDATE_GOLDEN=1 <test program> --gtest_filter=" + CurrentTestName() +
          " (then look at the PNG before committing it)";
-}
-
-struct Difference {
-  std::size_t count = 0;
-  std::size_t first = 0;
-};
-
-[[nodiscard]] Difference Compare(const Framebuffer& expected, const Framebuffer& actual) {
-  Difference difference;
-  for (std::size_t i = 0; i < actual.size(); ++i) {
-    if (expected[i] == actual[i]) continue;
-    if (difference.count == 0) difference.first = i;
-    ++difference.count;
-  }
-  return difference;
 }
 
 [[nodiscard]] std::unique_ptr<Framebuffer> DiffImage(const Framebuffer& expected,
@@ -101,7 +87,7 @@ testing::AssertionResult MatchesGoldenWritingTo(const Framebuffer& frame, const 
            << HowToCreate() << "\n  this run's frame: " << (failure.empty() ? actualPath : failure);
   }
 
-  const Difference difference = Compare(*golden, frame);
+  const FrameDifference difference = CompareFrames(*golden, frame);
   if (difference.count == 0) return testing::AssertionSuccess();
   const std::string actualPath = OutputPath(".actual.png");
   const std::string diffPath = OutputPath(".diff.png");

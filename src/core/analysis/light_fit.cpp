@@ -350,6 +350,33 @@ struct Linearised {
   Eigen::VectorXd gradient;  // J^T W (flux - model)
 };
 
+// The normal equations of the derivative `columns` along the axes `kept`,
+// at the model's `lights`.
+[[nodiscard]] Linearised NormalEquations(const Problem& problem, const std::vector<double>& lights,
+                                         const std::vector<std::vector<double>>& columns,
+                                         std::vector<Axis> kept) {
+  const std::size_t n = problem.size();
+  Linearised linear;
+  linear.active = std::move(kept);
+  const auto p = static_cast<Eigen::Index>(linear.active.size());
+  linear.normal = Eigen::MatrixXd::Zero(p, p);
+  linear.gradient = Eigen::VectorXd::Zero(p);
+  for (Eigen::Index a = 0; a < p; ++a) {
+    const std::vector<double>& ca = columns[static_cast<std::size_t>(a)];
+    double g = 0;
+    for (std::size_t k = 0; k < n; ++k)
+      g += problem.weight(k) * ca[k] * (problem.flux(k) - lights[k]);
+    linear.gradient(a) = g;
+    for (Eigen::Index b = 0; b <= a; ++b) {
+      const std::vector<double>& cb = columns[static_cast<std::size_t>(b)];
+      double sum = 0;
+      for (std::size_t k = 0; k < n; ++k) sum += problem.weight(k) * ca[k] * cb[k];
+      linear.normal(a, b) = linear.normal(b, a) = sum;
+    }
+  }
+  return linear;
+}
+
 [[nodiscard]] Linearised Linearise(const Problem& problem, const FitValues& values,
                                    const std::vector<double>& lights,
                                    const std::vector<Axis>& candidates) {
@@ -390,25 +417,7 @@ struct Linearised {
     columns.push_back(std::move(column));
     kept.push_back(axis);
   }
-  Linearised linear;
-  linear.active = kept;
-  const auto p = static_cast<Eigen::Index>(kept.size());
-  linear.normal = Eigen::MatrixXd::Zero(p, p);
-  linear.gradient = Eigen::VectorXd::Zero(p);
-  for (Eigen::Index a = 0; a < p; ++a) {
-    const std::vector<double>& ca = columns[static_cast<std::size_t>(a)];
-    double g = 0;
-    for (std::size_t k = 0; k < n; ++k)
-      g += problem.weight(k) * ca[k] * (problem.flux(k) - lights[k]);
-    linear.gradient(a) = g;
-    for (Eigen::Index b = 0; b <= a; ++b) {
-      const std::vector<double>& cb = columns[static_cast<std::size_t>(b)];
-      double sum = 0;
-      for (std::size_t k = 0; k < n; ++k) sum += problem.weight(k) * ca[k] * cb[k];
-      linear.normal(a, b) = linear.normal(b, a) = sum;
-    }
-  }
-  return linear;
+  return NormalEquations(problem, lights, columns, std::move(kept));
 }
 
 // The normal matrix scaled to a unit diagonal (its conditioning then hangs
@@ -586,6 +595,102 @@ void Uncertainties(const Problem& problem, const FitParameterSet& free, const Fi
   }
 }
 
+// Where the damped steps of a fit stand: the best values so far, their
+// chi-square and model lights, room for a trial's lights, and the damping.
+struct FitState {
+  FitValues best;
+  double bestChi = 0;
+  std::vector<double> bestLights, trialLights;
+  double damping = 0;
+};
+
+// What the steps are measured against: each value's sigma, or where the
+// matrix gives none (numerically singular, or a sigma of no number) a small
+// share of the value's own scale.
+[[nodiscard]] Eigen::VectorXd StepTolerance(const Problem& problem, const Linearised& linear,
+                                            const Scaled& scaled, const FitState& state,
+                                            const std::vector<Axis>& movable) {
+  const auto p = static_cast<Eigen::Index>(movable.size());
+  const Eigen::MatrixXd covariance = Covariance(linear, scaled, state.bestChi, problem.size());
+  const double cycles = problem.Cycles(state.best);
+  Eigen::VectorXd tolerance(p);
+  for (Eigen::Index a = 0; a < p; ++a) {
+    const double sigma = covariance.size() != 0 ? std::sqrt(covariance(a, a)) : NotANumber();
+    tolerance(a) = std::isfinite(sigma)
+                       ? kSmallStep * sigma
+                       : kSmallShareOfScale *
+                             OwnScale(movable[static_cast<std::size_t>(a)], state.best, cycles);
+  }
+  return tolerance;
+}
+
+// Whether every coordinate of `step` is below its tolerance.
+[[nodiscard]] bool Small(const Eigen::VectorXd& step, const Eigen::VectorXd& tolerance) {
+  for (Eigen::Index a = 0; a < step.size(); ++a) {
+    if (!(std::fabs(step(a)) < tolerance(a))) return false;
+  }
+  return true;
+}
+
+// The values `step` leads to from `best` along `movable`, each within its
+// bounds; e cos w and e sin w stepping beyond e = 0.99 are put back on it,
+// along their radius.
+[[nodiscard]] FitValues SteppedValues(const FitValues& best, const std::vector<Axis>& movable,
+                                      const Eigen::VectorXd& step) {
+  FitValues trial = best;
+  for (Eigen::Index a = 0; a < step.size(); ++a) {
+    const Axis axis = movable[static_cast<std::size_t>(a)];
+    SetCoordinate(trial, axis, Clamped(axis, Coordinate(best, axis) + step(a)));
+  }
+  trial.e = std::min(trial.e, kMostEccentric);
+  return trial;
+}
+
+// The step from `best` to `trial` that was taken, bounds and all.
+[[nodiscard]] Eigen::VectorXd TakenStep(const FitValues& best, const FitValues& trial,
+                                        const std::vector<Axis>& movable) {
+  Eigen::VectorXd taken(static_cast<Eigen::Index>(movable.size()));
+  for (Eigen::Index a = 0; a < taken.size(); ++a) {
+    const Axis axis = movable[static_cast<std::size_t>(a)];
+    taken(a) = Coordinate(trial, axis) - Coordinate(best, axis);
+  }
+  return taken;
+}
+
+// One iteration's damped steps from state.best, each more damped than the
+// last until one lowers chi-square: that one is taken and the damping eased.
+// The ending when the fit ends here: converged (a small change by a small
+// step, or no better step where the Gauss-Newton step is small already), or
+// no improvement within the most damping.
+[[nodiscard]] std::optional<FitEnding> DampedStep(const Problem& problem,
+                                                  const std::vector<Axis>& movable,
+                                                  const Scaled& scaled,
+                                                  const Eigen::VectorXd& scaledGradient,
+                                                  const Eigen::VectorXd& tolerance,
+                                                  bool gaussNewtonSmall, FitState& state) {
+  for (;;) {
+    Eigen::MatrixXd damped = scaled.matrix;
+    damped.diagonal().array() += state.damping;
+    const Eigen::VectorXd step =
+        scaled.scale.cwiseProduct(Eigen::LDLT<Eigen::MatrixXd>(damped).solve(scaledGradient));
+    const FitValues trial = SteppedValues(state.best, movable, step);
+    const Eigen::VectorXd taken = TakenStep(state.best, trial, movable);
+    const double trialChi = problem.ChiSquare(trial, state.trialLights);
+    if (trialChi < state.bestChi) {
+      const double change = 1 - std::sqrt(trialChi / state.bestChi);
+      state.best = trial;
+      state.bestChi = trialChi;
+      std::swap(state.bestLights, state.trialLights);
+      state.damping = std::max(state.damping / kDampingFactor, kLeastDamping);
+      if (change < kSmallRmsChange && Small(taken, tolerance)) return FitEnding::kConverged;
+      return std::nullopt;
+    }
+    if (gaussNewtonSmall) return FitEnding::kConverged;
+    state.damping *= kDampingFactor;
+    if (state.damping > kMostDamping) return FitEnding::kCannotImprove;
+  }
+}
+
 }  // namespace
 
 FitResult FitLight(const ObservedCurve& curve, const FitValues& start, FitParameterSet free,
@@ -617,15 +722,15 @@ FitResult FitLight(const ObservedCurve& curve, const FitValues& start, FitParame
   const std::vector<FitParameter> freeList = ListOf(free);
   for (const FitParameter parameter : freeList)
     ValueOf(best, parameter) = Clamped(AxisOf(parameter), ValueOf(best, parameter));
-  std::vector<double> bestLights, trialLights;
-  double bestChi = problem.ChiSquare(best, bestLights);
-  double damping = kStartDamping;
+  FitState state{best, 0, {}, {}, kStartDamping};
+  state.bestChi = problem.ChiSquare(state.best, state.bestLights);
   FitEnding ending = FitEnding::kIterationLimit;
   int iteration = 0;
   while (iteration < maxIterations) {
     ++iteration;
-    const Linearised all = Linearise(problem, best, bestLights, AxesOf(free, best));
-    const std::vector<Axis> movable = Movable(best, all);
+    const Linearised all =
+        Linearise(problem, state.best, state.bestLights, AxesOf(free, state.best));
+    const std::vector<Axis> movable = Movable(state.best, all);
     if (movable.empty()) {
       ending = FitEnding::kConverged;
       break;
@@ -633,82 +738,25 @@ FitResult FitLight(const ObservedCurve& curve, const FitValues& start, FitParame
     const Linearised linear = Restricted(all, movable);
     const Scaled scaled = ScaledNormal(linear);
     const Eigen::VectorXd scaledGradient = scaled.scale.cwiseProduct(linear.gradient);
-    const auto p = static_cast<Eigen::Index>(movable.size());
-    // What the steps are measured against: each value's sigma, or where the
-    // matrix gives none (numerically singular, or a sigma of no number) a
-    // small share of the value's own scale.
-    const Eigen::MatrixXd covariance = Covariance(linear, scaled, bestChi, problem.size());
-    const double cycles = problem.Cycles(best);
-    Eigen::VectorXd tolerance(p);
-    for (Eigen::Index a = 0; a < p; ++a) {
-      const double sigma = covariance.size() != 0 ? std::sqrt(covariance(a, a)) : NotANumber();
-      tolerance(a) =
-          std::isfinite(sigma)
-              ? kSmallStep * sigma
-              : kSmallShareOfScale * OwnScale(movable[static_cast<std::size_t>(a)], best, cycles);
-    }
-    const auto small = [&](const Eigen::VectorXd& step) {
-      for (Eigen::Index a = 0; a < p; ++a) {
-        if (!(std::fabs(step(a)) < tolerance(a))) return false;
-      }
-      return true;
-    };
+    const Eigen::VectorXd tolerance = StepTolerance(problem, linear, scaled, state, movable);
     // A Gauss-Newton step of a singular matrix is no measure of how far the
     // minimum is.
     const bool gaussNewtonSmall =
-        scaled.regular && small(scaled.scale.cwiseProduct(scaled.ldlt.solve(scaledGradient)));
-
-    bool accepted = false, done = false;
-    while (!accepted) {
-      Eigen::MatrixXd damped = scaled.matrix;
-      damped.diagonal().array() += damping;
-      const Eigen::VectorXd step =
-          scaled.scale.cwiseProduct(Eigen::LDLT<Eigen::MatrixXd>(damped).solve(scaledGradient));
-      FitValues trial = best;
-      for (Eigen::Index a = 0; a < p; ++a) {
-        const Axis axis = movable[static_cast<std::size_t>(a)];
-        SetCoordinate(trial, axis, Clamped(axis, Coordinate(best, axis) + step(a)));
-      }
-      // e cos w and e sin w stepping beyond e = 0.99 are put back on it,
-      // along their radius.
-      trial.e = std::min(trial.e, kMostEccentric);
-      Eigen::VectorXd taken(p);
-      for (Eigen::Index a = 0; a < p; ++a) {
-        const Axis axis = movable[static_cast<std::size_t>(a)];
-        taken(a) = Coordinate(trial, axis) - Coordinate(best, axis);
-      }
-      const double trialChi = problem.ChiSquare(trial, trialLights);
-      if (trialChi < bestChi) {
-        const double change = 1 - std::sqrt(trialChi / bestChi);
-        accepted = true;
-        best = trial;
-        bestChi = trialChi;
-        std::swap(bestLights, trialLights);
-        damping = std::max(damping / kDampingFactor, kLeastDamping);
-        if (change < kSmallRmsChange && small(taken)) {
-          ending = FitEnding::kConverged;
-          done = true;
-        }
-        break;
-      }
-      if (gaussNewtonSmall) {
-        ending = FitEnding::kConverged;
-        done = true;
-        break;
-      }
-      damping *= kDampingFactor;
-      if (damping > kMostDamping) {
-        ending = FitEnding::kCannotImprove;
-        done = true;
-        break;
-      }
+        scaled.regular &&
+        Small(scaled.scale.cwiseProduct(scaled.ldlt.solve(scaledGradient)), tolerance);
+    std::optional<FitEnding> end =
+        DampedStep(problem, movable, scaled, scaledGradient, tolerance, gaussNewtonSmall, state);
+    if (progress && !progress({iteration, problem.Rms(state.bestLights), Presented(state.best)}) &&
+        !end)
+      end = FitEnding::kStoppedByCallback;
+    if (end) {
+      ending = *end;
+      break;
     }
-    if (progress && !progress({iteration, problem.Rms(bestLights), Presented(best)})) {
-      ending = done ? ending : FitEnding::kStoppedByCallback;
-      if (!done) done = true;
-    }
-    if (done) break;
   }
+  best = state.best;
+  const std::vector<double>& bestLights = state.bestLights;
+  const double bestChi = state.bestChi;
 
   result.values = Presented(best);
   result.iterations = iteration;

@@ -20,7 +20,8 @@ constexpr double kDriftShare = 0.1;
 // of two and four times the width are tried too, where the width of the
 // eclipses is only guessed or the guess too narrow.
 constexpr int kBinsPerBox = 4;
-constexpr std::size_t kBoxLengths[] = {kBinsPerBox, 2 * kBinsPerBox, 4 * kBinsPerBox};
+constexpr std::size_t kBoxLengths[] = {kBinsPerBox, std::size_t{2} * kBinsPerBox,
+                                       std::size_t{4} * kBinsPerBox};
 // The eclipse's width as a share of the period stays within these.
 constexpr double kNarrowest = 0.002, kWidest = 0.25;
 // Peaks nearer than this many eclipse widths' drift are one.
@@ -295,6 +296,50 @@ struct Halves {
   return std::max(MedianOf(std::move(widths)), 2 * spacing);
 }
 
+// The distinct peaks of `powers`: local maxima, highest first, each far
+// enough from every higher one kept; at most kCandidates.
+[[nodiscard]] std::vector<std::size_t> DistinctPeaks(const std::vector<double>& frequencies,
+                                                     const std::vector<double>& powers,
+                                                     const Width& width, double span) {
+  std::vector<std::size_t> peaks;
+  for (std::size_t k = 0; k < powers.size(); ++k) {
+    const bool left = k == 0 || powers[k] >= powers[k - 1];
+    const bool right = k + 1 == powers.size() || powers[k] > powers[k + 1];
+    if (left && right && powers[k] > 0) peaks.push_back(k);
+  }
+  std::sort(peaks.begin(), peaks.end(),
+            [&](std::size_t a, std::size_t b) { return powers[a] > powers[b]; });
+  std::vector<std::size_t> kept;
+  for (const std::size_t k : peaks) {
+    if (kept.size() == kCandidates) break;
+    const double f = frequencies[k];
+    const double apart = kDistinctWidths * width.At(f) / span;
+    if (std::none_of(kept.begin(), kept.end(),
+                     [&](std::size_t j) { return std::fabs(frequencies[j] - f) < apart; }))
+      kept.push_back(k);
+  }
+  return kept;
+}
+
+// The plot of the search into `result`: periods rising (frequencies
+// falling), at most `plotPoints` (at least 1), each the highest power of its
+// group of trials.
+void PlotPowers(const std::vector<double>& frequencies, const std::vector<double>& powers,
+                int plotPoints, PeriodSearchResult& result) {
+  const std::size_t count = frequencies.size();
+  const std::size_t limit = static_cast<std::size_t>(std::max(1, plotPoints));
+  const std::size_t group = (count + limit - 1) / limit;
+  for (std::size_t end = count; end > 0;) {
+    const std::size_t start = end >= group ? end - group : 0;
+    std::size_t best = start;
+    for (std::size_t k = start; k < end; ++k)
+      if (powers[k] > powers[best]) best = k;
+    result.periods_days.push_back(1 / frequencies[best]);
+    result.power_of_period.push_back(powers[best]);
+    end = start;
+  }
+}
+
 }  // namespace
 
 PeriodSearchResult SearchPeriod(const ObservedCurve& curve, const PeriodSearchOptions& options,
@@ -345,25 +390,7 @@ PeriodSearchResult SearchPeriod(const ObservedCurve& curve, const PeriodSearchOp
   }
   if (frequencies.empty()) return result;
 
-  // The distinct peaks: local maxima, highest first, each far enough from
-  // every higher one kept.
-  std::vector<std::size_t> peaks;
-  for (std::size_t k = 0; k < powers.size(); ++k) {
-    const bool left = k == 0 || powers[k] >= powers[k - 1];
-    const bool right = k + 1 == powers.size() || powers[k] > powers[k + 1];
-    if (left && right && powers[k] > 0) peaks.push_back(k);
-  }
-  std::sort(peaks.begin(), peaks.end(),
-            [&](std::size_t a, std::size_t b) { return powers[a] > powers[b]; });
-  std::vector<std::size_t> kept;
-  for (const std::size_t k : peaks) {
-    if (kept.size() == kCandidates) break;
-    const double f = frequencies[k];
-    const double apart = kDistinctWidths * width.At(f) / p.span;
-    if (std::none_of(kept.begin(), kept.end(),
-                     [&](std::size_t j) { return std::fabs(frequencies[j] - f) < apart; }))
-      kept.push_back(k);
-  }
+  const std::vector<std::size_t> kept = DistinctPeaks(frequencies, powers, width, p.span);
   for (const std::size_t k : kept) result.candidates.push_back({1 / frequencies[k], powers[k]});
 
   if (!kept.empty()) {
@@ -385,19 +412,7 @@ PeriodSearchResult SearchPeriod(const ObservedCurve& curve, const PeriodSearchOp
     result.period_days = halves.differ ? result.doubled_period_days : result.best_period_days;
   }
 
-  // The plot: periods rising (frequencies falling), at most plot_points.
-  const std::size_t count = frequencies.size();
-  const std::size_t limit = static_cast<std::size_t>(std::max(1, options.plot_points));
-  const std::size_t group = (count + limit - 1) / limit;
-  for (std::size_t end = count; end > 0;) {
-    const std::size_t start = end >= group ? end - group : 0;
-    std::size_t best = start;
-    for (std::size_t k = start; k < end; ++k)
-      if (powers[k] > powers[best]) best = k;
-    result.periods_days.push_back(1 / frequencies[best]);
-    result.power_of_period.push_back(powers[best]);
-    end = start;
-  }
+  PlotPowers(frequencies, powers, options.plot_points, result);
   return result;
 }
 

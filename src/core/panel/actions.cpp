@@ -22,16 +22,13 @@ constexpr float kClearToneTicks = 0.8f;
 std::string EditInClearedBox(Simulator& sim, const FieldBox& box, std::string_view label,
                              float value) {
   sim.graphics.FillBox(box.x, box.y, box.x + box.width, box.y + box.height, kFieldBackColour);
-  std::string typed;
-  if (sim.observationsScreen.shown != Screen::kObservations) {
-    EditField(sim.graphics, sim.platform(), box, kFieldVisibleChars, kFieldInkColour,
-              kFieldBackColour, typed);
-    return typed;
-  }
+  if (sim.observationsScreen.shown != Screen::kObservations)
+    return EditField(sim.graphics, sim.platform(), box, kFieldVisibleChars, kFieldInkColour,
+                     kFieldBackColour);
   const std::string name(label);
-  EditField(sim.graphics, sim.platform(), box, kFieldVisibleChars, kFieldInkColour,
-            kFieldBackColour, typed,
-            [&](const std::string& text) { ShowScreenEntry(sim, name, value, text); });
+  std::string typed = EditField(
+      sim.graphics, sim.platform(), box, kFieldVisibleChars, kFieldInkColour, kFieldBackColour,
+      [&](const std::string& text) { ShowScreenEntry(sim, name, value, text); });
   EndScreenEntry(sim);
   return typed;
 }
@@ -97,7 +94,7 @@ void ChooseColour(Simulator& sim, const PanelControl& button) {
   DrawPaletteRows(sim.graphics);
   DrawPressed(sim, button);
   sim.params.colour = StoredColour(button.choice.colour);
-  sim.run.connectFlag = 0;
+  sim.run.StartLineAfresh();
   RunViews views(sim);
   ObservationsRunDrawing drawing(sim, views);
   SweepOrbit(sim, drawing);

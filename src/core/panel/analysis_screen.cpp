@@ -122,6 +122,21 @@ void DrawCandidates(Graphics& graphics, const ScreenTexts& texts,
   }
 }
 
+// A filled square for a primary, an open one for a secondary, round `at`.
+void DrawMinimumMark(Graphics& graphics, const ScreenRect& rect, Pixel at, MinimumKind kind,
+                     PaletteIndex colour) {
+  if (kind == MinimumKind::kPrimary) {
+    for (int dy = -2; dy <= 2; dy += 2)
+      for (int dx = -2; dx <= 2; dx += 2)
+        DrawDot(graphics.pixels(), rect, {at.x + dx / 2, at.y + dy / 2}, colour);
+    return;
+  }
+  DrawSegment(graphics, rect, {at.x - 3, at.y - 3}, {at.x + 3, at.y - 3}, colour);
+  DrawSegment(graphics, rect, {at.x + 3, at.y - 3}, {at.x + 3, at.y + 3}, colour);
+  DrawSegment(graphics, rect, {at.x + 3, at.y + 3}, {at.x - 3, at.y + 3}, colour);
+  DrawSegment(graphics, rect, {at.x - 3, at.y + 3}, {at.x - 3, at.y - 3}, colour);
+}
+
 void DrawOMinusC(Graphics& graphics, const Simulator& sim) {
   const ScreenRect& rect = layout::kOMinusC;
   DrawPanelBox(graphics, rect);
@@ -146,7 +161,6 @@ void DrawOMinusC(Graphics& graphics, const Simulator& sim) {
   const double span = std::max(cycleTo - cycleFrom, 1.0);
   cycleFrom -= span * 0.05;
   cycleTo += span * 0.05;
-  Framebuffer& pixels = graphics.pixels();
   Pixel left, right;
   if (MapToRect(rect, cycleFrom, cycleTo, low, high, cycleFrom, 0, left) &&
       MapToRect(rect, cycleFrom, cycleTo, low, high, cycleTo, 0, right))
@@ -174,17 +188,7 @@ void DrawOMinusC(Graphics& graphics, const Simulator& sim) {
     if (MapToRect(rect, cycleFrom, cycleTo, low, high, minimum.cycle, minutes - sigma, below) &&
         MapToRect(rect, cycleFrom, cycleTo, low, high, minimum.cycle, minutes + sigma, above))
       DrawSegment(graphics, rect, below, above, colour);
-    if (primary) {
-      // A filled square for a primary, an open one for a secondary.
-      for (int dy = -2; dy <= 2; dy += 2)
-        for (int dx = -2; dx <= 2; dx += 2)
-          DrawDot(pixels, rect, {at.x + dx / 2, at.y + dy / 2}, colour);
-    } else {
-      DrawSegment(graphics, rect, {at.x - 3, at.y - 3}, {at.x + 3, at.y - 3}, colour);
-      DrawSegment(graphics, rect, {at.x + 3, at.y - 3}, {at.x + 3, at.y + 3}, colour);
-      DrawSegment(graphics, rect, {at.x + 3, at.y + 3}, {at.x - 3, at.y + 3}, colour);
-      DrawSegment(graphics, rect, {at.x - 3, at.y + 3}, {at.x - 3, at.y - 3}, colour);
-    }
+    DrawMinimumMark(graphics, rect, at, minimum.kind, colour);
   }
   Write(graphics, 2, static_cast<float>(rect.top), kLabelWidth, kSmallHeight, kHintColour,
         Fixed(high, 1));

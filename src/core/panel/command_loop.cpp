@@ -72,7 +72,7 @@ bool DispatchScreenKey(Simulator& sim, std::string_view key) {
 }
 
 void FinishPass(Simulator& sim) {
-  sim.run.connectFlag = 0;
+  sim.run.StartLineAfresh();
   ApplyAngleRule(sim.params);
 }
 
@@ -106,6 +106,8 @@ DispatchResult DispatchClick(Simulator& sim) {
   return DispatchResult::kFinishPass;
 }
 
+// One branch per key of the panel, read against the key table.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 SimulatorEnding CommandLoop(Simulator& sim) {
   for (;;) {
     sim.graphics.ResetViewport();

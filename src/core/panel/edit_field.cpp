@@ -97,8 +97,10 @@ void TakeBack(Field& field, std::string& text) {
 // Tells the platform that an entry field is open for as long as it lives.
 class OpenField {
  public:
-  explicit OpenField(Platform& platform) : platform_(platform) { platform_.EntryFieldOpen(true); }
-  ~OpenField() { platform_.EntryFieldOpen(false); }
+  explicit OpenField(Platform& platform) : platform_(platform) {
+    platform_.EntryFieldOpen(/*open=*/true);
+  }
+  ~OpenField() { platform_.EntryFieldOpen(/*open=*/false); }
   OpenField(const OpenField&) = delete;
   OpenField& operator=(const OpenField&) = delete;
 
@@ -108,13 +110,13 @@ class OpenField {
 
 }  // namespace
 
-void EditField(Graphics& graphics, Platform& platform, const FieldBox& box, float visibleChars,
-               PaletteIndex inkColour, PaletteIndex backColour, std::string& text,
-               const std::function<void(const std::string&)>& typedChanged) {
+std::string EditField(Graphics& graphics, Platform& platform, const FieldBox& box,
+                      float visibleChars, PaletteIndex inkColour, PaletteIndex backColour,
+                      const std::function<void(const std::string&)>& typedChanged) {
   // A full window redraws from its last character but one, so it holds one at least.
   EBSIM_ASSERT(visibleChars >= 1, "an entry field shows one character at least");
   Field field(graphics, box, visibleChars, inkColour, backColour);
-  text.clear();
+  std::string text;
   field.Underline(1, field.ink());
   const OpenField open(platform);
   if (typedChanged) typedChanged(text);
@@ -123,7 +125,7 @@ void EditField(Graphics& graphics, Platform& platform, const FieldBox& box, floa
     if (key == kEnter) {
       field.UnderlineLastVisible(field.back());
       field.Underline(static_cast<long double>(text.size()) + 1, field.back());
-      return;
+      return text;
     }
     if (key == kBackspace) {
       TakeBack(field, text);

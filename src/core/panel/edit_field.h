@@ -22,12 +22,12 @@ struct FieldBox {
 // and a margin slot. An underline cursor marks the next slot, or the last
 // visible one while the window is full. The caller clears the box to
 // backColour first; the typed text stays drawn in inkColour on return.
-// text is emptied at the start and holds everything typed on return.
-// `typedChanged`, when set, is told the text at the start and after every key
-// but Enter (another screen shows the field too).
-void EditField(Graphics& graphics, Platform& platform, const FieldBox& box, float visibleChars,
-               PaletteIndex inkColour, PaletteIndex backColour, std::string& text,
-               const std::function<void(const std::string&)>& typedChanged = {});
+// Returns everything typed before the Enter. `typedChanged`, when set, is told the text at the
+// start and after every key but Enter (another screen shows the field too).
+[[nodiscard]] std::string EditField(
+    Graphics& graphics, Platform& platform, const FieldBox& box, float visibleChars,
+    PaletteIndex inkColour, PaletteIndex backColour,
+    const std::function<void(const std::string&)>& typedChanged = {});
 
 // The value of a text typed into an entry field: TextToNumber, with a comma
 // taken as the decimal point ("0,2" is 0.2, as a class used to the comma

@@ -196,17 +196,25 @@ FitParameterSet FreeParameters(const Simulator& sim) {
       FitValuesOf(sim.params, sim.observed ? sim.observed->epoch_days : 0));
 }
 
+namespace {
+
+// The name of the screens' text that says why the session allows no fit now,
+// or null when it does.
+[[nodiscard]] const char* WhyNoFit(const Simulator& sim) {
+  if (!sim.observed) return "fit-without-observations";
+  const ObservationsScreenState& state = sim.observationsScreen;
+  if (state.challenge && !state.challenge->fitAllowed) return "fit-in-challenge";
+  return nullptr;
+}
+
+}  // namespace
+
 void FitObservations(Simulator& sim) {
   ObservationsScreenState& state = sim.observationsScreen;
   state.entry.reset();
   state.message.clear();
-  if (!sim.observed) {
-    state.message = sim.screenTexts("fit-without-observations");
-    ShowScreen(sim, Screen::kObservations);
-    return;
-  }
-  if (state.challenge && !state.challenge->fitAllowed) {
-    state.message = sim.screenTexts("fit-in-challenge");
+  if (const char* refusal = WhyNoFit(sim)) {
+    state.message = sim.screenTexts(refusal);
     ShowScreen(sim, Screen::kObservations);
     return;
   }
@@ -270,7 +278,6 @@ void EnterFreeParameters(Simulator& sim) {
   if (state.shown != Screen::kObservations) return;
   Graphics& graphics = state.graphics;
   const FieldBox box{0, 464, kScreenWidth - 1, 15};
-  std::string typed;
   const std::string before = FitParametersText(FreeParameters(sim));
   state.message.clear();
   const auto show = [&](const std::string& text) {
@@ -278,8 +285,8 @@ void EnterFreeParameters(Simulator& sim) {
     DrawObservationsScreen(sim);
     sim.platform().Present();
   };
-  EditField(graphics, sim.platform(), box, 4, PaletteIndex::kBlack, PaletteIndex::kBlack, typed,
-            show);
+  const std::string typed =
+      EditField(graphics, sim.platform(), box, 4, PaletteIndex::kBlack, PaletteIndex::kBlack, show);
   state.entry.reset();
   std::string error;
   if (const std::optional<FitParameterSet> set = ParseFitParameters(typed, error, sim.screenTexts))

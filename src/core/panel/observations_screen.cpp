@@ -665,7 +665,6 @@ void EnterEpoch(Simulator& sim) {
   // place for it. It shows the whole text in the line of keys.
   Graphics& graphics = state.graphics;
   const FieldBox box{0, 464, kScreenWidth - 1, 15};
-  std::string typed;
   const double before = sim.observed->epoch_days;
   const auto show = [&](const std::string& text) {
     state.entry = ScreenEntry{"T0", 0, Fixed(before, 6), text};
@@ -675,13 +674,14 @@ void EnterEpoch(Simulator& sim) {
   };
   // The line editor's own few characters are drawn over by the whole text
   // before anything is shown.
-  EditField(graphics, sim.platform(), box, 4, PaletteIndex::kBlack, PaletteIndex::kBlack, typed,
-            show);
+  const std::string typed =
+      EditField(graphics, sim.platform(), box, 4, PaletteIndex::kBlack, PaletteIndex::kBlack, show);
   state.entry.reset();
   state.message.clear();
   const ObservedCurve& curve = sim.observed->curve;
   if (const std::optional<double> epoch = EnteredEpoch(typed)) {
-    const EpochScale scale = EpochInScaleOf(*epoch, curve, false, true, sim.screenTexts);
+    const EpochScale scale =
+        EpochInScaleOf(*epoch, curve, /*btjd=*/false, /*typed=*/true, sim.screenTexts);
     state.message = scale.message;
     if (scale.kind != EpochScale::Kind::kRefused) {
       // Carried to the middle of the data as every epoch is, by the table's

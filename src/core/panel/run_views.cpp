@@ -60,7 +60,7 @@ constexpr Label kLabels[] = {
 // Drawn in screen pixels, y downwards, over whatever is there.
 void DrawLabels(Simulator& sim) {
   sim.graphics.ResetViewport();
-  sim.graphics.SetWorldWindow(0, 0, kScreenWidth - 1, kScreenHeight - 1, true);
+  sim.graphics.SetWorldWindow(0, 0, kScreenWidth - 1, kScreenHeight - 1, YAxis::kDown);
   for (const Label& label : kLabels) {
     float width = label.size;
     DrawText(sim.graphics, label.x, label.y, width, label.size, kLabelColour,
@@ -100,7 +100,7 @@ void Enter(Graphics& graphics, RunView& view) {
   }
   graphics.SetViewport(view.pixels.left, view.pixels.top, view.pixels.right, view.pixels.bottom,
                        std::nullopt, view.border);
-  graphics.SetWorldWindow(view.world.x1, view.world.y1, view.world.x2, view.world.y2, false);
+  graphics.SetWorldWindow(view.world.x1, view.world.y1, view.world.x2, view.world.y2, YAxis::kUp);
   view.entered = graphics.view();
 }
 
@@ -181,7 +181,7 @@ void RunViews::StepReached(const Position& pos) {
   Graphics& g = sim_.graphics;
   const SystemParams& p = sim_.params;
   RunState& run = sim_.run;
-  const bool connect = run.connectFlag == 1;
+  const bool connect = run.JoinsLastPoints();
 
   if (separation_.drawn) {
     Enter(g, separation_);

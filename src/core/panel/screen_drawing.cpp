@@ -23,7 +23,7 @@ std::string Capitals(std::string_view text) {
 void Write(Graphics& graphics, float x, float y, float width, float height, PaletteIndex colour,
            std::string_view text) {
   graphics.ResetViewport();
-  graphics.SetWorldWindow(0, 0, kScreenWidth - 1, kScreenHeight - 1, true);
+  graphics.SetWorldWindow(0, 0, kScreenWidth - 1, kScreenHeight - 1, YAxis::kDown);
   float cellWidth = width;
   DrawText(graphics, x, y, cellWidth, height, colour, Capitals(text), "DD");
   graphics.ResetWorldWindow();

@@ -378,7 +378,7 @@ void Graphics::ResetViewport() {
   if (world_.enabled) RecomputeScales(world_, viewport_);
 }
 
-void Graphics::SetWorldWindow(float x1, float y1, float x2, float y2, bool yDown) {
+void Graphics::SetWorldWindow(float x1, float y1, float x2, float y2, YAxis yAxis) {
   if (x1 == x2 || y1 == y2) {
     throw ProgramError(kInvalidArgument, "world window of zero width or height");
   }
@@ -386,7 +386,7 @@ void Graphics::SetWorldWindow(float x1, float y1, float x2, float y2, bool yDown
   world_.wxMax = Larger(x1, x2);
   world_.wyMin = Smaller(y1, y2);
   world_.wyMax = Larger(y1, y2);
-  world_.yDown = yDown;
+  world_.yDown = yAxis == YAxis::kDown;
   world_.enabled = true;
   RecomputeScales(world_, viewport_);
 }

@@ -80,6 +80,9 @@ struct Viewport {
   int vpWidth = kScreenWidth, vpHeight = kScreenHeight;
 };
 
+// Which way world y grows: up (the ordinary form) or down, as screen y does.
+enum class YAxis { kUp, kDown };
+
 struct WorldWindow {
   bool enabled = false;
   bool yDown = false;  // false: ordinary form, y grows upwards
@@ -104,8 +107,9 @@ class Graphics {
   void SetViewport(int x1, int y1, int x2, int y2, std::optional<PaletteIndex> fill = std::nullopt,
                    std::optional<PaletteIndex> border = std::nullopt);
   void ResetViewport();
-  // A zero width or height raises ProgramError 5.
-  void SetWorldWindow(float x1, float y1, float x2, float y2, bool yDown);
+  // A zero width or height raises ProgramError 5. YAxis::kDown: world y grows
+  // downward as screen y does.
+  void SetWorldWindow(float x1, float y1, float x2, float y2, YAxis yAxis);
   void ResetWorldWindow();
 
   // The viewport and world window together, as SetViewport and SetWorldWindow

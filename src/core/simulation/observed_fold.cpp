@@ -83,15 +83,20 @@ std::vector<FoldedPoint> FoldObserved(const ObservedLight& observed, const Syste
   return points;
 }
 
-double FitRms(const std::vector<FoldedPoint>& points, const std::vector<Point>& steps, float period,
-              float totalLight) {
-  const double t = period;
-  const double light = std::fabs(static_cast<double>(totalLight));
-  if (points.empty() || steps.empty() || !(t > 0) || !std::isfinite(t) || !(light > 0) ||
-      !std::isfinite(light))
-    return NotANumber();
-  const ClosedModel model(steps, t);
-  if (!model.valid()) return NotANumber();
+namespace {
+
+// Whether a fit can be measured at all: points to measure, a run's steps to
+// measure them by, and a period and a total light that are positive numbers.
+[[nodiscard]] bool FitMeasurable(const std::vector<FoldedPoint>& points,
+                                 const std::vector<Point>& steps, double period, double light) {
+  return !points.empty() && !steps.empty() && period > 0 && std::isfinite(period) && light > 0 &&
+         std::isfinite(light);
+}
+
+// The root mean square of the points' distances from `model` in units of
+// `light`; NaN when a point's phase is no number.
+[[nodiscard]] double RmsAbout(const ClosedModel& model, const std::vector<FoldedPoint>& points,
+                              double light) {
   double sum = 0;
   std::size_t segment = 0;
   for (const FoldedPoint& point : points) {
@@ -101,6 +106,18 @@ double FitRms(const std::vector<FoldedPoint>& points, const std::vector<Point>& 
     sum += residual * residual;
   }
   return std::sqrt(sum / static_cast<double>(points.size()));
+}
+
+}  // namespace
+
+double FitRms(const std::vector<FoldedPoint>& points, const std::vector<Point>& steps, float period,
+              float totalLight) {
+  const double t = period;
+  const double light = std::fabs(static_cast<double>(totalLight));
+  if (!FitMeasurable(points, steps, t, light)) return NotANumber();
+  const ClosedModel model(steps, t);
+  if (!model.valid()) return NotANumber();
+  return RmsAbout(model, points, light);
 }
 
 }  // namespace ebsim

@@ -81,7 +81,7 @@ void SweepOrbit(Simulator& sim, RunDrawing& drawing) {
     drawing.StepReached(pos);
     state.prevSep = {pos.tau, pos.d};
     state.prevLight = {pos.tau, pos.light};
-    state.connectFlag = 1;
+    state.JoinNextPoints();
     if (observer != nullptr)
       observer->StepDrawn(step, {nu, pos.tau, pos.d, pos.light, pos.sky.x, pos.sky.y});
     if (observing) modelSteps.push_back({pos.tau, pos.light});

@@ -55,7 +55,6 @@ struct Simulator {
   ScreenTexts screenTexts;
   VirtualClick click;
   std::string helpFileName;
-  Platform* platformPtr = nullptr;
   // Told of every run's steps when set (the table of runs); not owned.
   StepObserver* stepObserver = nullptr;
   // A measured light curve that every run draws under its own and is
@@ -85,15 +84,18 @@ struct Simulator {
 
   // The platform, its keys behind those typed ahead.
   [[nodiscard]] Platform& platform() {
-    if (platformPtr == nullptr) throw std::logic_error("Simulator has no platform");
-    typing_.Wrap(*platformPtr, typedAhead);
+    if (platform_ == nullptr) throw std::logic_error("Simulator has no platform");
+    typing_.Wrap(*platform_, typedAhead);
     return typing_;
   }
 
- private:
-  TypedAheadPlatform typing_;
+  // The platform a session runs on, from its start to its end; not owned.
+  void AttachPlatform(Platform& platform) { platform_ = &platform; }
+  void DetachPlatform() { platform_ = nullptr; }
 
- public:
+ private:
+  Platform* platform_ = nullptr;
+  TypedAheadPlatform typing_;
 };
 
 }  // namespace ebsim

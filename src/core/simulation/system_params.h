@@ -52,9 +52,15 @@ struct Point {
 };
 
 struct RunState {
+  // 1 when the next step joins its points to the last ones, 0 at the start
+  // of a run and after a clear: stored as the number the run carries.
   float connectFlag = 0;
   Point prevSep, prevLight, prevStar2;
   float eclipseScale = 0;
+
+  [[nodiscard]] bool JoinsLastPoints() const { return connectFlag == 1; }
+  void JoinNextPoints() { connectFlag = 1; }
+  void StartLineAfresh() { connectFlag = 0; }
 };
 
 // The defaults of the start of RunSimulator (everything but colour).

@@ -1,6 +1,7 @@
 #include "core/simulation/time_from_anomaly.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -34,9 +35,17 @@ struct EccentricityTerms {
   double rootInDouble = 0, onePlusEInDouble = 0, atanScaleInDouble = 0;
 };
 
+// The bits of `value`: the terms are kept for one e, -0 and each NaN apart.
+[[nodiscard]] std::uint32_t BitsOf(float value) {
+  static_assert(sizeof(std::uint32_t) == sizeof(float), "a float has 32 bits");
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
 [[nodiscard]] const EccentricityTerms& TermsOf(float e) {
   thread_local EccentricityTerms terms;
-  if (terms.valid && std::memcmp(&terms.e, &e, sizeof e) == 0) return terms;
+  if (terms.valid && BitsOf(terms.e) == BitsOf(e)) return terms;
   // Every step keeps the 64-bit significand of the intermediates (Extended),
   // whatever the width of long double: 1 + e cos nu cancels near apastron
   // for e near 1.

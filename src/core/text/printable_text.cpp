@@ -2,13 +2,13 @@
 
 namespace ebsim {
 
-std::string PrintableText(std::string_view text, bool keepLineEnds) {
+std::string PrintableText(std::string_view text, LineEnds lineEnds) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
   std::string shown;
   shown.reserve(text.size());
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 32 || byte == 127) && !(keepLineEnds && c == '\n')) {
+    if ((byte < 32 || byte == 127) && !(lineEnds == LineEnds::kKept && c == '\n')) {
       shown += "\\x";
       shown += kHexDigits[byte >> 4];
       shown += kHexDigits[byte & 15];

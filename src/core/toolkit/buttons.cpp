@@ -60,12 +60,12 @@ void DrawButton(Graphics& graphics, float x, float y, float width, float height,
 
 void DrawButtonUp(Graphics& graphics, float x, float y, float width, float height,
                   std::string_view label, PaletteIndex labelColour) {
-  DrawButton(graphics, x, y, width, height, label, labelColour, false);
+  DrawButton(graphics, x, y, width, height, label, labelColour, /*pressed=*/false);
 }
 
 void DrawButtonDown(Graphics& graphics, float x, float y, float width, float height,
                     std::string_view label, PaletteIndex labelColour) {
-  DrawButton(graphics, x, y, width, height, label, labelColour, true);
+  DrawButton(graphics, x, y, width, height, label, labelColour, /*pressed=*/true);
 }
 
 }  // namespace ebsim

@@ -24,7 +24,7 @@ int CornerPixel(float origin, float extent) {
   return static_cast<int>(*corner);
 }
 
-enum class Axis { Horizontal, Vertical };
+enum class Axis { kHorizontal, kVertical };
 
 // The loop test: a step of +0 or more counts upwards to the limit, a negative
 // step downwards.
@@ -43,7 +43,7 @@ void DrawTicks(Graphics& graphics, Axis axis, float start, float limit, float st
   const long hardLimit = 2 * kMaxTickPasses + 2;
   float v = start;
   for (long pass = 0; pass < hardLimit && NotPassed(v, limit, step); ++pass) {
-    if (axis == Axis::Horizontal) {
+    if (axis == Axis::kHorizontal) {
       graphics.SetPixel(v, 0, kTickColour);
     } else {
       graphics.SetPixel(0, v, kTickColour);
@@ -60,13 +60,13 @@ void DrawPlotFrame(Graphics& graphics, float left, float top, float width, float
                    float yMax, float xMin, float yMin, float xStep, float yStep) {
   graphics.SetViewport(CornerPixel(left, 0), CornerPixel(top, 0), CornerPixel(left, width),
                        CornerPixel(top, height), kPlotFill, kPlotFrame);
-  graphics.SetWorldWindow(xMin, yMin, xMax, yMax, false);
+  graphics.SetWorldWindow(xMin, yMin, xMax, yMax, YAxis::kUp);
   graphics.DrawLine(0, yMin, 0, yMax, kAxisColour);
   graphics.DrawLine(xMin, 0, xMax, 0, kAxisColour);
-  DrawTicks(graphics, Axis::Horizontal, 0, xMax, xStep);
-  DrawTicks(graphics, Axis::Horizontal, xMin, 0, xStep);
-  DrawTicks(graphics, Axis::Vertical, 0, yMax, yStep);
-  DrawTicks(graphics, Axis::Vertical, yMin, 0, yStep);
+  DrawTicks(graphics, Axis::kHorizontal, 0, xMax, xStep);
+  DrawTicks(graphics, Axis::kHorizontal, xMin, 0, xStep);
+  DrawTicks(graphics, Axis::kVertical, 0, yMax, yStep);
+  DrawTicks(graphics, Axis::kVertical, yMin, 0, yStep);
 }
 
 }  // namespace ebsim

@@ -107,17 +107,10 @@ struct PageSettings {
   return text;
 }
 
-// Reads the address's parameters into the script and the settings. One that
-// cannot be used is told on the page, once, and left out: the program starts
-// as without it. Also gives the page its texts and its languages.
-void ReadAddress(StartScript& script, PageSettings& settings) {
-  const std::vector<std::string> languages = PageLanguages();
-  const std::string defaultTexts =
-      FileText(std::string(kPageDataFolder) + "/" + kDefaultPageTextsFile);
-  OfferPageLanguage("", defaultTexts);
-  for (const std::string& code : languages)
-    OfferPageLanguage(code,
-                      FileText(std::string(kPageDataFolder) + "/" + code + "/" + kPageTextsFile));
+// ?lang=: one of `languages`, whose folder the page's data are then read
+// from; that folder, the data's own without it.
+[[nodiscard]] std::string ReadLanguage(const std::vector<std::string>& languages,
+                                       PageSettings& settings) {
   std::string folder = kPageDataFolder;
   // Without ?lang= the page starts in the browser's language where it has
   // it; ?lang=en is English whatever the browser prefers.
@@ -131,6 +124,11 @@ void ReadAddress(StartScript& script, PageSettings& settings) {
   } else if (language != kEnglish) {
     ShowPageParameterError("lang", language, Joined(languages) + ", " + kEnglish);
   }
+  return folder;
+}
+
+// ?run-seconds=, ?screen= and ?epoch=, read as their options are.
+void ReadSessionSettings(PageSettings& settings) {
   const std::string runSeconds = PageParameter("run-seconds");
   try {
     settings.runSeconds = PageRunSeconds(runSeconds);
@@ -145,51 +143,74 @@ void ReadAddress(StartScript& script, PageSettings& settings) {
   }
   if (const std::string epoch = PageParameter("epoch"); !epoch.empty()) {
     // Read as --epoch reads it.
-    settings.epoch = ParseDecimal(epoch, true);
+    settings.epoch = ParseDecimal(epoch, DecimalMark::kPointOrComma);
     if (!settings.epoch) ShowPageParameterError("epoch", epoch, "");
   }
+}
+
+// The page has no files but its own: ?observed= names a shipped table, or
+// none. One it does not have is told, and the page starts as without it.
+void ReadObservedTable(StartScript& script) {
+  const std::string observed = PageParameter("observed");
+  if (observed == kNoObservations) {
+    script.observed = "";
+    return;
+  }
+  if (observed.empty()) return;
+  std::vector<std::string> tables;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(kPageDataFolder) + "/observations", error))
+    if (entry.path().extension() == ".csv") tables.push_back(entry.path().stem().string());
+  std::sort(tables.begin(), tables.end());
+  if (std::find(tables.begin(), tables.end(), observed) == tables.end())
+    ShowPageParameterError("observed", observed, Joined(tables) + ", " + kNoObservations);
+  else
+    script.observed = observed;
+}
+
+// ?preset=: one of the presets of the language's `folder`; a presets file
+// that cannot be read is told when the program starts.
+void ReadPreset(const std::string& folder, StartScript& script) {
+  script.preset = PageParameter("preset");
+  if (script.preset.empty()) return;
+  try {
+    std::vector<std::string> names;
+    for (const Preset& preset : ReadPresets(folder + "/" + kPresetsFileName))
+      names.push_back(preset.name);
+    if (std::find(names.begin(), names.end(), script.preset) == names.end()) {
+      ShowPageParameterError("preset", script.preset, Joined(names));
+      script.preset.clear();
+    }
+  } catch (const ProgramError&) {
+    // The start of the program tells it, as for every start.
+  } catch (const UsageError&) {
+    // Likewise.
+  }
+}
+
+// Reads the address's parameters into the script and the settings. One that
+// cannot be used is told on the page, once, and left out: the program starts
+// as without it. Also gives the page its texts and its languages.
+void ReadAddress(StartScript& script, PageSettings& settings) {
+  const std::vector<std::string> languages = PageLanguages();
+  const std::string defaultTexts =
+      FileText(std::string(kPageDataFolder) + "/" + kDefaultPageTextsFile);
+  OfferPageLanguage("", defaultTexts);
+  for (const std::string& code : languages)
+    OfferPageLanguage(code,
+                      FileText(std::string(kPageDataFolder) + "/" + code + "/" + kPageTextsFile));
+  const std::string folder = ReadLanguage(languages, settings);
+  ReadSessionSettings(settings);
   const std::string keys = PageParameter("keys");
   try {
     script.keys = PageKeys(keys);
   } catch (const KeyScriptError&) {
     ShowPageParameterError("keys", keys, "");
   }
-  // The page has no files but its own: ?observed= names a shipped table, or
-  // none. One it does not have is told, and the page starts as without it.
-  const std::string observed = PageParameter("observed");
-  if (observed == kNoObservations) {
-    script.observed = "";
-  } else if (!observed.empty()) {
-    std::vector<std::string> tables;
-    std::error_code error;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(kPageDataFolder) + "/observations", error))
-      if (entry.path().extension() == ".csv") tables.push_back(entry.path().stem().string());
-    std::sort(tables.begin(), tables.end());
-    if (std::find(tables.begin(), tables.end(), observed) == tables.end())
-      ShowPageParameterError("observed", observed, Joined(tables) + ", " + kNoObservations);
-    else
-      script.observed = observed;
-  }
+  ReadObservedTable(script);
   script.challenge = PageParameter("challenge");
-  // A preset must be one of the language's; a presets file that cannot be
-  // read is told when the program starts.
-  script.preset = PageParameter("preset");
-  if (!script.preset.empty()) {
-    try {
-      std::vector<std::string> names;
-      for (const Preset& preset : ReadPresets(folder + "/" + kPresetsFileName))
-        names.push_back(preset.name);
-      if (std::find(names.begin(), names.end(), script.preset) == names.end()) {
-        ShowPageParameterError("preset", script.preset, Joined(names));
-        script.preset.clear();
-      }
-    } catch (const ProgramError&) {
-      // The start of the program tells it, as for every start.
-    } catch (const UsageError&) {
-      // Likewise.
-    }
-  }
+  ReadPreset(folder, script);
   // Last, so that the page tells what it could not use in its language.
   SetPageTexts(settings.language.value_or(""), defaultTexts,
                settings.language ? FileText(folder + "/" + kPageTextsFile) : "");
@@ -260,7 +281,7 @@ class PageRunObserver final : public StepObserver {
                                                const std::string& band,
                                                const ObservedColumns& columns = {}) {
   return FoldedObservations(ReadObservedBytes(bytes, name, band, columns), std::nullopt,
-                            std::nullopt, false);
+                            std::nullopt, /*shippedTable=*/false);
 }
 
 // The observations under the runs, as far as the page's requests go: the name
@@ -307,7 +328,7 @@ void OfferNoColumns(PageObservations& shown) {
     return {reason, {}};
   }
   shown.givenFile = request.name;
-  ShowPageObservations(request.name, false);
+  ShowPageObservations(request.name, /*shipped=*/false);
   // The band chosen by ?band= shows as the one chosen.
   if (choice && !choice->bands.empty()) choice->band = sim.observed->curve.band;
   if (choice) OfferPageColumns(request.name, &*choice);
@@ -338,7 +359,7 @@ void OfferNoColumns(PageObservations& shown) {
     return {ReasonOf(std::current_exception()) + "; the observations stay as they were", {}};
   }
   shown.givenFile = shown.offeredFile;
-  ShowPageObservations(shown.offeredFile, false);
+  ShowPageObservations(shown.offeredFile, /*shipped=*/false);
   return {ObservationsLoadedText(*sim.observed, sim.screenTexts), {}};
 }
 
@@ -359,7 +380,7 @@ void OfferNoColumns(PageObservations& shown) {
   }
   shown.givenFile.clear();
   sim.observed.reset();
-  ShowPageObservations("", false);
+  ShowPageObservations("", /*shipped=*/false);
   OfferNoColumns(shown);
   if (preset.observed.empty()) {
     answer.text = "the preset " + preset.name + " has no table of observations";
@@ -367,7 +388,7 @@ void OfferNoColumns(PageObservations& shown) {
   }
   try {
     sim.observed = LoadObservations(preset.observed, band, std::nullopt, PresetPeriod(preset));
-    ShowPageObservations(preset.observed, true);
+    ShowPageObservations(preset.observed, /*shipped=*/true);
     answer.text = ObservationsLoadedText(*sim.observed, sim.screenTexts);
   } catch (...) {
     answer.text = ReasonOf(std::current_exception());
@@ -411,7 +432,7 @@ void OfferNoColumns(PageObservations& shown) {
   PageObservations shown;  // before the platform, whose requests change it
   std::unique_ptr<WebPlatform> platform;
   return RunGuarded([&] {
-    ShowPageObservations("", false);
+    ShowPageObservations("", /*shipped=*/false);
     OfferNoColumns(shown);
     ChangeToFolder(ChooseDataFolder(kPageDataFolder, settings.language, kPageDataFolder).string());
     std::vector<std::string> messages;
@@ -440,7 +461,7 @@ void OfferNoColumns(PageObservations& shown) {
     if (!observed.empty()) {
       try {
         observations.observed = LoadObservations(observed, band, settings.epoch);
-        ShowPageObservations(observed, true);
+        ShowPageObservations(observed, /*shipped=*/true);
         messages.push_back(ObservationsLoadedText(*observations.observed, ReadScreenTexts()));
       } catch (...) {
         messages.push_back(ReasonOf(std::current_exception()));

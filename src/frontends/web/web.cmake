@@ -117,6 +117,7 @@ if(EBSIM_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
   add_library(ebsim_web_test_support STATIC
     "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/file_bytes.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/golden.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/same_frame.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/scratch_folder.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/tests/frontends/web/png_file_node.cpp")
   target_include_directories(ebsim_web_test_support PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/tests")

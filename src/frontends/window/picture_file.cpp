@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 #include "core/program_error.h"
 #include "services/png_file.h"
@@ -33,6 +35,21 @@ constexpr int kMostAttempts = 1000;
   return text.str();
 }
 
+// The folder a quoted value of the key names: "$HOME/..." below `home`, or
+// an absolute path; none for $HOME itself, a relative path or $HOME without
+// a home.
+[[nodiscard]] std::optional<fs::path> FolderOfValue(std::string_view value,
+                                                    const std::string& home) {
+  if (value.substr(0, 5) == "$HOME" && (value.size() == 5 || value[5] == '/')) {
+    if (home.empty()) return std::nullopt;
+    const std::string_view rest = value.substr(5);
+    if (rest.find_first_not_of('/') == std::string_view::npos) return std::nullopt;
+    return fs::path(home) / fs::path(std::string(rest.substr(1)));
+  }
+  if (!value.empty() && value.front() == '/') return fs::path(std::string(value));
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<fs::path> PicturesDirFromUserDirs(std::string_view text, const std::string& home) {
@@ -47,19 +64,8 @@ std::optional<fs::path> PicturesDirFromUserDirs(std::string_view text, const std
     if (line.size() < 2 || line.front() != '"') continue;
     const std::size_t close = line.find('"', 1);
     if (close == std::string_view::npos) continue;
-    const std::string_view value = line.substr(1, close - 1);
-    fs::path path;
-    if (value.substr(0, 5) == "$HOME" && (value.size() == 5 || value[5] == '/')) {
-      if (home.empty()) continue;
-      const std::string_view rest = value.substr(5);
-      if (rest.find_first_not_of('/') == std::string_view::npos) continue;  // $HOME itself
-      path = fs::path(home) / fs::path(std::string(rest.substr(1)));
-    } else if (!value.empty() && value.front() == '/') {
-      path = fs::path(std::string(value));
-    } else {
-      continue;
-    }
-    found = path;  // the last line of the key wins, as the shell reading the file would
+    // The last line of the key wins, as the shell reading the file would.
+    if (auto path = FolderOfValue(line.substr(1, close - 1), home)) found = std::move(path);
   }
   return found;
 }
@@ -71,7 +77,7 @@ fs::path PicturesFolder(const std::string& home, const char* xdgConfigHome) {
                               : fs::path(home) / ".config";
   if (const auto named = PicturesDirFromUserDirs(ReadSmallFile(config / "user-dirs.dirs"), home))
     if (IsFolder(*named)) return *named;
-  const fs::path pictures = fs::path(home) / "Pictures";
+  fs::path pictures = fs::path(home) / "Pictures";
   if (IsFolder(pictures)) return pictures;
   return fs::path(home);
 }
@@ -86,7 +92,7 @@ std::string PictureName(const std::tm& when, int attempt) {
 
 std::string SavePicture(const Framebuffer& surface, const fs::path& folder, const std::tm& when) {
   for (int attempt = 1; attempt <= kMostAttempts; ++attempt) {
-    const std::string name = PictureName(when, attempt);
+    std::string name = PictureName(when, attempt);
     const fs::path path = folder / name;
     // Made empty first, and only when no file has the name, so that a
     // picture saved meanwhile by another program is never written over.

@@ -174,12 +174,27 @@ class WindowPlatform final : public Platform {
   [[nodiscard]] bool ShowsSurface() const { return shownValid_ && shown_ == surface(); }
   // Shows the surface unless the window already shows exactly that.
   void PresentFrame();
+  // The steps of PresentFrame: the parts of the surface into the texture;
+  // whether only they need drawing; they alone, or the whole with its keypad.
+  void CopyToTexture(const std::vector<SDL_Rect>& parts);
+  [[nodiscard]] bool DrawsOnlyChangedParts(const SurfacePlacement& place) const;
+  void DrawChangedParts(const std::vector<SDL_Rect>& parts, const AreaRect& at);
+  void DrawWhole(const SurfacePlacement& place);
+  void DrawKeypad(const AreaRect& where, KeypadSide side);
   void ToggleFullscreen();
   [[nodiscard]] bool FullScreen() const;
   // Gives up the window and SDL; nothing of SDL may be used afterwards.
   void Release();
   // Releases what is open and refuses the window.
   [[noreturn]] void Refuse(const std::string& what);
+  // The steps of the constructor after the hints: SDL's video with a driver
+  // that shows something and only the events the program takes; the window,
+  // at --scale `scale` as far as the display's usable part holds it (else
+  // smaller, told through `notice`), placed in that part; the renderer and
+  // the texture of the surface.
+  void StartVideo();
+  void OpenWindow(int scale, const Notice& notice);
+  void MakeRenderer();
 
   // First in, last out: from before SDL starts until after it has quit.
   const StaleWindowSendsIgnored staleWindowSends_;
@@ -251,24 +266,8 @@ static_assert(kScreenWidth % kTileWidth == 0 && kScreenHeight % kTileHeight == 0
   return rects;
 }
 
-[[nodiscard]] Clock::duration RefreshPeriod(SDL_Window* window) {
-  SDL_DisplayMode mode{};
-  const int display = SDL_GetWindowDisplayIndex(window);
-  int rate_hz = kFallbackRefresh_hz;
-  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
-    rate_hz = mode.refresh_rate;
-  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate_hz));
-}
-
-WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& options,
-                               std::vector<std::string> keys, FileDropped fileDropped,
-                               const Notice& notice, const ScreenTexts* texts)
-    : runsSurface_(surface),
-      scaling_(options.scale >= 1 ? Scaling::kWholeNumbers : Scaling::kFill),
-      fileDropped_(std::move(fileDropped)),
-      texts_(texts),
-      pacer_(options.run_seconds, Milliseconds{16}) {
-  for (std::string& key : keys) Queue(std::move(key));
+// The hints SDL is started with.
+void SetWindowHints() {
   // A window that stays in a composited desktop, and pixels that stay square.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -290,6 +289,38 @@ WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& 
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A tap comes as a finger only, not as a click besides.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+}
+
+[[nodiscard]] Clock::duration RefreshPeriod(SDL_Window* window) {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  int rate_hz = kFallbackRefresh_hz;
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+    rate_hz = mode.refresh_rate;
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate_hz));
+}
+
+WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& options,
+                               std::vector<std::string> keys, FileDropped fileDropped,
+                               const Notice& notice, const ScreenTexts* texts)
+    : runsSurface_(surface),
+      scaling_(options.scale >= 1 ? Scaling::kWholeNumbers : Scaling::kFill),
+      fileDropped_(std::move(fileDropped)),
+      texts_(texts),
+      pacer_(options.run_seconds, Milliseconds{16}) {
+  for (std::string& key : keys) Queue(std::move(key));
+  SetWindowHints();
+  StartVideo();
+  OpenWindow(options.scale, notice);
+  MakeRenderer();
+  // Before the window is first shown, the same way as F11 (with a window
+  // manager or without).
+  if (options.fullscreen) ToggleFullscreen();
+  pacer_ = RunPacer(options.run_seconds, RefreshPeriod(window_.get()));
+  SDL_StartTextInput();
+}
+
+void WindowPlatform::StartVideo() {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) Refuse("no video device");
   if (DrawsOffScreen(SDL_GetCurrentVideoDriver()) &&
       !AsksForVideoDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
@@ -303,13 +334,15 @@ WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& 
   for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_FINGERMOTION,
                             SDL_FINGERUP, SDL_MULTIGESTURE, SDL_DOLLARGESTURE})
     SDL_EventState(type, SDL_IGNORE);
+}
 
+void WindowPlatform::OpenWindow(int scale, const Notice& notice) {
   // The window opens inside the usable part of the display (without its
   // panels), its frame too where the window manager tells its size before
   // the window is shown.
   SDL_Rect usable{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
-  WindowSize size = OpeningWindowSize(options.scale, usable.w, usable.h);
+  WindowSize size = OpeningWindowSize(scale, usable.w, usable.h);
   const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
   window_.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  size.width_px, size.height_px, flags));
@@ -319,7 +352,7 @@ WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& 
       SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) == 0) {
     usable = {usable.x + left, usable.y + top, std::max(1, usable.w - left - right),
               std::max(1, usable.h - top - bottom)};
-    size = OpeningWindowSize(options.scale, usable.w, usable.h);
+    size = OpeningWindowSize(scale, usable.w, usable.h);
     SDL_SetWindowSize(window_.get(), size.width_px, size.height_px);
   }
   if (usable.w > 0 && usable.h > 0)
@@ -329,11 +362,14 @@ WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& 
                            std::min(kScreenHeight, size.height_px));
   if (size.scale == 0) scaling_ = Scaling::kFill;
   if (size.reduced && notice)
-    notice("--scale " + std::to_string(options.scale) + " does not fit the screen (" +
+    notice("--scale " + std::to_string(scale) + " does not fit the screen (" +
            std::to_string(usable.w) + " x " + std::to_string(usable.h) + " usable): " +
            (size.scale >= 1 ? "the window opens at --scale " + std::to_string(size.scale)
                             : "the window opens at " + std::to_string(size.width_px) + " x " +
                                   std::to_string(size.height_px)));
+}
+
+void WindowPlatform::MakeRenderer() {
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
   // A display server that gives a window no image of its own to draw into:
   // the first renderer SDL has that works there.
@@ -351,11 +387,6 @@ WindowPlatform::WindowPlatform(const Framebuffer& surface, const WindowOptions& 
   SDL_RendererInfo info{};
   keepsDrawing_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.name != nullptr &&
                   std::strcmp(info.name, "software") == 0;
-  // Before the window is first shown, the same way as F11 (with a window
-  // manager or without).
-  if (options.fullscreen) ToggleFullscreen();
-  pacer_ = RunPacer(options.run_seconds, RefreshPeriod(window_.get()));
-  SDL_StartTextInput();
 }
 
 WindowPlatform::~WindowPlatform() { Release(); }
@@ -471,7 +502,7 @@ void WindowPlatform::HandleClick(const SDL_MouseButtonEvent& button) {
     return;
   const long long x_px = static_cast<long long>(button.x) * output_w / window_w;
   const long long y_px = static_cast<long long>(button.y) * output_h / window_h;
-  Press(static_cast<int>(x_px), static_cast<int>(y_px), false);
+  Press(static_cast<int>(x_px), static_cast<int>(y_px), /*tap=*/false);
 }
 
 void WindowPlatform::HandleFinger(const SDL_TouchFingerEvent& finger) {
@@ -486,7 +517,7 @@ void WindowPlatform::HandleFinger(const SDL_TouchFingerEvent& finger) {
     const double at = std::clamp(static_cast<double>(fraction), 0.0, 1.0) * size_px;
     return std::min(size_px - 1, static_cast<int>(at));
   };
-  Press(toPixel(finger.x, output_w), toPixel(finger.y, output_h), true);
+  Press(toPixel(finger.x, output_w), toPixel(finger.y, output_h), /*tap=*/true);
 }
 
 SurfacePlacement WindowPlatform::Placement() const {
@@ -507,7 +538,7 @@ void WindowPlatform::Press(int x_px, int y_px, bool tap) {
   if (point)
     Queue(ClickText(*point), tap);
   else if (tap)
-    Queue("", true);  // off the surface, it still turns the help's page
+    Queue("", /*tap=*/true);  // off the surface, it still turns the help's page
 }
 
 void WindowPlatform::EntryFieldOpen(bool open) {
@@ -549,7 +580,7 @@ std::optional<std::string> WindowPlatform::TakeQueuedKey(bool tapTurnsPage) {
 }
 
 std::string WindowPlatform::TakeHelpKey() {
-  return TakeTypedKey([this] { return TakeQueuedKey(true); }).value_or("");
+  return TakeTypedKey([this] { return TakeQueuedKey(/*tapTurnsPage=*/true); }).value_or("");
 }
 
 bool WindowPlatform::FullScreen() const {
@@ -592,7 +623,25 @@ void WindowPlatform::PresentFrame() {
   const std::vector<SDL_Rect> changed =
       shownValid_ ? ChangedRects(surface(), shown_)
                   : std::vector<SDL_Rect>{SDL_Rect{0, 0, kScreenWidth, kScreenHeight}};
-  for (const SDL_Rect& part : changed) {
+  CopyToTexture(changed);
+  const SurfacePlacement place = Placement();
+  if (DrawsOnlyChangedParts(place))
+    DrawChangedParts(changed, place.surface);
+  else
+    DrawWhole(place);
+  if (!windowShown_) {
+    // Shown only now, so that the window never shows a surface not yet drawn.
+    SDL_ShowWindow(window_.get());
+    windowShown_ = true;
+  }
+  SDL_RenderPresent(renderer_.get());
+  shown_ = surface();
+  shownValid_ = true;
+  pacer_.FramePresented(Clock::now());
+}
+
+void WindowPlatform::CopyToTexture(const std::vector<SDL_Rect>& parts) {
+  for (const SDL_Rect& part : parts) {
     void* pixels = nullptr;
     int pitch_bytes = 0;
     if (SDL_LockTexture(texture_.get(), &part, &pixels, &pitch_bytes) != 0) continue;
@@ -606,58 +655,55 @@ void WindowPlatform::PresentFrame() {
     }
     SDL_UnlockTexture(texture_.get());
   }
-  int output_w = kScreenWidth, output_h = kScreenHeight;
-  if (SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h) != 0)
-    output_w = kScreenWidth, output_h = kScreenHeight;
-  const SurfacePlacement place = PlaceSurface(output_w, output_h, scaling_, ShowsKeypad());
-  const AreaRect& at = place.surface;
+}
+
+bool WindowPlatform::DrawsOnlyChangedParts(const SurfacePlacement& place) const {
   // Only the changed rectangles are drawn again where the renderer keeps the
   // rest, the placement is the one drawn last and the factor is whole (at
   // other factors the edges of a part would not meet as the whole's do).
+  const AreaRect& at = place.surface;
   const bool sameWhere = shownValid_ && at.left_px == drawnAt_.left_px &&
                          at.top_px == drawnAt_.top_px && at.width_px == drawnAt_.width_px &&
                          at.height_px == drawnAt_.height_px &&
                          place.keypad.has_value() == drawnWithKeypad_;
   const int factor = at.width_px / kScreenWidth;
-  if (sameWhere && keepsDrawing_ && factor * kScreenWidth == at.width_px &&
-      factor * kScreenHeight == at.height_px) {
-    for (const SDL_Rect& part : changed) {
-      const SDL_Rect target{at.left_px + part.x * factor, at.top_px + part.y * factor,
-                            part.w * factor, part.h * factor};
-      SDL_RenderCopy(renderer_.get(), texture_.get(), &part, &target);
-    }
-  } else {
-    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-    SDL_RenderClear(renderer_.get());
-    const SDL_Rect target{at.left_px, at.top_px, at.width_px, at.height_px};
-    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
-    drawnAt_ = at;
-    drawnWithKeypad_ = place.keypad.has_value();
-    if (place.keypad) {
-      if (!keypad_ || keypadSide_ != place.keypadSide) {
-        const KeypadShape& shape = ShapeOf(place.keypadSide);
-        keypad_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                        SDL_TEXTUREACCESS_STATIC, shape.width, shape.height));
-        keypadSide_ = place.keypadSide;
-        const std::vector<Uint32> keypadPixels = KeypadPixels(shape, argb_);
-        if (keypad_)
-          SDL_UpdateTexture(keypad_.get(), nullptr, keypadPixels.data(),
-                            shape.width * static_cast<int>(sizeof(Uint32)));
-      }
-      const SDL_Rect keys{place.keypad->left_px, place.keypad->top_px, place.keypad->width_px,
-                          place.keypad->height_px};
-      if (keypad_) SDL_RenderCopy(renderer_.get(), keypad_.get(), nullptr, &keys);
-    }
+  return sameWhere && keepsDrawing_ && factor * kScreenWidth == at.width_px &&
+         factor * kScreenHeight == at.height_px;
+}
+
+void WindowPlatform::DrawChangedParts(const std::vector<SDL_Rect>& parts, const AreaRect& at) {
+  const int factor = at.width_px / kScreenWidth;
+  for (const SDL_Rect& part : parts) {
+    const SDL_Rect target{at.left_px + part.x * factor, at.top_px + part.y * factor,
+                          part.w * factor, part.h * factor};
+    SDL_RenderCopy(renderer_.get(), texture_.get(), &part, &target);
   }
-  if (!windowShown_) {
-    // Shown only now, so that the window never shows a surface not yet drawn.
-    SDL_ShowWindow(window_.get());
-    windowShown_ = true;
+}
+
+void WindowPlatform::DrawWhole(const SurfacePlacement& place) {
+  const AreaRect& at = place.surface;
+  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+  SDL_RenderClear(renderer_.get());
+  const SDL_Rect target{at.left_px, at.top_px, at.width_px, at.height_px};
+  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
+  drawnAt_ = at;
+  drawnWithKeypad_ = place.keypad.has_value();
+  if (place.keypad) DrawKeypad(*place.keypad, place.keypadSide);
+}
+
+void WindowPlatform::DrawKeypad(const AreaRect& where, KeypadSide side) {
+  if (!keypad_ || keypadSide_ != side) {
+    const KeypadShape& shape = ShapeOf(side);
+    keypad_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STATIC, shape.width, shape.height));
+    keypadSide_ = side;
+    const std::vector<Uint32> keypadPixels = KeypadPixels(shape, argb_);
+    if (keypad_)
+      SDL_UpdateTexture(keypad_.get(), nullptr, keypadPixels.data(),
+                        shape.width * static_cast<int>(sizeof(Uint32)));
   }
-  SDL_RenderPresent(renderer_.get());
-  shown_ = surface();
-  shownValid_ = true;
-  pacer_.FramePresented(Clock::now());
+  const SDL_Rect keys{where.left_px, where.top_px, where.width_px, where.height_px};
+  if (keypad_) SDL_RenderCopy(renderer_.get(), keypad_.get(), nullptr, &keys);
 }
 
 std::string WindowPlatform::PollKey() {
@@ -775,6 +821,7 @@ void WindowPlatform::RunShellCommand(const std::string& command, Graphics& graph
     }
     void ReturnKeys(const std::vector<std::string>& unread) override {
       std::vector<QueuedKey> keys;
+      keys.reserve(unread.size());
       for (const std::string& key : unread) keys.push_back({key, false});
       window_.keys_.insert(window_.keys_.begin(), keys.begin(), keys.end());
     }

@@ -92,7 +92,7 @@ SurfacePlacement PlaceSurface(int width_px, int height_px, Scaling scaling, bool
   const SurfacePlacement right = arrange(KeypadSide::kRight, rightWhole);
   const SurfacePlacement below = arrange(KeypadSide::kBelow, belowWhole);
   if (whole && (rightWhole >= 1 || belowWhole >= 1)) return belowWhole > rightWhole ? below : right;
-  if (whole) return PlaceSurface(width_px, height_px, Scaling::kFill, true);
+  if (whole) return PlaceSurface(width_px, height_px, Scaling::kFill, /*keypad=*/true);
   return below.surface.width_px > right.surface.width_px ? below : right;
 }
 

@@ -92,14 +92,14 @@ class ConsoleSession {
   void Run() {
     while (!process_.Ended()) {
       WaitForOutput(kPollTimeout_ms);
-      ShowChanges(false);
+      ShowChanges(/*final=*/false);
       if (process_.Ended()) break;
       OfferKey();
     }
     const std::vector<std::string> unread = UnreadKeys(sent_, process_.UnreadInputAtEnd());
     process_.ReleaseCommandSide();
     DrainOutput();
-    ShowChanges(true);
+    ShowChanges(/*final=*/true);
     graphics_.textPosition() = screen_.cursor();
     host_.ReturnKeys(unread);
   }

@@ -74,7 +74,9 @@ std::string FindInPath(const std::string& name) {
     const std::size_t colon = rest.find(':');
     std::string folder(rest.substr(0, colon));
     if (folder.empty()) folder = ".";
-    const std::string candidate = folder + "/" + name;
+    std::string candidate = folder;
+    candidate += "/";
+    candidate += name;
     if (IsExecutableFile(candidate)) return candidate;
     if (colon == std::string_view::npos) return name;
     rest.remove_prefix(colon + 1);
@@ -206,6 +208,7 @@ ShellProcess::ShellProcess(const std::string& interpreter, const std::string& co
     inherited.emplace_back(*entry);
   const std::vector<std::string> environment = CommandEnvironment(inherited);
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);
   std::string dashC = "-c";

@@ -39,7 +39,7 @@ struct TerminalCallbacks {
 // and the failure noted; the caller ends the console with std::bad_alloc as
 // soon as libvterm returns.
 struct TerminalScreen::Memory {
-  static constexpr std::size_t kSpareBytes = 512 * 1024;
+  static constexpr std::size_t kSpareBytes = std::size_t{512} * 1024;
   static constexpr std::size_t kAlignment = alignof(std::max_align_t);
 
   std::unique_ptr<unsigned char[]> spare{new unsigned char[kSpareBytes]};

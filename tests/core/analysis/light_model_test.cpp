@@ -85,7 +85,7 @@ std::vector<StepValues> SweptSteps(const SystemParams& params) {
   auto sim = std::make_unique<Simulator>();
   SilentPlatform platform;
   StepRecorder recorder;
-  sim->platformPtr = &platform;
+  sim->AttachPlatform(platform);
   sim->params = params;
   sim->stepObserver = &recorder;
   NoDrawing drawing;

@@ -7,6 +7,7 @@
 #include "core/panel/click_text.h"
 #include "core/program_error.h"
 #include "panel_fixture.h"
+#include "support/same_frame.h"
 
 namespace ebsim {
 namespace {
@@ -220,7 +221,7 @@ TEST(CommandLoop, CapitalsAndExtendedKeysDoNothing) {
     const Framebuffer before = started.sim.graphics.pixels();
     const SystemParams paramsBefore = started.sim.params;
     EXPECT_EQ(RunLoop(started.sim), std::nullopt);
-    EXPECT_TRUE(started.sim.graphics.pixels() == before);
+    EXPECT_TRUE(SameFrame(started.sim.graphics.pixels(), before));
     EXPECT_TRUE(started.platform->tones.empty());
     EXPECT_EQ(started.sim.click.pending, 0);
     EXPECT_EQ(started.sim.click.x, 0);
@@ -233,7 +234,7 @@ TEST(CommandLoop, ExitKeyEndsAtOnceWithoutDrawingOrSound) {
   StartedSimulator started({"s", "3"});
   const Framebuffer before = started.sim.graphics.pixels();
   EXPECT_EQ(RunLoop(started.sim), SimulatorEnding::kExit);
-  EXPECT_TRUE(started.sim.graphics.pixels() == before);
+  EXPECT_TRUE(SameFrame(started.sim.graphics.pixels(), before));
   EXPECT_TRUE(started.platform->tones.empty());
   EXPECT_EQ(started.platform->idles, 0);
   EXPECT_EQ(started.platform->keysWaiting(), 1u);
@@ -251,7 +252,7 @@ TEST(CommandLoop, ClickStaysSetAfterItsDispatchAndIsNotActedOnAgain) {
 TEST(CommandLoop, EveryPassStartsOnTheWholeScreenWithoutWorldWindow) {
   StartedSimulator started({"c", "W"});
   started.sim.graphics.SetViewport(10, 10, 20, 20);
-  started.sim.graphics.SetWorldWindow(0, 0, 1, 1, false);
+  started.sim.graphics.SetWorldWindow(0, 0, 1, 1, YAxis::kUp);
   bool allReset = true;
   Graphics& g = started.sim.graphics;
   started.platform->onPoll = [&] {
@@ -287,7 +288,7 @@ TEST(CommandLoop, ClickTextSetsTheVirtualClickAndActsAsTheKeyWould) {
   EXPECT_EQ(byClick.sim.click.y, 343);
   EXPECT_EQ(byClick.sim.click.pending, 0);
   EXPECT_EQ(byClick.sim.params.colour, 2);
-  EXPECT_EQ(byClick.sim.graphics.pixels(), byKey.sim.graphics.pixels());
+  EXPECT_TRUE(SameFrame(byClick.sim.graphics.pixels(), byKey.sim.graphics.pixels()));
 }
 
 TEST(CommandLoop, ClickOnTheCaptionButtonShowsTheHelpAndAsksForARestart) {
@@ -300,7 +301,7 @@ TEST(CommandLoop, ClickOutsideEveryRegionDoesNothing) {
   StartedSimulator clicked({ClickText({100, 100}), ClickText({568, 300}), ClickText({590, 290})});
   StartedSimulator untouched;
   EXPECT_FALSE(RunLoop(clicked.sim));
-  EXPECT_EQ(clicked.sim.graphics.pixels(), untouched.sim.graphics.pixels());
+  EXPECT_TRUE(SameFrame(clicked.sim.graphics.pixels(), untouched.sim.graphics.pixels()));
   EXPECT_TRUE(clicked.platform->shellCommands.empty());
 }
 

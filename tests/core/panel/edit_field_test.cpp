@@ -8,6 +8,7 @@
 #include "core/text/stroke_font.h"
 #include "fake_platform.h"
 #include "panel_fixture.h"
+#include "support/same_frame.h"
 
 namespace ebsim {
 namespace {
@@ -32,7 +33,9 @@ EditOutcome Edit(const std::string& script, const FieldBox& box = kR1Field) {
   out.graphics.ClearScreen();
   FakePlatform platform(FakePlatform::Keys(script));
   try {
-    EditField(out.graphics, platform, box, 4, PaletteIndex::kRed, PaletteIndex::kBlack, out.text);
+    // What is typed so far stays seen when the keys end before the Enter.
+    out.text = EditField(out.graphics, platform, box, 4, PaletteIndex::kRed, PaletteIndex::kBlack,
+                         [&](const std::string& typed) { out.text = typed; });
     out.ended = true;
   } catch (const ScriptEnded&) {
   }
@@ -83,7 +86,7 @@ TEST(EditField, EchoesScrollsAndMovesTheCursorThroughItsSlots) {
     SCOPED_TRACE(std::string("keys \"") + c.keys + "\"");
     const EditOutcome out = Edit(c.keys);
     EXPECT_FALSE(out.ended);
-    EXPECT_TRUE(out.graphics.pixels() == Expected(c.shown, c.cursorSlot).pixels());
+    EXPECT_TRUE(SameFrame(out.graphics.pixels(), Expected(c.shown, c.cursorSlot).pixels()));
   }
 }
 
@@ -121,7 +124,7 @@ TEST(EditField, EnterReturnsEverythingTypedAndErasesTheCursor) {
     ASSERT_TRUE(out.ended);
     EXPECT_EQ(out.text, c.text);
     if (c.text.find('\0') == std::string::npos) {
-      EXPECT_TRUE(out.graphics.pixels() == Expected(c.shown, 0).pixels());
+      EXPECT_TRUE(SameFrame(out.graphics.pixels(), Expected(c.shown, 0).pixels()));
     }
   }
 }
@@ -133,15 +136,15 @@ TEST(EditField, SixCharactersThenEnterEraseAnUnderlineRightOfTheBox) {
   g.FillBox(572, 450, 600, 460,
             PaletteIndex::kLightBlue);  // beyond the box, to see the erasing underline
   FakePlatform platform(FakePlatform::Keys("123456\r"));
-  std::string text;
-  EditField(g, platform, kR1Field, 4, PaletteIndex::kRed, PaletteIndex::kBlack, text);
+  const std::string text =
+      EditField(g, platform, kR1Field, 4, PaletteIndex::kRed, PaletteIndex::kBlack);
   EXPECT_EQ(text, "123456");
   // Slot 7 spans 535 + 42 to 535 + 48.
   EXPECT_EQ(CountColour(g, 577, kCursorRow, 583, kCursorRow, 0), 7);
   EXPECT_EQ(g.At(576, kCursorRow), 9);
   EXPECT_EQ(g.At(584, kCursorRow), 9);
   EXPECT_EQ(CountColour(g, 535, kCursorRow, 571, kCursorRow, 4), 0) << "cursor under slot 4 erased";
-  EXPECT_EQ(CountColour(g, 541, 445, 565, 455, 4) > 0, true) << "3456 stays drawn";
+  EXPECT_GT(CountColour(g, 541, 445, 565, 455, 4), 0) << "3456 stays drawn";
 }
 
 TEST(EditField, FirstCursorUnderlinesSlotOneAtTheBottomOfTheBox) {

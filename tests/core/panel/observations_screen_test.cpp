@@ -14,6 +14,7 @@
 #include "core/program_error.h"
 #include "observations_fixture.h"
 #include "panel_fixture.h"
+#include "support/same_frame.h"
 
 namespace ebsim::panel_test {
 namespace {
@@ -27,8 +28,8 @@ TEST(ObservationsScreen, TheRunsScreenIsWhatTheSameKeysWithoutTheScreenKeyDraw) 
   Session plain(keys);
   Session switching("v" + keys + "v");
   Session shownAtTheEnd("v" + keys);
-  EXPECT_EQ(plain.sim().graphics.pixels(), switching.sim().graphics.pixels());
-  EXPECT_EQ(plain.sim().graphics.pixels(), shownAtTheEnd.sim().graphics.pixels());
+  EXPECT_TRUE(SameFrame(plain.sim().graphics.pixels(), switching.sim().graphics.pixels()));
+  EXPECT_TRUE(SameFrame(plain.sim().graphics.pixels(), shownAtTheEnd.sim().graphics.pixels()));
   EXPECT_EQ(&switching.sim().shownPixels(), &switching.sim().graphics.pixels());
   EXPECT_EQ(&shownAtTheEnd.sim().shownPixels(),
             &shownAtTheEnd.sim().observationsScreen.graphics.pixels());
@@ -82,7 +83,7 @@ TEST(ObservationsScreen, TheEpochKeyRefoldsOnTheObservationsScreenOnly) {
   Session onRuns("T1000.5\r");
   Session plain("1000.5\r");
   EXPECT_EQ(onRuns.sim().observed->epoch_days, plain.sim().observed->epoch_days);
-  EXPECT_EQ(onRuns.sim().graphics.pixels(), plain.sim().graphics.pixels());
+  EXPECT_TRUE(SameFrame(onRuns.sim().graphics.pixels(), plain.sim().graphics.pixels()));
   // Typed with a decimal comma, and carried by whole periods (25) to the
   // primary minimum nearest the middle of the data (1000 to 1075).
   Session typed("vT1000,25\r");
@@ -127,7 +128,7 @@ TEST(ObservationsScreen, ATapOnTheLightCurveShowsItWhenThereAreObservations) {
   without.started.Script({onLightCurve});
   EXPECT_THROW(static_cast<void>(CommandLoop(without.sim())), ScriptEnded);
   EXPECT_EQ(without.sim().observationsScreen.shown, Screen::kRuns);
-  EXPECT_EQ(without.sim().graphics.pixels(), before);
+  EXPECT_TRUE(SameFrame(without.sim().graphics.pixels(), before));
 }
 
 TEST(ObservationsScreen, TheHelpIsShownOnTheRunsScreenAndTheRestartShowsItAgain) {

@@ -22,7 +22,7 @@ inline UiTexts SampleTexts() {
 struct StartedSimulator {
   explicit StartedSimulator(std::vector<std::string> keys = {})
       : platform(std::make_unique<FakePlatform>(std::move(keys))) {
-    sim.platformPtr = platform.get();
+    sim.AttachPlatform(*platform);
     sim.texts = SampleTexts();
     sim.helpFileName = "help.txt";
     sim.graphics.SetScreenMode(12);

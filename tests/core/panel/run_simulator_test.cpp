@@ -4,6 +4,7 @@
 
 #include "core/program_error.h"
 #include "panel_fixture.h"
+#include "support/same_frame.h"
 
 namespace ebsim {
 namespace {
@@ -13,7 +14,7 @@ using panel_test::StartedSimulator;
 
 struct Session {
   explicit Session(const std::string& keys) : platform(FakePlatform::Keys(keys)) {
-    sim.platformPtr = &platform;
+    sim.AttachPlatform(platform);
     sim.texts = panel_test::SampleTexts();
   }
   FakePlatform platform;
@@ -24,7 +25,7 @@ TEST(RunSimulator, DrawsTheStartScreenAndEndsWithTheExitKey) {
   Session session("s");
   EXPECT_EQ(RunSimulator(session.sim), SimulatorEnding::kExit);
   const StartedSimulator reference;
-  EXPECT_TRUE(session.sim.graphics.pixels() == reference.sim.graphics.pixels());
+  EXPECT_TRUE(SameFrame(session.sim.graphics.pixels(), reference.sim.graphics.pixels()));
   EXPECT_EQ(session.sim.params.r1Text, ".1");
   EXPECT_EQ(session.sim.params.q, 50.0f);
 }

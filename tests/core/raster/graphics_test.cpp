@@ -15,6 +15,7 @@
 
 #include "core/program_error.h"
 #include "support/golden.h"
+#include "support/same_frame.h"
 
 namespace ebsim {
 namespace {
@@ -88,7 +89,7 @@ TEST(ScreenMode, OnlyModeTwelveOpensTheSurface) {
 TEST(ScreenMode, SettingItAgainResetsViewportAndWorldWindow) {
   auto graphics = OpenScreen();
   graphics->SetViewport(10, 10, 100, 100);
-  graphics->SetWorldWindow(0, 0, 1, 1, false);
+  graphics->SetWorldWindow(0, 0, 1, 1, YAxis::kUp);
   graphics->SetScreenMode(12);
   EXPECT_EQ(graphics->viewport().vpLeft, 0);
   EXPECT_EQ(graphics->viewport().vpBottom, 479);
@@ -207,7 +208,7 @@ TEST(SetViewport, EmptyOrOffScreenRectangleIsAnErrorAndChangesNothing) {
 
 TEST(SetViewport, RecomputesTheScalesOfAnEnabledWorldWindow) {
   auto graphics = OpenScreen();
-  graphics->SetWorldWindow(0, 0, 10, 10, false);
+  graphics->SetWorldWindow(0, 0, 10, 10, YAxis::kUp);
   EXPECT_FLOAT_EQ(graphics->world().xScale, 64.0F);
   graphics->SetViewport(0, 0, 99, 49);
   EXPECT_TRUE(graphics->world().enabled);
@@ -221,15 +222,15 @@ TEST(SetViewport, RecomputesTheScalesOfAnEnabledWorldWindow) {
 TEST(RestoreView, PutsBackViewportAndWorldWindowWithoutDrawing) {
   auto graphics = OpenScreen();
   graphics->SetViewport(520, 5, 620, 105, std::nullopt, PaletteIndex::kWhite);
-  graphics->SetWorldWindow(-2.1F, -2.1F, 2.1F, 2.1F, false);
+  graphics->SetWorldWindow(-2.1F, -2.1F, 2.1F, 2.1F, YAxis::kUp);
   const Graphics::View kept = graphics->view();
   const Graphics::MappedPixel mapped = graphics->MapToPixel(0.3F, -1.7F);
   graphics->ResetViewport();
-  graphics->SetWorldWindow(0, 0, 639, 479, true);
+  graphics->SetWorldWindow(0, 0, 639, 479, YAxis::kDown);
   graphics->FillBox(0, 0, 639, 479, PaletteIndex::kBlue);
   const Framebuffer before = graphics->pixels();
   graphics->RestoreView(kept);
-  EXPECT_EQ(graphics->pixels(), before);  // no frame drawn
+  EXPECT_TRUE(SameFrame(graphics->pixels(), before));  // no frame drawn
   EXPECT_EQ(graphics->viewport().vpLeft, 520);
   EXPECT_EQ(graphics->viewport().vpBottom, 105);
   EXPECT_EQ(graphics->viewport().vpWidth, 101);
@@ -246,7 +247,7 @@ TEST(RestoreView, PutsBackViewportAndWorldWindowWithoutDrawing) {
 TEST(SetWorldWindow, OrdinaryFormOnOddPixelCountsRoundsHalvesToEven) {
   auto graphics = OpenScreen();
   graphics->SetViewport(520, 5, 620, 105, PaletteIndex::kLightGrey, PaletteIndex::kWhite);
-  graphics->SetWorldWindow(-1, -1, 1, 1, false);
+  graphics->SetWorldWindow(-1, -1, 1, 1, YAxis::kUp);
   EXPECT_EQ(graphics->world().xScale, 50.5F);
   EXPECT_EQ(graphics->world().yScale, 50.5F);
   struct Case {
@@ -273,7 +274,7 @@ TEST(SetWorldWindow, OrdinaryFormOnOddPixelCountsRoundsHalvesToEven) {
 TEST(SetWorldWindow, ScreenFormOverTheWholeScreenSkipsTheMiddleColumnAndRow) {
   auto graphics = OpenScreen();
   graphics->ResetViewport();
-  graphics->SetWorldWindow(0, 0, 639, 479, true);
+  graphics->SetWorldWindow(0, 0, 639, 479, YAxis::kDown);
   for (int x = 0; x <= 319; ++x) EXPECT_EQ(graphics->MapToPixel(static_cast<float>(x), 0).x, x);
   for (int y = 0; y <= 239; ++y) EXPECT_EQ(graphics->MapToPixel(0, static_cast<float>(y)).y, y);
   EXPECT_EQ(graphics->MapToPixel(320, 0).x, 321);
@@ -287,9 +288,9 @@ TEST(SetWorldWindow, ScreenFormOverTheWholeScreenSkipsTheMiddleColumnAndRow) {
 
 TEST(SetWorldWindow, CornersAreSortedAndZeroExtentIsAnError) {
   auto graphics = OpenScreen();
-  graphics->SetWorldWindow(5, 0, -5, 10, false);
+  graphics->SetWorldWindow(5, 0, -5, 10, YAxis::kUp);
   const WorldWindow swapped = graphics->world();
-  graphics->SetWorldWindow(-5, 0, 5, 10, false);
+  graphics->SetWorldWindow(-5, 0, 5, 10, YAxis::kUp);
   const WorldWindow& sorted = graphics->world();
   EXPECT_EQ(swapped.wxMin, sorted.wxMin);
   EXPECT_EQ(swapped.wxMax, sorted.wxMax);
@@ -299,8 +300,10 @@ TEST(SetWorldWindow, CornersAreSortedAndZeroExtentIsAnError) {
   EXPECT_EQ(sorted.wxMin, -5.0F);
   EXPECT_EQ(sorted.xScale, 64.0F);
 
-  EXPECT_EQ(ErrorCodeOf([&] { graphics->SetWorldWindow(2, 0, 2, 10, true); }), kInvalidArgument);
-  EXPECT_EQ(ErrorCodeOf([&] { graphics->SetWorldWindow(0, 3, 10, 3, true); }), kInvalidArgument);
+  EXPECT_EQ(ErrorCodeOf([&] { graphics->SetWorldWindow(2, 0, 2, 10, YAxis::kDown); }),
+            kInvalidArgument);
+  EXPECT_EQ(ErrorCodeOf([&] { graphics->SetWorldWindow(0, 3, 10, 3, YAxis::kDown); }),
+            kInvalidArgument);
   EXPECT_EQ(graphics->world().wxMin, -5.0F);
   EXPECT_FALSE(graphics->world().yDown);
 }
@@ -327,7 +330,7 @@ TEST(MapToPixel, ProductIsFormedBeyondSinglePrecisionAndRoundedOnce) {
   // 1/7 * 17.5 is 2.5000001 exactly, but 2.5 in single precision, whose half
   // would go to the even 2.
   auto graphics = OpenScreen();
-  graphics->SetWorldWindow(0, 0, 256.0F / 7.0F, 1, true);
+  graphics->SetWorldWindow(0, 0, 256.0F / 7.0F, 1, YAxis::kDown);
   ASSERT_EQ(graphics->world().xScale, 17.5F);
   EXPECT_EQ(graphics->MapToPixel(1.0F / 7.0F, 0).x, 3);
 }
@@ -530,7 +533,7 @@ TEST(DrawCircle, LargeRadiiAreDrawnUpToTheLimit) {
 TEST(DrawCircle, PixelRadiusFollowsTheVerticalScale) {
   auto graphics = OpenScreen();
   graphics->SetViewport(0, 0, 199, 99);
-  graphics->SetWorldWindow(0, 0, 10, 10, false);         // 20 pixels per unit across, 10 down
+  graphics->SetWorldWindow(0, 0, 10, 10, YAxis::kUp);    // 20 pixels per unit across, 10 down
   graphics->DrawCircle(5, 5, 0.2F, PaletteIndex::kRed);  // 2 pixels
   EXPECT_EQ(PixelsOfColour(*graphics, 4).size(), 12U);
   EXPECT_EQ(graphics->At(102, 50), 4);
@@ -625,7 +628,7 @@ TEST(FloodFill, SeedOnTheBorderColourOrOutsideTheViewportPaintsNothing) {
   graphics->FloodFill(-1, 50, PaletteIndex::kRed,
                       PaletteIndex::kYellow);  // just left of the viewport
   graphics->FloodFill(50, 100, PaletteIndex::kRed, PaletteIndex::kYellow);  // just below it
-  EXPECT_TRUE(graphics->pixels() == before);
+  EXPECT_TRUE(SameFrame(graphics->pixels(), before));
 }
 
 TEST(FloodFill, FillsTheRegionUpToTheBorderAndTheViewportEdges) {
@@ -726,7 +729,7 @@ TEST(BadCoordinates, DrawNothingOutsideTheViewport) {
     auto graphics = OpenScreen(1);
     graphics->SetViewport(100, 100, 199, 199, PaletteIndex::kGreen);
     if (window.enabled) {
-      graphics->SetWorldWindow(window.x1, window.y1, window.x2, window.y2, false);
+      graphics->SetWorldWindow(window.x1, window.y1, window.x2, window.y2, YAxis::kUp);
     }
     const Framebuffer before = graphics->pixels();
     for (const float a : values) {
@@ -753,7 +756,7 @@ TEST(BadCoordinates, DrawNothingOutsideTheViewport) {
 TEST(RasterScene, MatchesItsGoldenFrame) {
   auto graphics = OpenScreen();
   graphics->SetViewport(20, 20, 300, 220, PaletteIndex::kLightGrey, PaletteIndex::kWhite);
-  graphics->SetWorldWindow(-10, -10, 10, 10, false);
+  graphics->SetWorldWindow(-10, -10, 10, 10, YAxis::kUp);
   for (int k = -10; k <= 10; k += 2) {
     const auto t = static_cast<float>(k);
     graphics->DrawLine(-10, t, t, 10, PaletteIndex::kBlue);
@@ -766,7 +769,7 @@ TEST(RasterScene, MatchesItsGoldenFrame) {
   graphics->DrawCircle(6, 4, 9, PaletteIndex::kLightRed);
 
   graphics->SetViewport(340, 20, 620, 220, PaletteIndex::kBlack, PaletteIndex::kWhite);
-  graphics->SetWorldWindow(0, 0, 100, 100, true);
+  graphics->SetWorldWindow(0, 0, 100, 100, YAxis::kDown);
   for (int r = 1; r <= 45; r += 4)
     graphics->DrawCircle(50, 50, static_cast<float>(r), PaletteIndex::kLightGreen);
   graphics->DrawCircle(30, 50, 12, PaletteIndex::kYellow);

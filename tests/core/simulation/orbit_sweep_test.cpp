@@ -51,7 +51,7 @@ struct Bench {
   RecordingPlatform platform{*sim};
 
   Bench() {
-    sim->platformPtr = &platform;
+    sim->AttachPlatform(platform);
     sim->graphics.SetScreenMode(12);
     sim->graphics.ClearScreen();
     SetDefaults(sim->params);
@@ -120,7 +120,7 @@ long long LightRow(float light) {
   graphics.SetScreenMode(12);
   graphics.SetViewport(kLightCurvePlot.left, kLightCurvePlot.top, kLightCurvePlot.right,
                        kLightCurvePlot.bottom);
-  graphics.SetWorldWindow(-2.5f, -0.2f, 25, 2.2f, false);
+  graphics.SetWorldWindow(-2.5f, -0.2f, 25, 2.2f, YAxis::kUp);
   return graphics.MapToPixel(0, light).y;
 }
 

@@ -47,8 +47,9 @@ TEST(GlyphTable, DigitsAndSignsHaveGlyphs) {
 }
 
 TEST(GlyphTable, OtherCharactersHaveNone) {
-  for (unsigned char c : std::string(" !%()'\"@[]_{}~;&$^|`\0", 21)) {
-    EXPECT_EQ(FindGlyph(c), nullptr) << static_cast<int>(c);
+  for (const char c : std::string(" !%()'\"@[]_{}~;&$^|`\0", 21)) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_EQ(FindGlyph(byte), nullptr) << static_cast<int>(byte);
   }
   for (int c : {130, 133, 136, 138, 160, 161, 255, 127, 9, 10}) {
     EXPECT_EQ(FindGlyph(static_cast<unsigned char>(c)), nullptr) << static_cast<int>(c);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/numbers/checked_convert.h"
+#include "support/same_frame.h"
 
 namespace ebsim {
 namespace {
@@ -196,7 +197,7 @@ TEST_F(StrokeFont, NarrowWidthLaysCellsFourUnitsApart) {
     DrawGlyph(g, 24, 10, w, 10, PaletteIndex::kWhite, "B");
     DrawGlyph(g, 28, 10, w, 10, PaletteIndex::kWhite, "C");
   });
-  EXPECT_TRUE(graphics.pixels() == expected);
+  EXPECT_TRUE(SameFrame(graphics.pixels(), expected));
 }
 
 TEST_F(StrokeFont, WidthZeroLaysTheStringLeftwards) {
@@ -208,7 +209,7 @@ TEST_F(StrokeFont, WidthZeroLaysTheStringLeftwards) {
     DrawGlyph(g, 100, 10, w, 10, PaletteIndex::kWhite, "A");
     DrawGlyph(g, 96, 10, w, 10, PaletteIndex::kWhite, "B");
   });
-  EXPECT_TRUE(graphics.pixels() == expected);
+  EXPECT_TRUE(SameFrame(graphics.pixels(), expected));
 }
 
 TEST_F(StrokeFont, CharactersWithoutGlyphsLeaveTheirCellEmpty) {
@@ -220,7 +221,7 @@ TEST_F(StrokeFont, CharactersWithoutGlyphsLeaveTheirCellEmpty) {
       DrawGlyph(g, 10, 10, w, 10, PaletteIndex::kWhite, "A");
       DrawGlyph(g, 26, 10, w, 10, PaletteIndex::kWhite, "B");
     });
-    EXPECT_TRUE(graphics.pixels() == expected) << "gap \"" << gap << '"';
+    EXPECT_TRUE(SameFrame(graphics.pixels(), expected)) << "gap \"" << gap << '"';
   }
 }
 
@@ -232,7 +233,12 @@ TEST_F(StrokeFont, SmallAndCapitalLettersDrawAlikeExceptE) {
     const Framebuffer upper = graphics.pixels();
     graphics.ClearScreen();
     Draw(10, 10, 12, 20, std::string(1, small));
-    EXPECT_EQ(graphics.pixels() == upper, capital != 'E') << capital;
+    // Every letter but E draws its small form as its capital.
+    if (capital == 'E') {
+      EXPECT_FALSE(SameFrame(graphics.pixels(), upper)) << capital;
+    } else {
+      EXPECT_TRUE(SameFrame(graphics.pixels(), upper)) << capital;
+    }
   }
 }
 
@@ -244,7 +250,7 @@ TEST_F(StrokeFont, AccentedLettersDrawAlikeInBothCodes) {
     const Framebuffer a = graphics.pixels();
     graphics.ClearScreen();
     Draw(10, 10, 12, 20, std::string(1, static_cast<char>(second)));
-    EXPECT_TRUE(graphics.pixels() == a) << static_cast<int>(first);
+    EXPECT_TRUE(SameFrame(graphics.pixels(), a)) << static_cast<int>(first);
     EXPECT_GT(LitPixels(), 0);
   }
 }

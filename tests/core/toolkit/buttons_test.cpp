@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/text/stroke_font.h"
+#include "support/same_frame.h"
 
 namespace ebsim {
 namespace {
@@ -124,8 +125,9 @@ TEST(Buttons, CaptionIsCentredInItsCells) {
     float charWidth = c.charWidth;
     DrawText(expected, c.captionX, c.captionY, charWidth, c.charHeight, PaletteIndex::kBlue,
              c.label, "DD");
-    EXPECT_TRUE(graphics.pixels() == expected.pixels()) << c.what;
-    EXPECT_FALSE(graphics.pixels() == BlankButton(c.pressed, c.x, c.y, c.width, c.height).pixels())
+    EXPECT_TRUE(SameFrame(graphics.pixels(), expected.pixels())) << c.what;
+    EXPECT_FALSE(
+        SameFrame(graphics.pixels(), BlankButton(c.pressed, c.x, c.y, c.width, c.height).pixels()))
         << c.what;
   }
 }
@@ -144,11 +146,11 @@ TEST(Buttons, RedrawingInTheOtherLookLeavesNothingOfTheFirst) {
   DrawButtonDown(graphics, 522, 215, 45, 15, "R1", PaletteIndex::kRed);
   Graphics fresh = FreshScreen();
   DrawButtonDown(fresh, 522, 215, 45, 15, "R1", PaletteIndex::kRed);
-  EXPECT_TRUE(graphics.pixels() == fresh.pixels());
+  EXPECT_TRUE(SameFrame(graphics.pixels(), fresh.pixels()));
   DrawButtonUp(graphics, 522, 215, 45, 15, "R1", PaletteIndex::kBlack);
   fresh = FreshScreen();
   DrawButtonUp(fresh, 522, 215, 45, 15, "R1", PaletteIndex::kBlack);
-  EXPECT_TRUE(graphics.pixels() == fresh.pixels());
+  EXPECT_TRUE(SameFrame(graphics.pixels(), fresh.pixels()));
 }
 
 }  // namespace

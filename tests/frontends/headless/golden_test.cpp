@@ -8,6 +8,7 @@
 #include <string>
 
 #include "services/png_file.h"
+#include "support/same_frame.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {
@@ -19,6 +20,21 @@ namespace {
 [[nodiscard]] bool Updating() {
   const char* value = std::getenv("EBSIM_UPDATE_GOLDEN");
   return value != nullptr && std::string(value) == "1";
+}
+
+// Whole frames compared in memory: the message counts the pixels that
+// differ and names the first in reading order with both colours.
+TEST(SameFrame, NamesTheFirstDifferingPixel) {
+  const auto expected = std::make_unique<Framebuffer>();
+  expected->fill(7);
+  auto actual = std::make_unique<Framebuffer>(*expected);
+  EXPECT_TRUE(SameFrame(*actual, *expected));
+  (*actual)[300 * kScreenWidth + 20] = 4;
+  (*actual)[12 * kScreenWidth + 639] = 15;
+  const testing::AssertionResult result = SameFrame(*actual, *expected);
+  EXPECT_FALSE(result);
+  EXPECT_EQ(std::string(result.message()),
+            "the frames differ in 2 pixels; the first at (639, 12) is 15, expected 7");
 }
 
 TEST(MatchesGolden, MismatchGivesCountAndFirstPixelAndWritesActualAndDiff) {
@@ -41,7 +57,7 @@ TEST(MatchesGolden, MismatchGivesCountAndFirstPixelAndWritesActualAndDiff) {
   EXPECT_NE(message.find("in 2 pixels; first at (3, 4)"), std::string::npos) << message;
   const auto written = ReadPng(actual);
   ASSERT_TRUE(written.has_value());
-  EXPECT_TRUE(*written == *frame);
+  EXPECT_TRUE(SameFrame(*written, *frame));
   const auto marks = ReadPng(diff);
   ASSERT_TRUE(marks.has_value());
   EXPECT_EQ((*marks)[4 * kScreenWidth + 3], 12);

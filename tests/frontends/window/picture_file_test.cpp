@@ -6,6 +6,7 @@
 
 #include "core/program_error.h"
 #include "services/png_file.h"
+#include "support/same_frame.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {
@@ -78,7 +79,7 @@ TEST(SavePicture, NamesByTheTimeAndNeverOverwrites) {
   EXPECT_EQ(SavePicture(surface, folder.path(), when), "ebsim-20261203-090507-3.png");
   const auto back = ReadPng(folder.Path("ebsim-20261203-090507-2.png"));
   ASSERT_TRUE(back.has_value());
-  EXPECT_EQ(*back, surface);
+  EXPECT_TRUE(SameFrame(*back, surface));
   EXPECT_EQ(fs::file_size(folder.path() / "ebsim-20261203-090507.png"), 14u);
   EXPECT_EQ(PictureName(when, 1), "ebsim-20261203-090507.png");
 }

@@ -14,6 +14,7 @@
 #include "support/child_process.h"
 #include "support/file_bytes.h"
 #include "support/fixture_data.h"
+#include "support/same_frame.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim {
@@ -167,7 +168,7 @@ TEST_F(InstalledProgram, RunsFromAnEmptyFolderWithTheInstalledData) {
   // the data of the source tree.
   const std::optional<Framebuffer> expected = ScreenOfBuilt("3", kSourceData);
   ASSERT_TRUE(expected);
-  EXPECT_TRUE(*screen == *expected);
+  EXPECT_TRUE(SameFrame(*screen, *expected));
   std::size_t green = 0;
   for (const std::uint8_t pixel : *screen) green += pixel == 2 ? 1 : 0;
   EXPECT_GT(green, 500u) << "no run on the screen";
@@ -201,8 +202,8 @@ TEST_F(InstalledProgram, LanguageFolderGivesItsCaptions) {
   const std::optional<Framebuffer> german = ScreenOfBuilt("3", kSourceData + "/de");
   const std::optional<Framebuffer> english = ScreenOfBuilt("3", kSourceData);
   ASSERT_TRUE(german && english);
-  EXPECT_TRUE(*screen == *german);
-  EXPECT_FALSE(*screen == *english);
+  EXPECT_TRUE(SameFrame(*screen, *german));
+  EXPECT_FALSE(SameFrame(*screen, *english));
 }
 
 TEST_F(InstalledProgram, UnknownLanguageEndsWithError53NamingItsConfigEcl) {

@@ -13,6 +13,7 @@
 #include "core/simulation/simulator.h"
 #include "frontends/headless/headless_platform.h"
 #include "program/session/session_checks.h"
+#include "support/same_frame.h"
 
 namespace ebsim::session {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 [[nodiscard]] Framebuffer FrameOf(const std::string& script) {
   HeadlessPlatform platform(ParseKeyScript(script));
   const auto sim = std::make_unique<Simulator>();
-  sim->platformPtr = &platform;
+  sim->AttachPlatform(platform);
   sim->texts.entries = {"Period", "Light", "Separation", "Exit",  "Clear",
                         "Binary", "by",    "Set",        "a=HELP"};
   sim->helpFileName = "help.txt";
@@ -74,9 +75,9 @@ TEST(ClickSession, EveryRegionsCornersActAsItsKeyAndThePixelsBeyondDoNothing) {
       for (const int y : {top, bottom}) {
         SCOPED_TRACE(std::string("key ") + keys->key + " corner " + std::to_string(x) + "," +
                      std::to_string(y));
-        EXPECT_EQ(FrameOf(before + Click(x, y) + after), byKey);
+        EXPECT_TRUE(SameFrame(FrameOf(before + Click(x, y) + after), byKey));
         const int outsideX = x == left ? x - 1 : x + 1, outsideY = y == top ? y - 1 : y + 1;
-        EXPECT_EQ(FrameOf(before + Click(outsideX, outsideY) + after), untouched);
+        EXPECT_TRUE(SameFrame(FrameOf(before + Click(outsideX, outsideY) + after), untouched));
       }
     }
   }
@@ -101,7 +102,7 @@ TEST(ClickSession, ClickOnTheCaptionButtonShowsTheHelpAsTheHelpKeyDoes) {
   EXPECT_NE(byKey.log, "");
   EXPECT_EQ(byClick.log, byKey.log);
   ASSERT_TRUE(byClick.screen && byKey.screen);
-  EXPECT_EQ(*byClick.screen, *byKey.screen);
+  EXPECT_TRUE(SameFrame(*byClick.screen, *byKey.screen));
 }
 
 TEST(ClickSession, MalformedClickEscapeIsAUsageError) {

@@ -35,7 +35,7 @@ struct Row {
   std::getline(lines, *header);
   std::vector<Row> rows;
   std::string line;
-  for (std::size_t offset = line.size() + 1; std::getline(lines, line); offset += line.size() + 1) {
+  while (std::getline(lines, line)) {
     std::vector<std::string> fields;
     std::istringstream cells(line);
     std::string cell;

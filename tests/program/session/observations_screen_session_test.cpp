@@ -10,6 +10,7 @@
 #include "services/png_file.h"
 #include "support/fixture_data.h"
 #include "support/golden.h"
+#include "support/same_frame.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim::session {
@@ -65,9 +66,10 @@ TEST(ObservationsScreenSession, TheRunsScreenIsTheSameWithAndWithoutIt) {
   const std::string keys = "3r.07\\r5i88\\r2";
   const Framebuffer plain = ShownFrame(observing, keys, folder.Path("plain.png"));
   // Started on the observations screen, back to the runs' screen at the end.
-  EXPECT_EQ(ShownFrame(starting, keys + "v", folder.Path("started.png")), plain);
+  EXPECT_TRUE(SameFrame(ShownFrame(starting, keys + "v", folder.Path("started.png")), plain));
   // Switched to and fro between the keys.
-  EXPECT_EQ(ShownFrame(observing, "v3vr.07\\rv5vi88\\r2", folder.Path("switched.png")), plain);
+  EXPECT_TRUE(
+      SameFrame(ShownFrame(observing, "v3vr.07\\rv5vi88\\r2", folder.Path("switched.png")), plain));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/presets.h"
 #include "program/session/session_checks.h"
 #include "services/png_file.h"
+#include "support/same_frame.h"
 #include "support/scratch_folder.h"
 
 namespace ebsim::session {
@@ -138,7 +139,7 @@ TEST(PresetSession, TheUsersPresetsReplaceAndAddToTheShippedOnes) {
   ASSERT_EQ(b.status, 0) << b.err;
   const auto presetFrame = ReadPng(byPreset), keysFrame = ReadPng(byKeys);
   ASSERT_TRUE(presetFrame && keysFrame);
-  EXPECT_TRUE(*presetFrame == *keysFrame);
+  EXPECT_TRUE(SameFrame(*presetFrame, *keysFrame));
 }
 
 TEST(PresetSession, AnUnknownNameIsAUsageErrorThatListsTheNames) {

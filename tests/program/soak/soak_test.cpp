@@ -320,7 +320,7 @@ struct Ending {
 [[nodiscard]] Ending RunSession(const std::vector<std::string>& keys) {
   const auto sim = std::make_unique<Simulator>();
   HeadlessPlatform platform(keys);
-  sim->platformPtr = &platform;
+  sim->AttachPlatform(platform);
   Ending ending;
   try {
     StartUp(*sim);

@@ -62,7 +62,7 @@ TEST(ThousandRestarts, LeaveDescriptorsChildrenAndHeapFlat) {
   keys.push_back("s");
   const auto sim = std::make_unique<Simulator>();
   auto platform = std::make_unique<SamplingPlatform>(keys, kRestarts);
-  sim->platformPtr = platform.get();
+  sim->AttachPlatform(*platform);
   ASSERT_NO_THROW(StartUp(*sim)) << "the session must end at its exit key";
   EXPECT_EQ(platform->keysWaiting(), 0u);
 

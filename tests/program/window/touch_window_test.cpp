@@ -100,9 +100,8 @@ std::string TouchSession(const std::string& helpFile) {
   for (const char* key : {"7", "DEL", "0", ".", "2"}) TapKey(key);
   TapSurface(100, 100);
   TapKey("ESC");
-  std::string typed;
-  EditField(graphics, *platform, FieldBox{535, 443, 36, 14}, 4, PaletteIndex::kRed,
-            PaletteIndex::kBlack, typed);
+  const std::string typed = EditField(graphics, *platform, FieldBox{535, 443, 36, 14}, 4,
+                                      PaletteIndex::kRed, PaletteIndex::kBlack);
   if (typed != "0.2\x1b") return "the keypad typed '" + typed + "'";
 
   // The help: a tap turns each page, and after the last one more tap is the

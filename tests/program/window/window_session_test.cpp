@@ -20,6 +20,7 @@
 #include "services/png_file.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
+#include "support/same_frame.h"
 
 namespace ebsim::window {
 namespace {
@@ -369,7 +370,11 @@ TEST(WindowSession, FullScreenCoversTheDisplayWithOrWithoutAWindowManagerAndGive
          Clock::now() < deadline && shown != start;
          std::this_thread::sleep_for(std::chrono::milliseconds(50)))
       shown = display.CaptureAt(window, 1, left_px, top_px);
-    EXPECT_TRUE(shown == start) << "the surface is not in the middle of the full screen";
+    EXPECT_TRUE(shown.has_value()) << "the window cannot be read";
+    if (shown) {
+      EXPECT_TRUE(SameFrame(*shown, *start))
+          << "the surface is not in the middle of the full screen";
+    }
     if (shown && shown != start) KeepFrame(*shown, OutputPath("full-screen.png"));
 
     // The colour button 3, clicked where the full screen shows it.
