@@ -96,7 +96,9 @@ std::string LanguagesText(const std::vector<fs::path>& dataFolders) {
       }
       if (!name.empty()) break;
     }
-    text += code + (name.empty() ? "" : " (" + name + ")") + ", ";
+    text += code;
+    if (!name.empty()) text += " (" + name + ")";
+    text += ", ";
   }
   return text + "and English without --lang";
 }

@@ -260,11 +260,34 @@ template <typename Step>
   return ending;
 }
 
+// The endings of a session's steps as one: the status of the first that
+// failed, and every message, each on its own line.
+[[nodiscard]] Ending FirstFailure(const std::vector<Ending>& endings) {
+  Ending result;
+  for (const Ending& each : endings) {
+    if (each.message.empty()) continue;
+    if (result.status == 0) result.status = each.status;
+    result.message += (result.message.empty() ? "" : "\nebsim: ") + each.message;
+  }
+  return result;
+}
+
+// The platform the session runs on: the headless one (`headless` then points
+// at it, for its log) or the window's.
+[[nodiscard]] std::unique_ptr<Platform> SessionPlatformFor(const CommandLine& commandLine,
+                                                           SessionStart& start, Simulator& sim,
+                                                           HeadlessPlatform*& headless) {
+  if (!commandLine.headless)
+    return MakePlatform(commandLine, std::move(start.keys), start.presetPeriod, sim);
+  auto made = std::make_unique<HeadlessPlatform>(std::move(start.keys), commandLine.logPath);
+  headless = made.get();
+  return made;
+}
+
 // Runs the session on its platform and ends it: the display is put back and
 // the screenshot written whatever the ending was; the table and the log are
 // put in place only when everything before went well. The first failure
 // decides the status.
-// NOLINTNEXTLINE(readability-function-cognitive-complexity): each step in the order it runs
 [[nodiscard]] Ending RunSession(CommandLine commandLine, Simulator& sim) {
   std::unique_ptr<Platform> platform;
   std::optional<SessionPlatform> running;  // the simulator's platform until the end
@@ -292,13 +315,7 @@ template <typename Step>
       table->Start();
       sim.stepObserver = table.get();
     }
-    if (commandLine.headless) {
-      auto made = std::make_unique<HeadlessPlatform>(std::move(start.keys), commandLine.logPath);
-      headless = made.get();
-      platform = std::move(made);
-    } else {
-      platform = MakePlatform(commandLine, std::move(start.keys), start.presetPeriod, sim);
-    }
+    platform = SessionPlatformFor(commandLine, start, sim, headless);
     running.emplace(sim, *platform);
     running->Run();
   });
@@ -318,13 +335,7 @@ template <typename Step>
   if (exportFile && wentWell()) endings.push_back(Guarded([&] { exportFile->Commit(); }));
   if (headless != nullptr && wentWell()) endings.push_back(Guarded([&] { headless->CommitLog(); }));
 
-  Ending result;
-  for (const Ending& each : endings) {
-    if (each.message.empty()) continue;
-    if (result.status == 0) result.status = each.status;
-    result.message += (result.message.empty() ? "" : "\nebsim: ") + each.message;
-  }
-  return result;
+  return FirstFailure(endings);
 }
 
 // What --list-presets prints: the presets file of the data folder that -C and

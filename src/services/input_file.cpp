@@ -13,7 +13,7 @@ namespace ebsim {
 namespace {
 
 // How much a read takes at a time from a file whose size is not known.
-constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr std::size_t kChunkBytes = std::size_t{64} * 1024;
 
 }  // namespace
 

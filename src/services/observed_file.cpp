@@ -101,7 +101,7 @@ void CheckKind(const std::string& path, const struct stat& info) {
   if (!IsGzip(bytes)) return bytes;
 #if EBSIM_PNG_ZLIB
   // How much of the compressed bytes, and of what they hold, one step takes.
-  constexpr std::size_t kInflateChunkBytes = 64 * 1024;
+  constexpr std::size_t kInflateChunkBytes = std::size_t{64} * 1024;
   z_stream stream{};
   // 16 + the largest window: the gzip wrapper, not zlib's.
   if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) throw std::bad_alloc();

@@ -39,9 +39,9 @@ namespace fs = std::filesystem;
   std::error_code error;
   const fs::path program = fs::read_symlink("/proc/self/exe", error);
   if (error) return fs::path(EBSIM_MODULE_DIR) / file;
-  const fs::path beside = program.parent_path() / file;
+  fs::path beside = program.parent_path() / file;
   if (fs::exists(beside, error)) return beside;
-  const fs::path installed =
+  fs::path installed =
       (program.parent_path() / EBSIM_MODULE_DIR_FROM_BIN / file).lexically_normal();
   if (fs::exists(installed, error)) return installed;
   Refuse(file, code,

@@ -106,36 +106,51 @@ DispatchResult DispatchClick(Simulator& sim) {
   return DispatchResult::kFinishPass;
 }
 
+namespace {
+
+// A click given as text, carried out on the screen shown: the runs' buttons
+// are not on the screens of their own, whose clicks are theirs.
+void TakeClick(Simulator& sim, SurfacePoint point) {
+  switch (sim.observationsScreen.shown) {
+    case Screen::kObservations:
+      if (!ToggleFreeParameterAt(sim, point.x, point.y))
+        static_cast<void>(ClickScreenControl(sim, observations_layout::kControls, point));
+      return;
+    case Screen::kAnalysis:
+      if (!ClickScreenControl(sim, analysis_layout::kControls, point))
+        static_cast<void>(AnalysisScreenClick(sim, point.x, point.y));
+      return;
+    case Screen::kRuns:
+      if (!ShowsObservationsOnClick(sim, point.x, point.y)) sim.click = {point.x, point.y, 1};
+      return;
+  }
+}
+
+// What a key does: a key of the screen shown, a key of the panel (which
+// stands for a click on its control, but the help's, which acts at once), or
+// a click given as text. True when the key is the help's.
+[[nodiscard]] bool TakeKey(Simulator& sim, const std::string& key) {
+  if (DispatchScreenKey(sim, key)) return false;
+  if (const PanelControl* control = FindKey(key)) {
+    if (control->action == ActionKind::kHelp) return true;
+    sim.click = KeyClick(*control);
+  } else if (const auto point = ClickFromText(key)) {
+    TakeClick(sim, *point);
+  }
+  return false;
+}
+
+}  // namespace
+
 // One branch per key of the panel, read against the key table.
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 SimulatorEnding CommandLoop(Simulator& sim) {
   for (;;) {
     sim.graphics.ResetViewport();
     sim.graphics.ResetWorldWindow();
     const std::string key = sim.platform().PollKey();
-    const bool observationsShown = sim.observationsScreen.shown == Screen::kObservations;
-    const bool analysisShown = sim.observationsScreen.shown == Screen::kAnalysis;
-    if (!key.empty()) {
-      if (DispatchScreenKey(sim, key)) {
-        // Carried out on the screen shown.
-      } else if (const PanelControl* control = FindKey(key)) {
-        if (control->action == ActionKind::kHelp) {
-          Help(sim);
-          return SimulatorEnding::kRestart;
-        }
-        sim.click = KeyClick(*control);
-      } else if (const auto point = ClickFromText(key)) {
-        // The runs' buttons are not on the observations screen: a click
-        // there is its own.
-        if (observationsShown) {
-          if (!ToggleFreeParameterAt(sim, point->x, point->y))
-            static_cast<void>(ClickScreenControl(sim, observations_layout::kControls, *point));
-        } else if (analysisShown) {
-          if (!ClickScreenControl(sim, analysis_layout::kControls, *point))
-            static_cast<void>(AnalysisScreenClick(sim, point->x, point->y));
-        } else if (!ShowsObservationsOnClick(sim, point->x, point->y))
-          sim.click = {point->x, point->y, 1};
-      }
+    if (!key.empty() && TakeKey(sim, key)) {
+      Help(sim);
+      return SimulatorEnding::kRestart;
     }
     if (sim.click.pending == 1) {
       sim.click.pending = 0;

@@ -369,6 +369,37 @@ constexpr std::array<TableColumn, 10> kTableColumns = {{
   return shown;
 }
 
+// The run table's cells: the header, then a row for each run (the best fit
+// marked), a column for each value shown and the fit last.
+struct RunTableCells {
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> rows;
+};
+
+[[nodiscard]] RunTableCells RunTableCellsOf(const ScreenTexts& texts,
+                                            const std::vector<ListedRun>& runs) {
+  const std::vector<const TableColumn*> columns = ColumnsShown(runs);
+  std::size_t best = runs.size();
+  for (std::size_t k = 0; k < runs.size(); ++k)
+    if (!std::isnan(runs[k].rms) && (best == runs.size() || runs[k].rms < runs[best].rms)) best = k;
+  RunTableCells cells;
+  // The first cell holds the run's colour.
+  cells.header = {"  " + texts("run-column")};
+  cells.rows.resize(runs.size());
+  for (std::size_t k = 0; k < runs.size(); ++k)
+    cells.rows[k].push_back((k == best ? " >" : "  ") + std::to_string(runs[k].run));
+  for (const TableColumn* column : columns) {
+    cells.header.emplace_back(
+        column->name == std::string_view("SHARE") ? texts("share") : std::string(column->name));
+    for (std::size_t k = 0; k < runs.size(); ++k)
+      cells.rows[k].push_back(Float(runs[k].params.*column->value));
+  }
+  cells.header.emplace_back(texts("fit-column"));
+  for (std::size_t k = 0; k < runs.size(); ++k)
+    cells.rows[k].push_back(RunsFitText(texts, runs[k].rms));
+  return cells;
+}
+
 void DrawRunTable(Graphics& graphics, const ScreenTexts& texts,
                   const std::vector<ListedRun>& runs) {
   const ScreenRect& box = layout::kRunTable;
@@ -378,24 +409,8 @@ void DrawRunTable(Graphics& graphics, const ScreenTexts& texts,
     Write(graphics, left, top, kTextWidth, kTextHeight, kTableTextColour, texts("no-runs"));
     return;
   }
-  const std::vector<const TableColumn*> columns = ColumnsShown(runs);
-  std::size_t best = runs.size();
-  for (std::size_t k = 0; k < runs.size(); ++k)
-    if (!std::isnan(runs[k].rms) && (best == runs.size() || runs[k].rms < runs[best].rms)) best = k;
+  const auto [header, rows] = RunTableCellsOf(texts, runs);
   // The width of each column in characters: its widest text and a gap.
-  std::vector<std::string> header = {"  " +
-                                     texts("run-column")};  // the first cell holds the run's colour
-  std::vector<std::vector<std::string>> rows(runs.size());
-  for (std::size_t k = 0; k < runs.size(); ++k)
-    rows[k].push_back((k == best ? " >" : "  ") + std::to_string(runs[k].run));
-  for (const TableColumn* column : columns) {
-    header.emplace_back(column->name == std::string_view("SHARE") ? texts("share")
-                                                                  : std::string(column->name));
-    for (std::size_t k = 0; k < runs.size(); ++k)
-      rows[k].push_back(Float(runs[k].params.*column->value));
-  }
-  header.emplace_back(texts("fit-column"));
-  for (std::size_t k = 0; k < runs.size(); ++k) rows[k].push_back(RunsFitText(texts, runs[k].rms));
   const float rowHeight = 11;
   float x = left;
   const float rightEdge = static_cast<float>(box.right) - 2;

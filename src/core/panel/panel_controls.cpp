@@ -26,7 +26,8 @@ const PanelControl& ControlOfKey(std::string_view keyText) {
 std::int16_t TargetTop(const PanelControl& control) { return static_cast<std::int16_t>(control.y); }
 
 std::int16_t TargetBottom(const PanelControl& control) {
-  return static_cast<std::int16_t>(control.y + control.height + control.reachBelow);
+  return static_cast<std::int16_t>(control.y + control.height +
+                                   static_cast<float>(control.reachBelow));
 }
 
 const PanelControl* HitTest(std::int16_t x, std::int16_t y) {
