@@ -112,6 +112,13 @@ const std::vector<std::pair<std::string_view, std::string_view>>& ScreenTexts::E
       {"points-loaded", "{1} points"},
       {"picture-saved", "saved {1}"},
       {"picture-not-saved", "cannot save the picture"},
+      // The window's title while a light curve is heard.
+      {"heard-run", "the light curve of run {1}"},
+      {"heard-observations", "the observations of {1}"},
+      {"heard-model", "the model of run {1}"},
+      {"heard-then", "{1}, then {2}"},
+      {"hearing", "hearing {1}, one period in 4 s (h stops)"},
+      {"nothing-to-hear", "no light curve to hear yet: run one with 1 to 8, then h"},
   };
   return kEnglish;
 }

@@ -224,6 +224,11 @@ class WindowPlatform final : public Platform {
   std::string baseTitle_ = kTitle;               // the title when nothing passing is told
   FileDropped fileDropped_;
   const ScreenTexts* texts_;  // the words of the title; English when null
+  // The words of the title: the session's language, else English.
+  [[nodiscard]] const ScreenTexts& Words() const {
+    static const ScreenTexts kEnglish;
+    return texts_ != nullptr ? *texts_ : kEnglish;
+  }
   RunPacer pacer_;
   Clock::time_point lastPump_{};
   TonePlayer tones_;
@@ -551,8 +556,7 @@ void WindowPlatform::SavePictureOfSurface() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  const ScreenTexts english;
-  const ScreenTexts& words = texts_ != nullptr ? *texts_ : english;
+  const ScreenTexts& words = Words();
   std::string title;
   try {
     const std::string name = SavePicture(
@@ -735,24 +739,24 @@ char WindowPlatform::ReadKey() {
 }
 
 // The title's words for what is heard.
-[[nodiscard]] std::string HeardText(const Hearing& hearing) {
-  std::string text = "hearing ";
-  for (std::size_t k = 0; k < hearing.parts.size(); ++k) {
-    const HeardPart& part = hearing.parts[k];
-    if (k > 0) text += ", then ";
+[[nodiscard]] std::string HeardText(const Hearing& hearing, const ScreenTexts& words) {
+  std::string heard;
+  for (const HeardPart& part : hearing.parts) {
+    std::string text;
     switch (part.kind) {
       case HeardPart::Kind::kRun:
-        text += "the light curve of run " + std::to_string(part.run);
+        text = words("heard-run", {std::to_string(part.run)});
         break;
       case HeardPart::Kind::kObservations:
-        text += "the observations of " + part.name;
+        text = words("heard-observations", {part.name});
         break;
       case HeardPart::Kind::kModel:
-        text += "the model of run " + std::to_string(part.run);
+        text = words("heard-model", {std::to_string(part.run)});
         break;
     }
+    heard = heard.empty() ? text : words("heard-then", {heard, text});
   }
-  return text + ", one period in 4 s (h stops)";
+  return words("hearing", {heard});
 }
 
 void WindowPlatform::Hear(const Hearing& hearing) {
@@ -769,7 +773,7 @@ void WindowPlatform::Hear(const Hearing& hearing) {
       // A thirty-second of a tick is 2048 cycles of the tone clock.
       const std::chrono::duration<double> length(static_cast<double>(length_32nds) * 2048.0 /
                                                  static_cast<double>(kToneClockCycles_hz));
-      ShowTitle(std::string(kTitle) + " - " + HeardText(hearing),
+      ShowTitle(std::string(kTitle) + " - " + HeardText(hearing, Words()),
                 Clock::now() + std::chrono::duration_cast<Clock::duration>(length));
       break;
     }
@@ -779,7 +783,7 @@ void WindowPlatform::Hear(const Hearing& hearing) {
       ShowTitle(baseTitle_, std::nullopt);
       break;
     case Hearing::Kind::kNoCurve:
-      ShowTitle(std::string(kTitle) + " - no light curve to hear yet: run one with 1 to 8, then h",
+      ShowTitle(std::string(kTitle) + " - " + Words()("nothing-to-hear"),
                 Clock::now() + kSavedTitleTime);
       break;
   }
