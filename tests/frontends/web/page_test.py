@@ -856,15 +856,6 @@ def browser_language_checks(browser, page, ebsim, data, folder, failures):
         check(failures, f"a browser in {wanted} with ?lang={lang}", ok, str(facts) + why)
 
 
-def page_texts(path):
-    texts = {}
-    for line in open(path, encoding="utf-8"):
-        if "=" in line and not line.lstrip().startswith("#"):
-            name, value = line.split("=", 1)
-            texts[name.strip()] = value.strip()
-    return texts
-
-
 def hearing_checks(browser, page, ebsim, data, folder, failures):
     """The key h and its button: nothing to hear before a run, said in the
     live region; a run's light curve handed to the audio clock, said; a

@@ -22,19 +22,6 @@ struct ScreenCase {
   const char* keys;
 };
 
-// The frame a headless session of the shipped data shows at its end.
-[[nodiscard]] Framebuffer ShownFrame(const std::vector<std::string>& options,
-                                     const std::string& keys, const std::string& path) {
-  std::vector<std::string> line = {"--headless",   "-C", ShippedDataFolder(), "--keys", keys,
-                                   "--screenshot", path};
-  line.insert(line.end(), options.begin(), options.end());
-  const Session s = RunProgram(line);
-  EXPECT_EQ(s.status, 0) << s.err;
-  const auto frame = ReadPng(path);
-  EXPECT_TRUE(frame) << path;
-  return frame ? *frame : Framebuffer{};
-}
-
 TEST(ObservationsScreenSession, ScreensMatchTheirGoldenFrames) {
   const ScratchFolder folder("observations-screen");
   const std::vector<std::string> cmDra = {"--preset", "cm-dra", "--observed", "--screen",

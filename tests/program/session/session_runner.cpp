@@ -92,4 +92,16 @@ Session RunHeadless(const std::string& keys, const std::string& folder, const Pr
   return session;
 }
 
+Framebuffer ShownFrame(const std::vector<std::string>& options, const std::string& keys,
+                       const std::string& path) {
+  std::vector<std::string> line = {"--headless",   "-C", ShippedDataFolder(), "--keys", keys,
+                                   "--screenshot", path};
+  line.insert(line.end(), options.begin(), options.end());
+  const Session s = RunProgram(line);
+  EXPECT_EQ(s.status, 0) << s.err;
+  const auto frame = ReadPng(path);
+  EXPECT_TRUE(frame) << path;
+  return frame ? *frame : Framebuffer{};
+}
+
 }  // namespace ebsim::session

@@ -58,4 +58,10 @@ struct ProcessSetup {
                                   const std::string& folder = FixtureFolder(),
                                   const ProcessSetup& setup = {});
 
+// The frame that `ebsim --headless -C <the shipped data> --keys keys
+// --screenshot path` with `options` shows at its end; a session that does not
+// end with 0 or gives no picture fails the test.
+[[nodiscard]] Framebuffer ShownFrame(const std::vector<std::string>& options,
+                                     const std::string& keys, const std::string& path);
+
 }  // namespace ebsim::session
