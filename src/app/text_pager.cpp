@@ -3,13 +3,15 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/program_error.h"
 #include "core/raster/graphics.h"
 #include "core/text/cp437.h"
+#include "services/input_file.h"
 
 namespace ebsim {
 namespace {
@@ -168,19 +170,19 @@ void PageText(const std::string& text, const BitmapFont& font, Graphics& graphic
   graphics.textPosition() = TextPosition{0, grid.cursor()};
 }
 
-// With stdio: a file stream would bring the whole of the library's locales
-// into the page's program, which reads no other file that way.
+// The pager shows a help file of the program's data, far smaller than this.
+constexpr std::size_t kMostPagedBytes = std::size_t{16} * 1024 * 1024;
+
 std::string PagedFileText(const std::string& name) {
-  errno = 0;
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr)
-    return "cannot open " + name + ": " + std::strerror(errno != 0 ? errno : ENOENT) + "\n";
-  std::string bytes;
-  char chunk[4096];
-  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-    bytes.append(chunk, got);
-  std::fclose(file);
-  return bytes;
+  InputFile file(name);
+  if (!file.IsOpen()) return "cannot open " + name + ": " + std::strerror(file.OpenError()) + "\n";
+  // A FIFO or a device could hold the pager up or never end.
+  if (!file.IsRegular())
+    return "cannot open " + name + ": it is " + KindOfFile(file.Info().st_mode) + ", not a file\n";
+  InputFile::Whole whole = file.ReadWhole(kMostPagedBytes);
+  if (whole.error != 0) return "cannot read " + name + ": " + std::strerror(whole.error) + "\n";
+  if (whole.tooLarge) return "cannot show " + name + ": it is larger than 16 MiB\n";
+  return std::move(whole.bytes);
 }
 
 std::optional<std::string> PagedFileOfCommand(const std::string& command) {

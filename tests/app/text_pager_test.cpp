@@ -1,6 +1,7 @@
 #include "app/text_pager.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -147,6 +148,12 @@ TEST(PagedFileText, GivesTheFilesBytesOrTheLineThatSaysItCannotBeOpened) {
   EXPECT_EQ(PagedFileText(folder.Write("help.txt", bytes)), bytes);
   const std::string absent = folder.Path("absent.txt");
   EXPECT_EQ(PagedFileText(absent), "cannot open " + absent + ": No such file or directory\n");
+  // A FIFO without a writer would hold the pager up for ever; a folder has no text.
+  const std::string fifo = folder.Path("help.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(PagedFileText(fifo), "cannot open " + fifo + ": it is a FIFO, not a file\n");
+  EXPECT_EQ(PagedFileText(folder.Path("")),
+            "cannot open " + folder.Path("") + ": it is a folder, not a file\n");
 }
 
 TEST(PagedFileOfCommand, GivesTheNameOfThePagerCommandBack) {
