@@ -409,6 +409,7 @@ class TableReader {
     rows.period_days = period_;
     rows.time_scale = scaleKey_ ? *scaleKey_ : columnScale_;
     rows.epoch_days = TableEpoch(rows.time_scale, rows.note);
+    if (periodNote_) AddNote(rows.note, *periodNote_);
     const std::size_t count = time_days_.size();
     rows.time_days.reserve(count);
     rows.flux.reserve(count);
@@ -444,13 +445,36 @@ class TableReader {
     } else if (EqualsIgnoringCase(key, "epoch")) {
       if (!epochText_ && !value.empty()) epochText_ = std::string(value);
     } else if (EqualsIgnoringCase(key, "period")) {
-      const std::optional<double> period = ParseDecimal(value);
-      if (!period_ && period && *period > 0) period_ = period;
+      if (!period_ && !periodNote_) ReadPeriod(value);
     } else if (EqualsIgnoringCase(key, "timescale") || EqualsIgnoringCase(key, "time scale")) {
       if (!scaleKey_ && !OneLine(value).empty()) scaleKey_ = OneLine(value);
     } else if (EqualsIgnoringCase(key, "band")) {
       if (!bandKey_ && !OneLine(value).empty()) bandKey_ = OneLine(value);
     }
+  }
+
+  // A "# period:" in days, or with its unit after it (d, day, days, h, hr,
+  // hour, hours), with a point or a comma; one that is not read is said in
+  // the rows' note, and the preset's or the entered period serves.
+  void ReadPeriod(std::string_view value) {
+    std::vector<std::string_view> words;
+    SplitFields(value, Separator::kBlanks, words);
+    std::optional<double> period;
+    if (!words.empty() && words.size() <= 2)
+      period = ParseDecimal(words[0], DecimalMark::kPointOrComma);
+    if (period && words.size() == 2) {
+      const std::string unit = LowerCase(words[1]);
+      if (unit == "h" || unit == "hr" || unit == "hour" || unit == "hours")
+        *period /= 24;
+      else if (unit != "d" && unit != "day" && unit != "days")
+        period.reset();
+    }
+    if (period && std::isfinite(*period) && *period > 0) {
+      period_ = period;
+      return;
+    }
+    periodNote_ = "its '# period: " + Escaped(value, kMostNameBytesShown) +
+                  "' is not read (write the period in days, or with its unit: 1.27 d, 30.4 h)";
   }
 
   void Header(std::string_view line) {
@@ -809,6 +833,7 @@ class TableReader {
   std::string name_;
   std::optional<std::string> epochText_;  // the first "# epoch:" as written
   std::optional<double> period_;
+  std::optional<std::string> periodNote_;  // why a "# period:" is not read
   std::optional<std::string> scaleKey_;
   std::optional<std::string> bandKey_;
 

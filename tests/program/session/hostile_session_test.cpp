@@ -599,6 +599,20 @@ TEST(HostileSession, OddFilesOfObservationsAreReadOrRefusedSayingWhy) {
          EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 1 + 5) << out;
          EXPECT_EQ(rows.find("e-"), std::string::npos) << out;
        }},
+      {"a period in hours is read in days",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         static_cast<void>(
+             f.Write("data/p.csv", "# period: 30,48 h\n" + EpochTable("2001.868", "BTJD")));
+         return ObservedWritten(f, "p.csv");
+       },
+       0, "", WrittenHolds("# period: 1.27\n")},
+      {"a period that is not read is said, not dropped",
+       [](const ScratchFolder& f, ProcessSetup&) {
+         static_cast<void>(
+             f.Write("data/p.csv", "# period: about a day\n" + EpochTable("2001.868", "BTJD")));
+         return Headless(f, "3", {"--observed", "p.csv"});
+       },
+       0, "its '# period: about a day' is not read", nullptr},
       {"an epoch in BJD for times in BTJD is converted",
        [](const ScratchFolder& f, ProcessSetup&) {
          static_cast<void>(f.Write("data/e.csv", EpochTable("2459001.868 BJD", "BTJD")));
