@@ -74,6 +74,7 @@ void PrintTo(const Language& language, std::ostream* os) { *os << language.code;
   TextFiles files;
   files.OpenDataFile(file.string());
   std::vector<std::string> captions;
+  captions.reserve(9);
   for (int k = 0; k < 9; ++k) captions.push_back(files.ReadTextField());
   return captions;
 }
@@ -189,7 +190,7 @@ TEST_P(ShippedLanguage, TheHelpUsesOnlyCharactersOfTheConsolesCodePage) {
                                                         : 0;
     char32_t codePoint = length == 1 ? lead : lead & (0x7fu >> length);
     for (std::size_t k = 1; k < length; ++k) {
-      const auto next = at + k < help.size() ? static_cast<unsigned char>(help[at + k]) : 0;
+      const unsigned next = at + k < help.size() ? static_cast<unsigned char>(help[at + k]) : 0u;
       if ((next & 0xc0u) != 0x80u) length = 0;
       codePoint = (codePoint << 6) | (next & 0x3fu);
     }

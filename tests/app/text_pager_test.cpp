@@ -18,7 +18,7 @@ namespace {
 // A font whose glyph for character c has c itself as its top row, so that the
 // text on the surface can be read back.
 BitmapFont CodeFont() {
-  std::vector<std::uint8_t> rows(256 * 16, 0);
+  std::vector<std::uint8_t> rows(std::size_t{256} * 16, 0);
   std::unordered_map<char32_t, int> glyphOf;
   for (int c = 0; c < 256; ++c) {
     rows[static_cast<std::size_t>(c) * 16] = static_cast<std::uint8_t>(c);

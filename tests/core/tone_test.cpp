@@ -24,18 +24,18 @@ struct AcceptedTone {
 
 TEST(PlayTone, AcceptedTonesReachTheQueueWithPitchAndLength) {
   const AcceptedTone cases[] = {
-      {1000, 0.8f, false, 1193, 26},             // the clear action's tone: 25.6 rounds up
-      {1000, 0.01f, false, 1193, 1},             // 0.32 rounds to 0, raised to 1
-      {1000, 1.0f / 64, false, 1193, 1},         // a half rounds to the even 0, raised to 1
-      {1000, 3.0f / 64, false, 1193, 2},         // 1.5 to 2
-      {1000, 5.0f / 64, false, 1193, 2},         // 2.5 to 2
-      {37, 1, false, 32248, 32},                 // the lowest pitch
-      {36.6f, 1, false, 32248, 32},              // rounds to 37
-      {37.5f, 1, false, 31399, 32},              // a half rounds to the even 38
-      {32767, 1, false, 36, 32},                 // the highest 16-bit frequency
-      {1000, 67108864, false, 1193, 1LL << 31},  // the longest duration
-      {1000, 0, true, 0, 0},                     // silence
-      {36, 0, true, 0, 0},                       // silence does not look at the frequency
+      {1000, 0.8f, false, 1193, 26},                // the clear action's tone: 25.6 rounds up
+      {1000, 0.01f, false, 1193, 1},                // 0.32 rounds to 0, raised to 1
+      {1000, 1.0f / 64, false, 1193, 1},            // a half rounds to the even 0, raised to 1
+      {1000, 3.0f / 64, false, 1193, 2},            // 1.5 to 2
+      {1000, 5.0f / 64, false, 1193, 2},            // 2.5 to 2
+      {37, 1, false, 32248, 32},                    // the lowest pitch
+      {36.6f, 1, false, 32248, 32},                 // rounds to 37
+      {37.5f, 1, false, 31399, 32},                 // a half rounds to the even 38
+      {32767, 1, false, 36, 32},                    // the highest 16-bit frequency
+      {1000, 67108864.0f, false, 1193, 1LL << 31},  // the longest duration
+      {1000, 0, true, 0, 0},                        // silence
+      {36, 0, true, 0, 0},                          // silence does not look at the frequency
       {kNan, 0, true, 0, 0},
       {-5, 0, true, 0, 0},
   };
@@ -62,15 +62,15 @@ TEST(PlayTone, RefusedTonesRaiseError5AndQueueNothing) {
     float frequency;
     float duration;
   } cases[] = {
-      {36, 1},                                                     // below the lowest pitch
-      {36.4f, 1},                                                  // rounds to 36
-      {36.5f, 1},                                                  // a half rounds to the even 36
-      {0, 1},        {-1000, 1},                                   //
-      {32768, 1},                                                  // beyond 16 bits
-      {1e30f, 1},    {kInf, 1},        {kNan, 1}, {1000, -0.01f},  // negative duration
-      {1000, -kInf}, {1000, 67108872},                             // the next float above 2^26
-      {1000, kInf},  {1000, kNan},     {36, -1},  // the duration is checked first, frequency
-                                                  // irrelevant
+      {36, 1},                    // below the lowest pitch
+      {36.4f, 1},                 // rounds to 36
+      {36.5f, 1},                 // a half rounds to the even 36
+      {0, 1},        {-1000, 1},  //
+      {32768, 1},                 // beyond 16 bits
+      {1e30f, 1},    {kInf, 1},           {kNan, 1}, {1000, -0.01f},  // negative duration
+      {1000, -kInf}, {1000, 67108872.0f},                             // the next float above 2^26
+      {1000, kInf},  {1000, kNan},        {36, -1},  // the duration is checked first, frequency
+                                                     // irrelevant
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "frequency " << c.frequency << " duration " << c.duration);

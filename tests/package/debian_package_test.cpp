@@ -329,19 +329,19 @@ TEST_F(DebianPackage, AnUpgradeAndARemovalKeepTheSchoolsPresets) {
 
   const std::vector<std::string> dpkg = {"dpkg", "--root=" + root.string(), "--force-depends",
                                          "--force-not-root", "--force-architecture"};
-  auto Dpkg = [&](std::vector<std::string> words) {
+  auto runDpkg = [&](std::vector<std::string> words) {
     words.insert(words.begin(), dpkg.begin(), dpkg.end());
     return RunCommand(words);
   };
-  auto Version = [&] {
+  auto installedVersion = [&] {
     const Outcome shown =
         RunCommand({"dpkg-query", "--admindir=" + (root / "var/lib/dpkg").string(), "-W",
                     "-f=${Version} ${db:Status-Abbrev}", "ebsim"});
     return shown.output;
   };
-  Outcome step = Dpkg({"-i", kPackage});
+  Outcome step = runDpkg({"-i", kPackage});
   ASSERT_EQ(step.status, 0) << step.output;
-  EXPECT_EQ(Version(), kDebVersion + " ii ");
+  EXPECT_EQ(installedVersion(), kDebVersion + " ii ");
   const Outcome owner = RunCommand({"dpkg-query", "--admindir=" + (root / "var/lib/dpkg").string(),
                                     "-S", "/etc/ebsim/presets.d"});
   const std::string name = kArch == EBSIM_DEB_NATIVE_ARCH ? "ebsim" : "ebsim:" + kArch;
@@ -350,13 +350,13 @@ TEST_F(DebianPackage, AnUpgradeAndARemovalKeepTheSchoolsPresets) {
   const fs::path schoolFile = root / "etc/ebsim/presets.d/school.txt";
   std::ofstream(schoolFile, std::ios::binary) << school;
 
-  step = Dpkg({"-i", newerPackage});
+  step = runDpkg({"-i", newerPackage});
   ASSERT_EQ(step.status, 0) << step.output;
-  EXPECT_EQ(Version(), newerVersion + " ii ");
+  EXPECT_EQ(installedVersion(), newerVersion + " ii ");
   EXPECT_EQ(ReadWholeFile(schoolFile), school) << "the upgrade kept the school's file";
   EXPECT_TRUE(fs::is_regular_file(root / "usr/bin/ebsim"));
 
-  step = Dpkg({"--purge", "ebsim"});
+  step = runDpkg({"--purge", "ebsim"});
   ASSERT_EQ(step.status, 0) << step.output;
   EXPECT_FALSE(fs::exists(root / "usr/bin/ebsim"));
   EXPECT_FALSE(fs::exists(root / "usr/share/ebsim"));

@@ -41,6 +41,7 @@ const fs::path kTestData = TestDataPath("observations");
   std::sort(sorted.begin(), sorted.end());
   const long double median = sorted[(sorted.size() - 1) / 2];
   std::vector<float> divided;
+  divided.reserve(flux.size());
   for (const double value : flux) divided.push_back(static_cast<float>(value / median));
   return divided;
 }

@@ -19,7 +19,7 @@ namespace {
   Framebuffer pixels{};
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x)
-      pixels[static_cast<std::size_t>(y * kScreenWidth + x)] =
+      pixels[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] =
           static_cast<std::uint8_t>((x * 7 + y * 3 + x / 13 + (x * y) % 5) % 16);
   return pixels;
 }

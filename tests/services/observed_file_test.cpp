@@ -85,14 +85,14 @@ TEST(ReadObservedFile, RefusesWhatHoldsNoUsableCurveSayingWhy) {
        "it is a folder, not a file"},
       {"a pipe, which would wait for a writer if it were opened",
        [](const ScratchFolder& f) {
-         const std::string path = f.Path("pipe.csv");
+         std::string path = f.Path("pipe.csv");
          if (mkfifo(path.c_str(), 0600) != 0) ADD_FAILURE() << "cannot make " << path;
          return path;
        },
        kBadObservations, "not a regular file"},
       {"a file larger than the limit, not read",
        [](const ScratchFolder& f) {
-         const std::string path = f.Write("large.csv", "");
+         std::string path = f.Write("large.csv", "");
          fs::resize_file(path, kMaxObservedBytes + 1);
          return path;
        },

@@ -37,6 +37,7 @@ namespace {
 
 [[nodiscard]] std::vector<char*> Pointers(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
   for (std::string& text : texts) pointers.push_back(text.data());
   pointers.push_back(nullptr);
   return pointers;
@@ -81,6 +82,132 @@ void MoveTo(int fd, int target) {
   if (fd > 2) close(fd);
 }
 
+// In the child: `path` opened with `flags` becomes descriptor `target`; the
+// child ends with 126 when it cannot be opened.
+void OpenAs(const char* path, int flags, int target) {
+  const int fd = open(path, flags, 0644);
+  if (fd < 0) _exit(126);
+  MoveTo(fd, target);
+}
+
+// In the child: stdin from the bytes held in `input` (when >= 0) or the input file.
+void MoveInput(const ChildProcess::Options& options, int input) {
+  if (input >= 0) {
+    MoveTo(input, 0);
+  } else if (!options.inputPath.empty()) {
+    OpenAs(options.inputPath.c_str(), O_RDONLY, 0);
+  }
+}
+
+// In the child: stdout as `options` asks; false when it stays the test's own.
+[[nodiscard]] bool MoveOutput(const ChildProcess::Options& options, int outputFd) {
+  if (options.outputToClosedPipe) {
+    int ends[2];
+    if (pipe(ends) != 0) _exit(126);
+    close(ends[0]);
+    MoveTo(ends[1], 1);
+  } else if (options.captureOutput) {
+    dup2(outputFd, 1);
+  } else if (!options.outputPath.empty()) {
+    OpenAs(options.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 1);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// In the child: stderr as `options` asks, with stdout when no file is given
+// and stdout was moved.
+void MoveError(const ChildProcess::Options& options, int errorFd, bool outputMoved) {
+  if (options.captureError) {
+    dup2(errorFd, 2);
+  } else if (options.errorPath) {
+    if (!options.errorPath->empty())
+      OpenAs(options.errorPath->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 2);
+  } else if (outputMoved) {
+    dup2(1, 2);
+  }
+}
+
+// In the child: the limits of `options`; the child ends with 125 when one
+// cannot be set. `keptFd` stays open under a limit on open descriptors.
+void SetLimits(const ChildProcess::Options& options, int keptFd) {
+  if (options.fileSizeLimit) {
+    if (!options.fileSizeSignalKept) ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+  }
+  if (options.openFilesLimit) {
+    // Only the three standard streams count against the limit.
+    for (int fd = 3; fd < 1024; ++fd)
+      if (fd != keptFd) close(fd);
+    const rlimit limit{*options.openFilesLimit, *options.openFilesLimit};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(125);
+  }
+}
+
+// In the child: runs `body` in the environment of `options` and ends with its result.
+[[noreturn]] void RunBody(const std::function<int()>& body, const ChildProcess::Options& options) {
+  if (options.emptyEnvironment) clearenv();
+  for (const auto& [name, value] : options.environment) {
+    if (value)
+      setenv(name.c_str(), value->c_str(), 1);
+    else
+      unsetenv(name.c_str());
+  }
+  _exit(body());
+}
+
+// What the child is given of what was made before the fork.
+struct ChildStart {
+  int input;           // the held stdin bytes, or -1
+  int outputFd;        // the captured stdout, or -1
+  int errorFd;         // the captured stderr, or -1
+  int startErrorRead;  // the pipe on which a failed exec sends its errno
+  int startErrorWrite;
+  const std::function<int()>* body;  // run instead of exec when given
+  char** argv;
+  char** envp;
+};
+
+// The child's half of the start: its streams, folder and limits as `options`
+// asks, then the body or the program.
+[[noreturn]] void RunChild(const ChildProcess::Options& options, const ChildStart& start) {
+  close(start.startErrorRead);
+  MoveInput(options, start.input);
+  MoveError(options, start.errorFd, MoveOutput(options, start.outputFd));
+  if (options.passFd >= 0) MoveTo(options.passFd, 3);
+  if (!options.workingFolder.empty() && chdir(options.workingFolder.c_str()) != 0) _exit(126);
+  SetLimits(options, start.startErrorWrite);
+  // A pipe whose reader is gone kills a writer that keeps SIGPIPE's default.
+  ::signal(SIGPIPE, SIG_DFL);
+  if (start.body != nullptr) {
+    close(start.startErrorWrite);
+    RunBody(*start.body, options);
+  }
+  execvpe(start.argv[0], start.argv, start.envp);
+  const int error = errno;
+  (void)!write(start.startErrorWrite, &error, sizeof error);
+  _exit(127);
+}
+
+// `input` becomes a memory file holding `options.inputBytes`, read from its
+// start (-1 when there are none); false, with ADD_FAILURE, when they cannot be held.
+[[nodiscard]] bool HoldInput(const ChildProcess::Options& options, const std::string& what,
+                             int& input) {
+  input = -1;
+  if (!options.inputBytes) return true;
+  input = MemoryFile("stdin");
+  const std::string& bytes = *options.inputBytes;
+  if (input < 0 || write(input, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+      lseek(input, 0, SEEK_SET) != 0) {
+    ADD_FAILURE() << "cannot hold the input of " << what;
+    if (input >= 0) close(input);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Options& options) {
@@ -102,17 +229,7 @@ void ChildProcess::Start(const std::vector<std::string>* argv, const std::functi
   const std::string what = argv != nullptr && !argv->empty() ? (*argv)[0] : "a test function";
 
   int input = -1;
-  if (options.inputBytes) {
-    input = MemoryFile("stdin");
-    const std::string& bytes = *options.inputBytes;
-    if (input < 0 ||
-        write(input, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-        lseek(input, 0, SEEK_SET) != 0) {
-      ADD_FAILURE() << "cannot hold the input of " << what;
-      if (input >= 0) close(input);
-      return;
-    }
-  }
+  if (!HoldInput(options, what, input)) return;
   if (options.captureOutput) outputFd_ = MemoryFile("stdout");
   if (options.captureError) errorFd_ = MemoryFile("stderr");
   int startError[2] = {-1, -1};
@@ -130,76 +247,9 @@ void ChildProcess::Start(const std::vector<std::string>* argv, const std::functi
       if (fd >= 0) close(fd);
     return;
   }
-  if (pid == 0) {
-    close(startError[0]);
-    // stdin
-    if (input >= 0) {
-      MoveTo(input, 0);
-    } else if (!options.inputPath.empty()) {
-      const int fd = open(options.inputPath.c_str(), O_RDONLY);
-      if (fd < 0) _exit(126);
-      MoveTo(fd, 0);
-    }
-    // stdout
-    bool outputMoved = true;
-    if (options.outputToClosedPipe) {
-      int ends[2];
-      if (pipe(ends) != 0) _exit(126);
-      close(ends[0]);
-      MoveTo(ends[1], 1);
-    } else if (options.captureOutput) {
-      dup2(outputFd_, 1);
-    } else if (!options.outputPath.empty()) {
-      const int fd = open(options.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd < 0) _exit(126);
-      MoveTo(fd, 1);
-    } else {
-      outputMoved = false;
-    }
-    // stderr
-    if (options.captureError) {
-      dup2(errorFd_, 2);
-    } else if (options.errorPath) {
-      if (!options.errorPath->empty()) {
-        const int fd = open(options.errorPath->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0) _exit(126);
-        MoveTo(fd, 2);
-      }
-    } else if (outputMoved) {
-      dup2(1, 2);
-    }
-    if (options.passFd >= 0) MoveTo(options.passFd, 3);
-    if (!options.workingFolder.empty() && chdir(options.workingFolder.c_str()) != 0) _exit(126);
-    if (options.fileSizeLimit) {
-      if (!options.fileSizeSignalKept) ::signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
-    }
-    if (options.openFilesLimit) {
-      // Only the three standard streams count against the limit.
-      for (int fd = 3; fd < 1024; ++fd)
-        if (fd != startError[1]) close(fd);
-      const rlimit limit{*options.openFilesLimit, *options.openFilesLimit};
-      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(125);
-    }
-    // A pipe whose reader is gone kills a writer that keeps SIGPIPE's default.
-    ::signal(SIGPIPE, SIG_DFL);
-    if (body != nullptr) {
-      close(startError[1]);
-      if (options.emptyEnvironment) clearenv();
-      for (const auto& [name, value] : options.environment) {
-        if (value)
-          setenv(name.c_str(), value->c_str(), 1);
-        else
-          unsetenv(name.c_str());
-      }
-      _exit((*body)());
-    }
-    execvpe(argumentPointers[0], argumentPointers.data(), environmentPointers.data());
-    const int error = errno;
-    (void)!write(startError[1], &error, sizeof error);
-    _exit(127);
-  }
+  if (pid == 0)
+    RunChild(options, ChildStart{input, outputFd_, errorFd_, startError[0], startError[1], body,
+                                 argumentPointers.data(), environmentPointers.data()});
 
   close(startError[1]);
   if (input >= 0) close(input);

@@ -70,7 +70,7 @@ testing::AssertionResult MatchesGolden(const Framebuffer& frame, const std::stri
 testing::AssertionResult MatchesGoldenWritingTo(const Framebuffer& frame, const std::string& name,
                                                 const std::string& outputStem) {
   const std::string path = GoldenPath(name);
-  const auto OutputPath = [&outputStem](const std::string& suffix) { return outputStem + suffix; };
+  const auto outputPath = [&outputStem](const std::string& suffix) { return outputStem + suffix; };
   if (UpdateRequested()) {
     const std::string failure = WriteFrame(frame, path);
     if (!failure.empty()) return testing::AssertionFailure() << failure;
@@ -80,7 +80,7 @@ testing::AssertionResult MatchesGoldenWritingTo(const Framebuffer& frame, const 
   std::string whyNot;
   const std::optional<Framebuffer> golden = ReadPng(path, &whyNot);
   if (!golden) {
-    const std::string actualPath = OutputPath(".actual.png");
+    const std::string actualPath = outputPath(".actual.png");
     const std::string failure = WriteFrame(frame, actualPath);
     return testing::AssertionFailure()
            << "no usable golden frame '" << name << "': " << whyNot << "\n  create it with "
@@ -89,8 +89,8 @@ testing::AssertionResult MatchesGoldenWritingTo(const Framebuffer& frame, const 
 
   const FrameDifference difference = CompareFrames(*golden, frame);
   if (difference.count == 0) return testing::AssertionSuccess();
-  const std::string actualPath = OutputPath(".actual.png");
-  const std::string diffPath = OutputPath(".diff.png");
+  const std::string actualPath = outputPath(".actual.png");
+  const std::string diffPath = outputPath(".diff.png");
   const std::string actualFailure = WriteFrame(frame, actualPath);
   const std::string diffFailure = WriteFrame(*DiffImage(*golden, frame), diffPath);
   const std::size_t x = difference.first % kScreenWidth;

@@ -34,7 +34,7 @@ std::string ScratchFolder::Write(const std::string& name, const std::string& byt
 }
 
 fs::path KeptFolder(const std::string& name) {
-  const fs::path folder = fs::path(EBSIM_TEST_OUTPUT_DIR) / (name + "-" + std::to_string(getpid()));
+  fs::path folder = fs::path(EBSIM_TEST_OUTPUT_DIR) / (name + "-" + std::to_string(getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
   return folder;

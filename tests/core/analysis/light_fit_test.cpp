@@ -272,7 +272,7 @@ FitValues PresetValues(const Preset& preset, double epoch) {
   std::map<std::string, float> typed;
   const std::vector<std::string> keys = PresetKeys(preset);
   for (std::size_t at = 0; at < keys.size(); ++at) {
-    const std::string key = keys[at];
+    const std::string& key = keys[at];
     std::string value;
     while (++at < keys.size() && keys[at] != "\r") value += keys[at];
     typed[key] = std::strtof(value.c_str(), nullptr);

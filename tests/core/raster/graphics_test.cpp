@@ -58,7 +58,7 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       const bool inside = x >= vp.vpLeft && x <= vp.vpRight && y >= vp.vpTop && y <= vp.vpBottom;
-      const auto index = static_cast<std::size_t>(y * kScreenWidth + x);
+      const auto index = static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x);
       if (!inside && before[index] != after.pixels()[index]) ++changed;
     }
   }

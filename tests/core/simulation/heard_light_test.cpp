@@ -58,7 +58,7 @@ TEST(HeardLight, ModelIsHeardOverOnePeriodFromItsStartRoundThePeriod) {
   // Tone k at (k + 0.5) / 144 periods: the dip's tones are 29 to 42.
   for (int k = 0; k < kHeardTones; ++k) {
     const double tau = (k + 0.5) / kHeardTones * 10;
-    const float expected = tau > 2 && tau < 3 ? 440 : tau < 1.9 || tau > 3.1 ? 880 : 0;
+    const float expected = tau > 2 && tau < 3 ? 440.0f : tau < 1.9 || tau > 3.1 ? 880.0f : 0.0f;
     if (expected > 0) {
       EXPECT_FLOAT_EQ(fromZero[static_cast<std::size_t>(k)].frequency_hz, expected) << "tone " << k;
     }

@@ -138,6 +138,7 @@ TEST_F(StrokeFont, MirroredLetterLAtWidthZero) {
   EXPECT_EQ(width, -4);
   // Cell from x = 10 leftwards: column L at 11, column R at 5.
   std::vector<std::string> want;
+  want.reserve(9);
   for (int row = 0; row < 8; ++row) want.push_back("......#.");
   want.push_back("#######.");
   EXPECT_EQ(Picture(5, 0, 12, 8), want);

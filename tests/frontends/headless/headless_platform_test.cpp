@@ -64,7 +64,7 @@ TEST(HeadlessPlatform, ToneLogLineWritesTheRequestedValuesInShortestForm) {
   } cases[] = {
       {1000, 0.8f, "tone 1000 0.8"},
       {440.5f, 2, "tone 440.5 2"},
-      {37, 67108864, "tone 37 67108864"},
+      {37, 67108864.0f, "tone 37 67108864"},
       {1000, 0.01f, "tone 1000 0.01"},
   };
   for (const auto& c : cases) {

@@ -225,7 +225,7 @@ TEST(EpochSession, AnEpochInAnotherTimeScaleIsConvertedWithANoteOrRefused) {
   std::istringstream lines(ReadWholeFile(TablePath("cm-dra")));
   std::string rows, line;
   while (std::getline(lines, line))
-    if (line.rfind("#", 0) != 0) rows += line + "\n";
+    if (line.rfind('#', 0) != 0) rows += line + "\n";
   const std::string unnamed = folder.Write("unnamed.csv", rows);
   const Session typed =
       RunProgram({"--headless", "-C", ShippedDataFolder(), "--preset", "cm-dra", "--observed",

@@ -27,7 +27,7 @@ constexpr const char* kTexts = kFixtureCaptions;
 // A folder of its own with Config.ecl, the texts and the help file.
 fs::path HelpFolder(const std::string& name, const std::string& helpName,
                     const std::string& helpText, bool writeHelp = true) {
-  const fs::path folder = fs::path(FixtureFolder()) / ("help-" + name);
+  fs::path folder = fs::path(FixtureFolder()) / ("help-" + name);
   fs::remove_all(folder);
   fs::create_directories(folder);
   std::ofstream(folder / "Config.ecl") << "texts.txt\n\"" << helpName << "\"\n";

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,7 +39,7 @@ constexpr const char* kEarlier = "an earlier file\n";
 
 // A copy of the fixture's data files, so that a row may aim at them.
 [[nodiscard]] std::string CopyOfData(const ScratchFolder& folder) {
-  const std::string data = folder.Path("data");
+  std::string data = folder.Path("data");
   fs::copy(FixtureFolder(), data, fs::copy_options::recursive);
   return data;
 }
@@ -46,9 +47,8 @@ constexpr const char* kEarlier = "an earlier file\n";
 // A script for the help's interpreter that sends `signal` to the program,
 // then runs the help as usual.
 [[nodiscard]] std::string SignallingInterpreter(const ScratchFolder& folder, const char* signal) {
-  const std::string path =
-      folder.Write("signal-then-sh",
-                   std::string("#!/bin/sh\nkill -") + signal + " $PPID\nexec /bin/sh \"$@\"\n");
+  std::string path = folder.Write("signal-then-sh", std::string("#!/bin/sh\nkill -") + signal +
+                                                        " $PPID\nexec /bin/sh \"$@\"\n");
   fs::permissions(path, fs::perms::owner_all);
   return path;
 }
@@ -567,7 +567,7 @@ constexpr const char* kNoDataMagnitudes =
 }
 
 [[nodiscard]] std::function<void(const ScratchFolder&, const Session&)> WrittenHolds(
-    std::string part) {
+    const std::string& part) {
   return [part](const ScratchFolder& f, const Session&) {
     const std::string out = ReadWholeFile(f.Path("out.csv"));
     EXPECT_NE(out.find(part), std::string::npos) << out;
@@ -825,6 +825,7 @@ TEST(HostileSession, AScreenshotToStandardOutputIsRefusedForATerminal) {
         std::vector<std::string> args = {EBSIM_BINARY, "--headless", "-C",           data,
                                          "--keys",     "3",          "--screenshot", "-"};
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
         execv(argv[0], argv.data());
@@ -857,6 +858,7 @@ TEST(HostileSession, SixteenSessionsWritingOneTableLeaveTheTableOfOneOfThem) {
   const std::string shared = folder.Path("shared.csv");
   std::vector<int> statuses(kSessions, -1);
   std::vector<std::thread> sessions;
+  sessions.reserve(kSessions);
   for (int k = 0; k < kSessions; ++k)
     sessions.emplace_back([&, k] {
       statuses[static_cast<std::size_t>(k)] =
@@ -874,7 +876,7 @@ TEST(HostileSession, AHundredMegabyteKeyScriptIsRefusedWithoutReadingIt) {
   const ScratchFolder folder("hostile-keys");
   const std::string keys = folder.Path("keys.txt");
   std::ofstream(keys).close();
-  fs::resize_file(keys, 100u * 1024 * 1024);
+  fs::resize_file(keys, std::uintmax_t{100} * 1024 * 1024);
   const Session s = RunProgram({"--headless", "-C", FixtureFolder(), "--keys-file", keys});
   EXPECT_EQ(s.status, 2);
   EXPECT_NE(s.err.find("the key script is larger than 1 MiB"), std::string::npos) << s.err;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ TEST(LanguageSession, EveryLanguageDrawsItsOwnTextsOnEveryScreen) {
       {"none", {}, "3v"},
   };
   std::vector<Framebuffer> english;
+  english.reserve(std::size(screens));
   for (const Shown& shown : screens)
     english.push_back(
         ShownFrame(shown.options, shown.keys, folder.Path(shown.name + std::string(".png"))));

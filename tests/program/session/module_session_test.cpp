@@ -82,7 +82,7 @@ const std::vector<std::string> kFitsLibraries = {"ebsim-fits.so", "libcfitsio", 
 }
 
 TEST(ProgramModules, AStartLoadsTheWindowAndCfitsioOnlyWhenItUsesThem) {
-  const std::string data = FixtureFolder();
+  const std::string& data = FixtureFolder();
   const LoadCase cases[] = {
       {"--version", {"--version"}, 0, {}, Both()},
       {"a headless session without keys", {"--headless", "-C", data, "--keys", ""}, 0, {}, Both()},
@@ -127,7 +127,7 @@ struct MissingCase {
 // and then ends with the status of what it could not do, naming the module
 // and the loader's reason.
 TEST(ProgramModules, AMissingOrBrokenModuleIsNamedWithTheLoadersReason) {
-  const std::string data = FixtureFolder();
+  const std::string& data = FixtureFolder();
   const MissingCase cases[] = {
       {"a headless session needs neither module",
        std::nullopt,

@@ -120,7 +120,7 @@ TEST(ObservedSession, PointsLieUnderTheRunInTheLightCurveOnlyAndEveryRunIsMeasur
   const Rect fit = kRunsFitBox;
   for (int y = kLightCurvePlot.top; y <= kLightCurvePlot.bottom; ++y) {
     for (int x = kLightCurvePlot.left; x <= kLightCurvePlot.right; ++x) {
-      const auto at = static_cast<std::size_t>(y * kScreenWidth + x);
+      const auto at = static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x);
       if (x >= fit.left && x <= fit.right && y >= fit.top && y <= fit.bottom) {
         fitPixels += (*withFrame)[at] == PixelOf(PaletteIndex::kLightCyan);  // the colour of key 5
         continue;

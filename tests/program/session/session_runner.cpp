@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 // A fresh folder for the files of one session, kept for a look after a failure.
 [[nodiscard]] fs::path NewSessionFolder() {
   static std::atomic<int> counter{0};
-  const fs::path folder = fs::path(EBSIM_TEST_OUTPUT_DIR) / "sessions" /
-                          (std::to_string(getpid()) + "-" + std::to_string(counter++));
+  fs::path folder = fs::path(EBSIM_TEST_OUTPUT_DIR) / "sessions" /
+                    (std::to_string(getpid()) + "-" + std::to_string(counter++));
   fs::remove_all(folder);
   fs::create_directories(folder);
   return folder;

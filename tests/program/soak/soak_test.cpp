@@ -47,7 +47,7 @@ constexpr int kSessionsPerShard = kSessions / kShards;
 constexpr int kWarmUpSessions = 50;
 static_assert(kSessions % kShards == 0 && kSessionsPerShard > kWarmUpSessions);
 constexpr int kBigQEvery = 500;  // one session in so many has a long run
-constexpr std::size_t kHeapSlackBytes = 256 * 1024;
+constexpr std::size_t kHeapSlackBytes = std::size_t{256} * 1024;
 
 // ---- Screen regions -----------------------------------------------------------
 

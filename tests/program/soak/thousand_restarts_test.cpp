@@ -28,7 +28,7 @@ constexpr int kWarmUpRestarts = 50;
 // allocator and the sanitizer's bookkeeping keep aside. 64 KiB over 950
 // restarts is under 70 bytes a restart: a leak of one small block each time
 // (a string, a descriptor's buffer) shows.
-constexpr std::size_t kHeapSlackBytes = 64 * 1024;
+constexpr std::size_t kHeapSlackBytes = std::size_t{64} * 1024;
 
 struct Sample {
   std::size_t descriptors, children, heap;

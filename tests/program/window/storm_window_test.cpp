@@ -61,7 +61,7 @@ constexpr int kHelpLines = 300;
 // window program of about 60 MiB under the sanitizers. A leak of one frame
 // (1.2 MiB at scale 1) per hundred restarts or full-screen switches would
 // still show over the storm's thousands.
-constexpr long kResidentSlack_kib = 8 * 1024;
+constexpr long kResidentSlack_kib = 8L * 1024;
 
 // One thing typed or clicked, as a line of an xdotool script.
 struct Event {
@@ -150,6 +150,24 @@ class StormMaker {
     Key(events, "Return");
   }
 
+  // The help, a few pager keys, its end and the key after it.
+  void HelpGroup(std::vector<Event>& events) {
+    ++helps_;
+    if (Chance(0.7))
+      Text(events, "a");
+    else
+      Click(events, kHelpButton.x, kHelpButton.y);
+    for (int k = Uniform(0, 4); k > 0; --k) {
+      const int which = Uniform(0, 3);
+      if (which == 0) Key(events, "space");
+      if (which == 1) Text(events, "d");
+      if (which == 2) Text(events, "b");
+      if (which == 3) Click(events, Uniform(0, 639), Uniform(0, 299));  // nothing in the help
+    }
+    Text(events, "q");
+    Text(events, std::string(1, PickChar("xz")));
+  }
+
   void AddGroup(std::vector<Event>& events) {
     const int kind = Uniform(0, 99);
     if (kind < 25) {  // an entry by its key
@@ -169,21 +187,8 @@ class StormMaker {
         Text(events, "c");
       else
         Click(events, kClearButton.x, kClearButton.y);
-    } else if (kind < 64) {  // the help, a few pager keys, its end and the key after it
-      ++helps_;
-      if (Chance(0.7))
-        Text(events, "a");
-      else
-        Click(events, kHelpButton.x, kHelpButton.y);
-      for (int k = Uniform(0, 4); k > 0; --k) {
-        const int which = Uniform(0, 3);
-        if (which == 0) Key(events, "space");
-        if (which == 1) Text(events, "d");
-        if (which == 2) Text(events, "b");
-        if (which == 3) Click(events, Uniform(0, 639), Uniform(0, 299));  // nothing in the help
-      }
-      Text(events, "q");
-      Text(events, std::string(1, PickChar("xz")));
+    } else if (kind < 64) {
+      HelpGroup(events);
     } else if (kind < 76) {  // clicks beside the buttons: in the plots
       Click(events, Uniform(0, 515), Uniform(0, 479));
     } else if (kind < 86) {  // keys that do nothing
