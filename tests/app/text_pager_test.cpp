@@ -148,10 +148,14 @@ TEST(PagedFileText, GivesTheFilesBytesOrTheLineThatSaysItCannotBeOpened) {
   EXPECT_EQ(PagedFileText(folder.Write("help.txt", bytes)), bytes);
   const std::string absent = folder.Path("absent.txt");
   EXPECT_EQ(PagedFileText(absent), "cannot open " + absent + ": No such file or directory\n");
-  // A FIFO without a writer would hold the pager up for ever; a folder has no text.
+#ifndef __EMSCRIPTEN__
+  // A FIFO without a writer would hold the pager up for ever. (The page's
+  // file system in memory makes no FIFOs: there the name is an empty file.)
   const std::string fifo = folder.Path("help.fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(PagedFileText(fifo), "cannot open " + fifo + ": it is a FIFO, not a file\n");
+#endif
+  // A folder has no text.
   EXPECT_EQ(PagedFileText(folder.Path("")),
             "cannot open " + folder.Path("") + ": it is a folder, not a file\n");
 }
